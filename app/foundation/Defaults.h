@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/foundation/Date.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace stelvane {
+
+// A key-value suite of small persistent facts (the counterpart of a defaults domain).
+// Typed reads are strict: a value of another type reads as absent.
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    virtual bool contains(const QString& key) const = 0;
+    virtual void remove(const QString& key) = 0;
+
+    std::optional<QByteArray> data(const QString& key) const;
+    void setData(const QString& key, const QByteArray& value);
+    std::optional<bool> boolValue(const QString& key) const;
+    void setBool(const QString& key, bool value);
+    std::optional<double> doubleValue(const QString& key) const;
+    void setDouble(const QString& key, double value);
+    std::optional<Date> date(const QString& key) const;
+    void setDate(const QString& key, Date value);
+    std::optional<QString> string(const QString& key) const;
+    void setString(const QString& key, const QString& value);
+
+protected:
+    // Storage primitives: values are stored as QByteArray, bool, double or QString.
+    virtual std::optional<QVariant> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+};
+
+} // namespace stelvane

@@ -1,0 +1,76 @@
+#include "app/shell/TerminationSignals.h"
+
+#include "app/foundation/Logging.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace stelvane {
+namespace {
+int signalSockets[2] = {-1, -1};
+
+void handleSignal(int number)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // Nothing to do on failure inside a signal handler; the byte is best effort.
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        qCWarning(lcApp) << "Signal socket failed:" << std::strerror(errno);
+        return;
+    }
+    m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+
+    struct sigaction action {};
+    action.sa_handler = handleSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        if (::sigaction(number, &action, nullptr) != 0) {
+            qCWarning(lcApp) << "Installing signal handler failed:" << std::strerror(errno);
+        }
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(number, &action, nullptr);
+    }
+    for (int& fd : signalSockets) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+void TerminationSignals::readSignal()
+{
+    unsigned char byte = 0;
+    const ssize_t count = ::read(signalSockets[1], &byte, 1);
+    if (count != 1) {
+        if (count < 0) {
+            qCWarning(lcApp) << "Reading signal socket failed:" << std::strerror(errno);
+        }
+        return;
+    }
+    emit terminationRequested(byte);
+}
+
+} // namespace stelvane

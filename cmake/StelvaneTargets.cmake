@@ -1,0 +1,21 @@
+# Shared compile settings for every project target.
+add_library(stelvane_options INTERFACE)
+target_compile_options(stelvane_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wformat=2 -Werror)
+
+if(STELVANE_SANITIZE)
+  target_compile_options(stelvane_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(stelvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# stelvane_library(NAME SOURCES... [DEPS ...]): one static library per layer.
+function(stelvane_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE stelvane_options)
+  # Static libraries inherit the sanitizer link flags through their consumers.
+  target_link_libraries(${name} INTERFACE stelvane_options)
+endfunction()

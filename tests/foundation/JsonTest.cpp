@@ -1,0 +1,96 @@
+#include "app/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace json = stelvane::json;
+
+namespace {
+
+QJsonValue parsedValue(const char* text)
+{
+    const auto array = json::parseArray(QByteArray("[") + text + "]");
+    EXPECT_TRUE(array.has_value()) << text;
+    return array ? array->at(0) : QJsonValue();
+}
+
+enum class Flavour { plain, fancy };
+
+} // namespace
+
+template <>
+struct stelvane::EnumCases<Flavour> {
+    static constexpr std::array values{std::pair{Flavour::plain, u"plain"}, std::pair{Flavour::fancy, u"fancy"}};
+};
+
+TEST(Json, IntegersMustBeIntegralAndInRange)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::optional<qint64> expected;
+    };
+    const Row rows[] = {
+        {"small", "42", 42},
+        {"negative", "-7", -7},
+        {"integral double", "3.0", 3},
+        {"exponent form", "1e3", 1000},
+        {"fraction", "3.5", std::nullopt},
+        {"smallest int64", "-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"2^63 rounds out of range", "9223372036854775807", std::nullopt},
+        {"above int64", "1e19", std::nullopt},
+        {"below int64", "-1e19", std::nullopt},
+        {"string", "\"3\"", std::nullopt},
+        {"boolean", "true", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto result = json::toInt64(parsedValue(row.text));
+        ASSERT_EQ(result.has_value(), row.expected.has_value());
+        if (row.expected) {
+            EXPECT_EQ(*result, *row.expected);
+        }
+    }
+    EXPECT_FALSE(json::toInt(parsedValue("2147483648")).has_value());
+    EXPECT_EQ(json::toInt(parsedValue("-2147483648")).value(), std::numeric_limits<int>::min());
+}
+
+TEST(Json, BooleansStringsAndNullsAreStrict)
+{
+    EXPECT_FALSE(json::toBool(parsedValue("1")).has_value());
+    EXPECT_FALSE(json::toBool(parsedValue("\"true\"")).has_value());
+    EXPECT_TRUE(json::toBool(parsedValue("true")).value());
+    EXPECT_FALSE(json::toString(parsedValue("5")).has_value());
+
+    const auto object = json::parseObject(R"({"a": null, "b": 0})").value();
+    EXPECT_FALSE(json::field(object, u"a").has_value());
+    EXPECT_FALSE(json::field(object, u"missing").has_value());
+    EXPECT_TRUE(json::field(object, u"b").has_value());
+}
+
+TEST(Json, NonFiniteDoublesRefuseToEncode)
+{
+    EXPECT_FALSE(json::fromDouble(std::numeric_limits<double>::quiet_NaN()).has_value());
+    EXPECT_FALSE(json::fromDouble(std::numeric_limits<double>::infinity()).has_value());
+    EXPECT_FALSE(json::fromDouble(-std::numeric_limits<double>::infinity()).has_value());
+    EXPECT_EQ(json::fromDouble(-0.5).value().toDouble(), -0.5);
+}
+
+TEST(Json, EnumsDecodeOnlyFromExactRawValues)
+{
+    EXPECT_EQ(json::toEnum<Flavour>(QJsonValue(QStringLiteral("fancy"))).value(), Flavour::fancy);
+    EXPECT_FALSE(json::toEnum<Flavour>(QJsonValue(QStringLiteral("Fancy"))).has_value());
+    EXPECT_FALSE(json::toEnum<Flavour>(QJsonValue(QStringLiteral("fancy "))).has_value());
+    EXPECT_FALSE(json::toEnum<Flavour>(QJsonValue(1)).has_value());
+    EXPECT_EQ(json::fromEnum(Flavour::plain).toString(), QStringLiteral("plain"));
+    EXPECT_EQ(stelvane::allCases<Flavour>().size(), 2U);
+}
+
+TEST(Json, ParseErrorsAndWrongDocumentKindsAreReported)
+{
+    EXPECT_FALSE(json::parseObject("{").has_value());
+    EXPECT_FALSE(json::parseObject("[]").has_value());
+    EXPECT_FALSE(json::parseArray("{}").has_value());
+    EXPECT_FALSE(json::parseObject("").has_value());
+}
