@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/foundation/Date.h"
+#include "app/model/SensitivityLevel.h"
+#include "app/model/SessionSample.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace stelvane {
+
+// The stored record of one finished monitoring session, one row of the session store.
+// Build it with designated initialisers; members left out keep the stored defaults below.
+// Records have no value equality: two rows with equal fields are still two sessions, and
+// the identity lists and look-ups use is `id` (which the store does not keep unique).
+// Readers learn about changes through the history's revision counter, not per record.
+struct PostureSession {
+    // Neck load of an upright head, the stored default of averageNeckLoadKg.
+    static constexpr double neutralNeckLoadKg = 5.4;
+
+    QUuid id = QUuid::createUuid();
+    Date startDate = Date::distantPast();
+    Date endDate = Date::distantPast();
+    double goodPostureDuration = 0.0; // seconds
+    double poorPostureDuration = 0.0; // seconds
+    qint64 warningCount = 0;
+    double longestGoodStreak = 0.0; // seconds
+    double longestPoorStreak = 0.0; // seconds
+    double averagePitchDelta = 0.0; // radians above the calibrated baseline
+    QString sensitivityRaw = toRaw(SensitivityLevel::balanced);
+    double averageNeckLoadKg = neutralNeckLoadKg;
+    // The recorded series as SessionSample::encodeSeries writes it; empty means no points.
+    QByteArray sampleSeriesData{};
+    qint64 breaksTaken = 0;
+
+    // Monitored seconds.
+    double totalDuration() const { return goodPostureDuration + poorPostureDuration; }
+    // Good share of monitored time; with nothing monitored, 1 unless a nudge was given.
+    double goodFraction() const;
+    // Balanced for any text that is not a raw value.
+    SensitivityLevel sensitivity() const;
+    // Decoded on every call; empty when the series is empty or malformed.
+    QList<SessionSample> samples() const;
+};
+
+} // namespace stelvane
