@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/Date.h"
+#include "app/model/NeckLoad.h"
 #include "app/model/SensitivityLevel.h"
 #include "app/model/SessionSample.h"
 
@@ -18,7 +19,7 @@ namespace stelvane {
 // Readers learn about changes through the history's revision counter, not per record.
 struct PostureSession {
     // Neck load of an upright head, the stored default of averageNeckLoadKg.
-    static constexpr double neutralNeckLoadKg = 5.4;
+    static constexpr double neutralNeckLoadKg = stelvane::neutralNeckLoadKg;
 
     QUuid id = QUuid::createUuid();
     Date startDate = Date::distantPast();
