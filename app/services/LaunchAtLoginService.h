@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/services/LoginItemControlling.h"
+
+namespace stelvane {
+
+// Launch at login over the platform's registry; `state` is notRegistered until the first
+// refresh.
+class LaunchAtLoginService final : public LoginItemControlling {
+    Q_OBJECT
+    Q_PROPERTY(stelvane::LoginItemState state READ state NOTIFY stateChanged)
+
+public:
+    explicit LaunchAtLoginService(LoginItemRegistry& registry, QObject* parent = nullptr);
+
+    static LoginItemState stateForStatus(int status);
+
+    LoginItemState state() const override { return m_state; }
+    void refresh() override;
+    std::expected<void, LoginItemError> setEnabled(bool enabled) override;
+    void openSystemSettings() override;
+
+private:
+    LoginItemState m_state = LoginItemState::notRegistered;
+    LoginItemRegistry& m_registry;
+};
+
+} // namespace stelvane

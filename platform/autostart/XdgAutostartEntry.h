@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/services/LoginItemRegistry.h"
+
+#include <QString>
+
+namespace stelvane {
+
+// Launch at login as an XDG autostart entry, `<configDir>/autostart/<id>.desktop`. The state
+// is read back from the file each time: missing or hidden means not registered, an entry that
+// starts another program (an older copy of the app) is "not found", and a file that cannot be
+// read or parsed is unknown. The shell passes in the config directory ($XDG_CONFIG_HOME) and
+// the absolute path of the running executable.
+class XdgAutostartEntry final : public LoginItemRegistry {
+public:
+    static constexpr auto fileName = "global.orrowin.stelvane.mac.desktop";
+
+    XdgAutostartEntry(QString configDir, QString executablePath);
+
+    QString filePath() const;
+
+    int status() const override;
+    std::expected<void, LoginItemError> registerItem() override;
+    std::expected<void, LoginItemError> unregisterItem() override;
+    // Desktops share no login-items panel; the folder holding the entry is the common ground.
+    void openSystemSettings() override;
+
+    // The whole entry as written for an executable.
+    static QByteArray contents(const QString& executablePath);
+
+private:
+    QString autostartDir() const;
+
+    QString m_configDir;
+    QString m_executablePath;
+};
+
+} // namespace stelvane

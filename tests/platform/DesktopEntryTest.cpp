@@ -1,0 +1,75 @@
+#include "platform/autostart/DesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+TEST(DesktopEntry, ExecArgumentSurvivesBothEscapingLayers)
+{
+    const QString paths[] = {
+        QStringLiteral("/usr/bin/stelvane"),
+        QStringLiteral("/home/ann/My Apps/Stelvane 2/stelvane"),
+        QStringLiteral("/opt/q\"uo`te$HOME\\back"),
+        QStringLiteral("/opt/100%/x%%y%u"),
+        QStringLiteral("/opt/tab\there/new\nline/cr\r"),
+        QStringLiteral("/opt/it's (1) & <2> | ;*?#~"),
+        QStringLiteral(" /leading space"),
+        QStringLiteral("/opt/Stélvane/ütf8"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString written = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(path));
+        EXPECT_FALSE(written.contains(u'\n')) << "a value stays on its line";
+        const auto arguments = desktop_entry::splitExec(desktop_entry::unescapeValue(written));
+        ASSERT_TRUE(arguments.has_value());
+        EXPECT_EQ(*arguments, QStringList{path});
+    }
+}
+
+TEST(DesktopEntry, QuotesAndEscapesAsTheFormatRequires)
+{
+    // A literal backslash in a quoted argument takes four in the file, a dollar two.
+    EXPECT_EQ(desktop_entry::escapeValue(desktop_entry::quoteExecArgument(QStringLiteral("/a b/c\\d$e%f"))),
+        QStringLiteral("\"/a b/c\\\\\\\\d\\\\$e%%f\""));
+}
+
+TEST(DesktopEntry, SplitsForeignExecLines)
+{
+    struct Row {
+        const char* name;
+        QString exec;
+        std::optional<QStringList> arguments;
+    };
+    const Row rows[] = {
+        {"plain words", QStringLiteral("stelvane --hidden  %U"),
+            QStringList{QStringLiteral("stelvane"), QStringLiteral("--hidden"), QStringLiteral("%U")}},
+        {"quoted program", QStringLiteral("\"/a b/stelvane\" -x"),
+            QStringList{QStringLiteral("/a b/stelvane"), QStringLiteral("-x")}},
+        {"escaped quote", QStringLiteral("\"/a\\\"b\""), QStringList{QStringLiteral("/a\"b")}},
+        {"unknown escape kept", QStringLiteral("\"/a\\zb\""), QStringList{QStringLiteral("/a\\zb")}},
+        {"empty", QString(), QStringList{}},
+        {"open quote", QStringLiteral("\"/a b/stelvane"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(desktop_entry::splitExec(row.exec), row.arguments);
+    }
+}
+
+TEST(DesktopEntry, ReadsOnlyTheMainGroup)
+{
+    const QByteArray bytes = "# comment\n"
+                             "[Desktop Entry]\r\n"
+                             "Name = Stelvane\n"
+                             "Exec=\"/a b\"\n"
+                             "\n"
+                             "[Desktop Action quit]\n"
+                             "Exec=other\n";
+    const auto keys = desktop_entry::readMainGroup(bytes);
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(keys->value(QStringLiteral("Name")), QStringLiteral("Stelvane"));
+    EXPECT_EQ(keys->value(QStringLiteral("Exec")), QStringLiteral("\"/a b\""));
+
+    EXPECT_FALSE(desktop_entry::readMainGroup("[Other]\nExec=x\n").has_value());
+    EXPECT_FALSE(desktop_entry::readMainGroup("Exec=x\n").has_value());
+}

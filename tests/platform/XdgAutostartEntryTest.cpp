@@ -1,0 +1,170 @@
+#include "platform/autostart/XdgAutostartEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gio/gdesktopappinfo.h>
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+namespace {
+
+constexpr int notRegistered = 0;
+constexpr int enabled = 1;
+constexpr int notFound = 3;
+constexpr int unknown = 4;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Launches a desktop entry the way a GLib-based session starts autostart entries.
+bool launchWithGio(const QString& entryPath, QString* error)
+{
+    GError* gerror = nullptr;
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath).constData());
+    if (info == nullptr) {
+        *error = QStringLiteral("GLib refused the entry");
+        return false;
+    }
+    const bool launched = g_app_info_launch(reinterpret_cast<GAppInfo*>(info), nullptr, nullptr, &gerror);
+    if (!launched) {
+        *error = QString::fromUtf8(gerror->message);
+        g_error_free(gerror);
+    }
+    g_object_unref(info);
+    return launched;
+}
+
+class XdgAutostartEntryTest : public ::testing::Test {
+protected:
+    QString configDir() const { return m_dir.filePath(QStringLiteral("config")); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(XdgAutostartEntryTest, RegistersReadsBackAndUnregisters)
+{
+    XdgAutostartEntry entry(configDir(), QStringLiteral("/opt/Stelvane/bin/stelvane"));
+    EXPECT_EQ(entry.filePath(), configDir() + QStringLiteral("/autostart/global.orrowin.stelvane.mac.desktop"));
+    EXPECT_EQ(entry.status(), notRegistered);
+
+    ASSERT_TRUE(entry.registerItem().has_value());
+    EXPECT_EQ(entry.status(), enabled);
+    const QByteArray written = readFile(entry.filePath());
+    EXPECT_TRUE(written.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(written.contains("\nExec=\"/opt/Stelvane/bin/stelvane\"\n"));
+    EXPECT_TRUE(written.contains("\nType=Application\n"));
+
+    ASSERT_TRUE(entry.unregisterItem().has_value());
+    EXPECT_EQ(entry.status(), notRegistered);
+    EXPECT_TRUE(entry.unregisterItem().has_value()) << "removing a missing entry is no error";
+
+    // A second registration replaces whatever entry the desktop left behind.
+    ASSERT_TRUE(writeFile(entry.filePath(), "[Desktop Entry]\nExec=/old/stelvane\nHidden=true\n"));
+    ASSERT_TRUE(entry.registerItem().has_value());
+    EXPECT_EQ(entry.status(), enabled);
+    EXPECT_FALSE(readFile(entry.filePath()).contains("Hidden"));
+}
+
+TEST_F(XdgAutostartEntryTest, SessionStartsTheProgramAtAnAwkwardPath)
+{
+    const QString output = m_dir.filePath(QStringLiteral("started"));
+    const QString folders[] = {
+        QStringLiteral("My Apps/Stelvane 2"),
+        QStringLiteral("q\"uo`te$HOME\\back"),
+        // GLib looks the program up before undoing "%%", so a percent sign stays out of this
+        // list; the round trip of the escaping covers it.
+        QStringLiteral("it's (1) & <2> | ;*?#~"),
+        QStringLiteral("tab\there"),
+    };
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        QFile::remove(output);
+        const QString program = m_dir.filePath(folder) + QStringLiteral("/stelvane");
+        ASSERT_TRUE(writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + output.toUtf8() + "'\n"));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        XdgAutostartEntry entry(configDir(), program);
+        ASSERT_TRUE(entry.registerItem().has_value());
+        EXPECT_EQ(entry.status(), enabled);
+
+        QString error;
+        ASSERT_TRUE(launchWithGio(entry.filePath(), &error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(output).isEmpty(); }, 10000));
+        EXPECT_EQ(QString::fromUtf8(readFile(output)), program);
+    }
+}
+
+TEST_F(XdgAutostartEntryTest, ReadsTheStateFromTheFile)
+{
+    const QString program = QStringLiteral("/opt/My Apps/stelvane");
+    struct Row {
+        const char* name;
+        QByteArray contents;
+        int status;
+    };
+    const Row rows[] = {
+        {"ours", "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\"\n", enabled},
+        {"ours with arguments", "[Desktop Entry]\nExec = \"/opt/My Apps/stelvane\" --tray\n", enabled},
+        {"hidden", "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\"\nHidden=true\n", notRegistered},
+        {"switched off", "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\"\nX-GNOME-Autostart-enabled=false\n",
+            notRegistered},
+        {"another copy", "[Desktop Entry]\nExec=/usr/bin/stelvane\n", notFound},
+        {"unquoted space", "[Desktop Entry]\nExec=/opt/My Apps/stelvane\n", notFound},
+        {"no main group", "[Desktop Action x]\nExec=\"/opt/My Apps/stelvane\"\n", unknown},
+        {"no Exec", "[Desktop Entry]\nName=Stelvane\n", unknown},
+        {"open quote", "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\n", unknown},
+        {"oversized", "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\"\n#" + QByteArray(70 * 1024, 'x') + "\n",
+            unknown},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XdgAutostartEntry entry(configDir(), program);
+        ASSERT_TRUE(writeFile(entry.filePath(), row.contents));
+        EXPECT_EQ(entry.status(), row.status);
+    }
+}
+
+TEST_F(XdgAutostartEntryTest, RefusesWhatItCannotWrite)
+{
+    struct Row {
+        const char* name;
+        QString configDir;
+        QString program;
+    };
+    const Row rows[] = {
+        {"relative program", configDir(), QStringLiteral("bin/stelvane")},
+        {"program with equals sign", configDir(), QStringLiteral("/opt/a=b/stelvane")},
+        {"no config folder", QString(), QStringLiteral("/opt/stelvane")},
+        {"relative config folder", QStringLiteral("config"), QStringLiteral("/opt/stelvane")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XdgAutostartEntry entry(row.configDir, row.program);
+        const auto result = entry.registerItem();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_FALSE(result.error().message.isEmpty());
+        EXPECT_FALSE(QFile::exists(entry.filePath()));
+    }
+
+    // The folder for entries is taken by a file.
+    ASSERT_TRUE(writeFile(configDir() + QStringLiteral("/autostart"), "not a folder"));
+    XdgAutostartEntry entry(configDir(), QStringLiteral("/opt/stelvane"));
+    EXPECT_FALSE(entry.registerItem().has_value());
+    EXPECT_EQ(entry.status(), notRegistered);
+}
