@@ -1,0 +1,151 @@
+#include "app/foundation/LocaleFormat.h"
+
+#include <QHash>
+
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/ulocdata.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace stelvane {
+
+namespace {
+
+icu::UnicodeString toIcu(QStringView text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.data()), static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString::fromUtf16(text.getBuffer(), text.length());
+}
+
+icu::Locale toIcuLocale(const QLocale& locale)
+{
+    // QLocale::name() keeps the territory ("de_DE") that bcp47Name() drops when it is the
+    // likely one; ICU needs it for regional data such as the measurement system.
+    if (locale.language() == QLocale::C) {
+        return icu::Locale("en_US_POSIX");
+    }
+    return icu::Locale(locale.name().toLatin1().constData());
+}
+
+} // namespace
+
+struct LocaleFormat::Impl {
+    QLocale locale;
+    icu::Locale icuLocale;
+    bool usesUS = false;
+
+    std::mutex mutex;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator;
+    QHash<QString, QString> patterns;
+    // Keyed by pattern and zone id; SimpleDateFormat is not safe for concurrent use, so every
+    // use happens under the mutex.
+    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+
+    QString patternLocked(QStringView skeleton)
+    {
+        const QString key = skeleton.toString();
+        if (const auto found = patterns.constFind(key); found != patterns.cend()) {
+            return *found;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        if (!generator) {
+            generator.reset(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+            if (U_FAILURE(status)) {
+                generator.reset();
+                return {};
+            }
+        }
+        const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+        const QString result = U_FAILURE(status) ? QString() : fromIcu(best);
+        patterns.insert(key, result);
+        return result;
+    }
+};
+
+LocaleFormat::LocaleFormat(const QLocale& locale)
+    : d(std::make_shared<Impl>())
+{
+    d->locale = locale;
+    d->icuLocale = toIcuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    d->usesUS = ulocdata_getMeasurementSystem(d->icuLocale.getName(), &status) == UMS_US && U_SUCCESS(status);
+}
+
+LocaleFormat::~LocaleFormat() = default;
+LocaleFormat::LocaleFormat(const LocaleFormat&) = default;
+LocaleFormat& LocaleFormat::operator=(const LocaleFormat&) = default;
+
+const QLocale& LocaleFormat::locale() const
+{
+    return d->locale;
+}
+
+bool LocaleFormat::usesUSMeasurementSystem() const
+{
+    return d->usesUS;
+}
+
+QString LocaleFormat::pattern(QStringView skeleton) const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->patternLocked(skeleton);
+}
+
+QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& zone) const
+{
+    const double ms = instant.unixSeconds() * 1000.0;
+    if (!std::isfinite(ms)) {
+        return {};
+    }
+    const std::lock_guard lock(d->mutex);
+    const QString pattern = d->patternLocked(skeleton);
+    if (pattern.isEmpty()) {
+        return {};
+    }
+    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
+    const QString key = pattern + QChar(u'\n') + QString::fromLatin1(zoneId);
+    auto formatter = d->formatters.value(key);
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto calendar = std::make_unique<icu::GregorianCalendar>(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())), d->icuLocale, status);
+        formatter = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), d->icuLocale, status);
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        formatter->adoptCalendar(calendar.release());
+        d->formatters.insert(key, formatter);
+    }
+    icu::UnicodeString text;
+    formatter->format(ms, text);
+    return fromIcu(text);
+}
+
+QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const
+{
+    const icu::MeasureUnit measureUnit =
+        unit == MassUnit::pounds ? icu::MeasureUnit::getPound() : icu::MeasureUnit::getKilogram();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(d->icuLocale)
+                                        .unit(measureUnit)
+                                        .unitWidth(width == UnitWidth::wide ? UNUM_UNIT_WIDTH_FULL_NAME
+                                                                            : UNUM_UNIT_WIDTH_SHORT)
+                                        .precision(icu::number::Precision::integer())
+                                        .roundingMode(UNUM_ROUND_HALFUP)
+                                        .formatDouble(value, status)
+                                        .toString(status);
+    return U_FAILURE(status) ? QString() : fromIcu(text);
+}
+
+} // namespace stelvane
