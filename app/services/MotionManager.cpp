@@ -1,0 +1,157 @@
+#include "app/services/MotionManager.h"
+
+#include "app/foundation/Logging.h"
+#include "app/foundation/Observable.h"
+#include "app/services/SampleFanout.h"
+
+namespace stelvane {
+
+MotionManager::MotionManager(std::unique_ptr<HeadphoneMotionService> service, QObject* parent)
+    : MotionProviding(parent)
+    , m_service(std::move(service))
+    , m_fanout(std::make_shared<SampleFanout>())
+{
+    m_availability = m_service->isDeviceMotionAvailable() ? MotionAvailability::noDevice : MotionAvailability::unsupported;
+    m_service->setDelegate(this);
+    m_availability = derivedAvailability();
+}
+
+MotionManager::~MotionManager()
+{
+    // Detach first, so no connect or disconnect call can reach a manager on its way out.
+    m_service->setDelegate(nullptr);
+    if (m_isRunning) {
+        m_service->stopDeviceMotionUpdates();
+    }
+    m_service.reset();
+}
+
+bool MotionManager::start()
+{
+    const MotionAuthorization authorization = m_service->authorizationStatus();
+    if (authorization == MotionAuthorization::restricted || authorization == MotionAuthorization::denied) {
+        qCInfo(lcMotion) << "Motion access is refused";
+        setAvailability(MotionAvailability::permissionDenied);
+        return false;
+    }
+    if (!m_service->isDeviceMotionAvailable()) {
+        qCInfo(lcMotion) << "No head-motion source on this machine";
+        setAvailability(MotionAvailability::unsupported);
+        return false;
+    }
+    ++m_startCount;
+    if (!m_isRunning) {
+        startMirror();
+        // The handler keeps the fan-out alive and never touches the manager.
+        m_service->startDeviceMotionUpdates([fanout = m_fanout](const std::optional<DeviceMotion>& motion) {
+            if (motion) {
+                fanout->yield(sampleFromReading(*motion));
+            }
+        });
+        setRunning(true);
+    }
+    return true;
+}
+
+void MotionManager::stop()
+{
+    if (m_startCount <= 0) {
+        return;
+    }
+    if (--m_startCount > 0) {
+        return;
+    }
+    m_service->stopDeviceMotionUpdates();
+    m_mirror.reset();
+    setRunning(false);
+    setLatestSample(std::nullopt);
+    setAvailability(derivedAvailability());
+}
+
+std::unique_ptr<SampleStream> MotionManager::samples()
+{
+    auto stream = std::make_unique<SampleStream>();
+    m_fanout->add(stream->continuation());
+    return stream;
+}
+
+void MotionManager::refreshAvailability()
+{
+    if (!m_isRunning) {
+        setAvailability(derivedAvailability());
+    }
+}
+
+PitchSample MotionManager::sampleFromReading(const DeviceMotion& motion)
+{
+    return PitchSample{
+        .pitch = -motion.attitude.pitch,
+        .yaw = motion.attitude.yaw,
+        .roll = motion.attitude.roll,
+        .gravityX = motion.gravity.x,
+        .gravityY = motion.gravity.y,
+        .gravityZ = motion.gravity.z,
+        .timestamp = motion.timestamp,
+    };
+}
+
+void MotionManager::headphoneDidConnect()
+{
+    // May run on any thread: hop to ours. The queued call dies with the manager.
+    QMetaObject::invokeMethod(this, [this] { setAvailability(MotionAvailability::available); }, Qt::QueuedConnection);
+}
+
+void MotionManager::headphoneDidDisconnect()
+{
+    // Updates stay on: when the headset returns, samples flow to the same streams again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setAvailability(MotionAvailability::noDevice);
+            setLatestSample(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+MotionAvailability MotionManager::derivedAvailability() const
+{
+    const MotionAuthorization authorization = m_service->authorizationStatus();
+    if (authorization == MotionAuthorization::restricted || authorization == MotionAuthorization::denied) {
+        return MotionAvailability::permissionDenied;
+    }
+    return m_service->isDeviceMotionAvailable() ? MotionAvailability::noDevice : MotionAvailability::unsupported;
+}
+
+void MotionManager::setAvailability(MotionAvailability availability)
+{
+    if (assignIfChanged(m_availability, availability)) {
+        qCInfo(lcMotion) << "Motion availability:" << toRaw(availability);
+        Q_EMIT availabilityChanged();
+    }
+}
+
+void MotionManager::setLatestSample(const std::optional<PitchSample>& sample)
+{
+    if (assignIfChanged(m_latestSample, sample)) {
+        Q_EMIT latestSampleChanged();
+    }
+}
+
+void MotionManager::setRunning(bool running)
+{
+    if (assignIfChanged(m_isRunning, running)) {
+        Q_EMIT isRunningChanged();
+    }
+}
+
+void MotionManager::startMirror()
+{
+    m_mirror = samples();
+    // The stream belongs to the manager, so the manager outlives every call of this handler.
+    m_mirror->setHandler([this](const PitchSample& sample) {
+        setLatestSample(sample);
+        setAvailability(MotionAvailability::available);
+    });
+}
+
+} // namespace stelvane

@@ -1,0 +1,110 @@
+#include "app/services/SampleFanout.h"
+#include "app/services/SampleStream.h"
+#include "tests/services/SampleCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace stelvane {
+namespace {
+
+using test::SampleCollector;
+using test::settle;
+
+PitchSample sampleAt(double timestamp)
+{
+    return PitchSample{.pitch = 0.1, .timestamp = timestamp};
+}
+
+std::unique_ptr<SampleStream> openStream(SampleFanout& fanout)
+{
+    auto stream = std::make_unique<SampleStream>();
+    fanout.add(stream->continuation());
+    return stream;
+}
+
+TEST(SampleFanoutTest, DroppedStreamLeavesTheTable)
+{
+    const auto fanout = std::make_shared<SampleFanout>();
+    SampleCollector kept(openStream(*fanout));
+    SampleCollector dropped(openStream(*fanout));
+    EXPECT_EQ(fanout->streamCount(), 2u);
+
+    fanout->yield(sampleAt(1.0));
+    dropped.drop();
+    EXPECT_EQ(fanout->streamCount(), 1u);
+    fanout->yield(sampleAt(2.0));
+    ASSERT_TRUE(kept.waitFor(2));
+    EXPECT_TRUE(dropped.samples.empty()) << "a sample waiting in a dropped stream is discarded";
+}
+
+TEST(SampleFanoutTest, SamplesWaitForTheHandler)
+{
+    const auto fanout = std::make_shared<SampleFanout>();
+    auto stream = openStream(*fanout);
+    fanout->yield(sampleAt(1.0));
+    fanout->yield(sampleAt(2.0));
+    settle();
+
+    std::vector<double> seen;
+    stream->setHandler([&](const PitchSample& sample) { seen.push_back(sample.timestamp); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 5000));
+    EXPECT_EQ(seen, (std::vector<double>{1.0, 2.0}));
+}
+
+TEST(SampleFanoutTest, HandlerMayEndItsOwnStream)
+{
+    const auto fanout = std::make_shared<SampleFanout>();
+    auto stream = openStream(*fanout);
+    int calls = 0;
+    stream->setHandler([&](const PitchSample&) {
+        ++calls;
+        stream.reset();
+    });
+    for (int i = 0; i < 3; ++i) {
+        fanout->yield(sampleAt(i));
+    }
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fanout->streamCount(), 0u);
+}
+
+TEST(SampleFanoutTest, StreamsComeAndGoWhileAThreadYields)
+{
+    const auto fanout = std::make_shared<SampleFanout>();
+    SampleCollector steady(openStream(*fanout));
+    constexpr int count = 20000;
+    std::atomic<bool> done = false;
+    std::thread producer([&] {
+        for (int i = 0; i < count; ++i) {
+            fanout->yield(sampleAt(i));
+        }
+        done = true;
+    });
+    while (!done) {
+        auto passing = openStream(*fanout);
+        QCoreApplication::processEvents();
+    }
+    producer.join();
+
+    ASSERT_TRUE(steady.waitFor(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(steady.samples[static_cast<std::size_t>(i)].timestamp, i);
+    }
+    EXPECT_EQ(fanout->streamCount(), 1u);
+}
+
+TEST(SampleFanoutTest, StreamOutlivesTheFanout)
+{
+    auto fanout = std::make_shared<SampleFanout>();
+    SampleCollector consumer(openStream(*fanout));
+    fanout->yield(sampleAt(1.0));
+    fanout.reset();
+    ASSERT_TRUE(consumer.waitFor(1));
+    consumer.drop();
+}
+
+} // namespace
+} // namespace stelvane
