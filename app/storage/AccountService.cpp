@@ -1,0 +1,100 @@
+#include "app/storage/AccountService.h"
+
+#include "app/foundation/Observable.h"
+#include "app/storage/AppleCredentialChecking.h"
+#include "app/storage/CredentialRevocationEvents.h"
+#include "app/storage/SecureStoring.h"
+
+#include <QPointer>
+
+namespace stelvane {
+
+AccountService::AccountService(SecureStoring& storage, AppleCredentialChecking& checker,
+    CredentialRevocationEvents& revocations, QObject* parent)
+    : QObject(parent)
+    , m_storage(storage)
+    , m_checker(checker)
+    , m_revocations(revocations)
+{
+    if (const auto bytes = m_storage.read(profileKey)) {
+        m_profile = AccountProfile::fromJson(*bytes);
+    }
+}
+
+void AccountService::start()
+{
+    if (!m_revocationConnection) {
+        // Any revocation signs out, whichever user it names.
+        m_revocationConnection
+            = connect(&m_revocations, &CredentialRevocationEvents::credentialRevoked, this, &AccountService::signOut);
+    }
+    refreshCredentialState();
+}
+
+void AccountService::refreshCredentialState()
+{
+    if (!m_profile) {
+        return;
+    }
+    const QString userID = m_profile->userID;
+    m_checker.credentialState(userID, [self = QPointer(this), userID](AppleCredentialChecking::Result result) {
+        if (!self || !result) {
+            return;
+        }
+        // The answer concerns the user it was asked about; another user may have signed in
+        // while the check ran.
+        if (!self->m_profile || self->m_profile->userID != userID) {
+            return;
+        }
+        if (*result == AppleCredentialState::revoked || *result == AppleCredentialState::notFound) {
+            self->signOut();
+        }
+    });
+}
+
+void AccountService::handleAuthorization(const AuthorizationResult& result)
+{
+    if (!result) {
+        setErrorMessage(result.error().isCancellation() ? std::nullopt : std::optional(signInFailedMessage));
+        return;
+    }
+    if (!result->credential) {
+        return;
+    }
+    storeProfile(result->credential->user, result->credential->fullName);
+}
+
+void AccountService::storeProfile(const QString& userID, const std::optional<PersonNameComponents>& fullName)
+{
+    auto name = AccountProfile::displayNameFrom(fullName);
+    // The provider hands over the name only at the first sign-in; keep it for the same user.
+    if (!name && m_profile && m_profile->userID == userID) {
+        name = m_profile->displayName;
+    }
+    const AccountProfile profile{userID, name};
+    m_storage.write(profile.toJson(), profileKey);
+    setProfile(profile);
+    setErrorMessage(std::nullopt);
+}
+
+void AccountService::signOut()
+{
+    m_storage.remove(profileKey);
+    setProfile(std::nullopt);
+}
+
+void AccountService::setProfile(const std::optional<AccountProfile>& profile)
+{
+    if (assignIfChanged(m_profile, profile)) {
+        Q_EMIT profileChanged();
+    }
+}
+
+void AccountService::setErrorMessage(const std::optional<QString>& message)
+{
+    if (assignIfChanged(m_errorMessage, message)) {
+        Q_EMIT errorMessageChanged();
+    }
+}
+
+} // namespace stelvane
