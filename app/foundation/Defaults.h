@@ -18,6 +18,9 @@ public:
 
     virtual bool contains(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;
+    // Writes pending changes out and picks up what other processes wrote; false when the
+    // suite could not be written. A suite in memory has nothing to do.
+    virtual bool sync() { return true; }
 
     std::optional<QByteArray> data(const QString& key) const;
     void setData(const QString& key, const QByteArray& value);

@@ -133,4 +133,18 @@ Result<QJsonValue> fromDouble(double value)
     return QJsonValue(value);
 }
 
+Result<Date> toDate(const QJsonValue& value)
+{
+    auto seconds = toDouble(value);
+    if (!seconds) {
+        return std::unexpected(seconds.error());
+    }
+    return Date{*seconds};
+}
+
+Result<QJsonValue> fromDate(Date value)
+{
+    return fromDouble(value.secondsSinceReference);
+}
+
 } // namespace stelvane::json

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/foundation/Date.h"
 #include "app/foundation/RawEnum.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <expected>
 #include <optional>
+#include <utility>
 
 // Strict decoding and encoding over QJsonDocument. QJsonDocument alone is too lenient for
 // stored and outside data: it turns non-finite doubles into null, reads "1.5" where an integer
@@ -44,6 +46,10 @@ Result<QString> toString(const QJsonValue& value);
 // Non-finite doubles have no JSON form and are refused instead of written as null.
 Result<QJsonValue> fromDouble(double value);
 
+// Dates are JSON numbers: seconds since the reference date, with their fraction.
+Result<Date> toDate(const QJsonValue& value);
+Result<QJsonValue> fromDate(Date value);
+
 // Raw-value enumerations decode only from an exact, case-sensitive string.
 template <class E>
 Result<E> toEnum(const QJsonValue& value)
@@ -62,5 +68,54 @@ QJsonValue fromEnum(E value)
 {
     return QJsonValue(toRaw(value));
 }
+
+// Reads the keys of one object in turn with the decoders above and keeps the first failure,
+// tagged with its key; later reads do nothing once one has failed.
+class ObjectReader {
+public:
+    explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
+
+    // A missing or null key fails.
+    template <class T, class Decode>
+    void required(QStringView key, T& target, Decode decode)
+    {
+        read(key, target, decode, true);
+    }
+
+    // A missing or null key leaves the target as it is.
+    template <class T, class Decode>
+    void optional(QStringView key, T& target, Decode decode)
+    {
+        read(key, target, decode, false);
+    }
+
+    const QJsonObject& object() const { return m_object; }
+    const std::optional<Error>& error() const { return m_error; }
+
+private:
+    template <class T, class Decode>
+    void read(QStringView key, T& target, Decode decode, bool isRequired)
+    {
+        if (m_error) {
+            return;
+        }
+        const auto value = field(m_object, key);
+        if (!value) {
+            if (isRequired) {
+                m_error = Error{QStringLiteral("%1: missing").arg(key)};
+            }
+            return;
+        }
+        auto decoded = decode(*value);
+        if (!decoded) {
+            m_error = Error{QStringLiteral("%1: %2").arg(key, decoded.error().message)};
+            return;
+        }
+        target = std::move(*decoded);
+    }
+
+    const QJsonObject& m_object;
+    std::optional<Error> m_error;
+};
 
 } // namespace stelvane::json

@@ -20,8 +20,9 @@ public:
 
     bool contains(const QString& key) const override;
     void remove(const QString& key) override;
-    // Writes pending changes to disk; false when the file could not be written.
-    bool sync();
+    // Writes pending changes to disk and re-reads a file changed by another instance; false
+    // when the file could not be written.
+    bool sync() override;
     QString filePath() const;
 
 protected:

@@ -25,14 +25,7 @@ json::Result<bool> decode(const QJsonValue& value, std::type_identity<bool>) { r
 json::Result<double> decode(const QJsonValue& value, std::type_identity<double>) { return json::toDouble(value); }
 json::Result<qint64> decode(const QJsonValue& value, std::type_identity<qint64>) { return json::toInt64(value); }
 
-json::Result<Date> decode(const QJsonValue& value, std::type_identity<Date>)
-{
-    auto seconds = json::toDouble(value);
-    if (!seconds) {
-        return std::unexpected(seconds.error());
-    }
-    return Date{*seconds};
-}
+json::Result<Date> decode(const QJsonValue& value, std::type_identity<Date>) { return json::toDate(value); }
 
 json::Result<QList<double>> decode(const QJsonValue& value, std::type_identity<QList<double>>)
 {
@@ -74,7 +67,7 @@ json::Result<E> decode(const QJsonValue& value, std::type_identity<E>)
 json::Result<QJsonValue> encode(bool value) { return QJsonValue(value); }
 json::Result<QJsonValue> encode(double value) { return json::fromDouble(value); }
 json::Result<QJsonValue> encode(qint64 value) { return QJsonValue(value); }
-json::Result<QJsonValue> encode(Date value) { return json::fromDouble(value.secondsSinceReference); }
+json::Result<QJsonValue> encode(Date value) { return json::fromDate(value); }
 json::Result<QJsonValue> encode(WarningDelay value) { return QJsonValue(seconds(value)); }
 
 json::Result<QJsonValue> encode(const QList<double>& numbers)
@@ -140,57 +133,42 @@ void visitFields(Settings& s, Visitor& v)
 
 class Reader {
 public:
-    explicit Reader(const QJsonObject& object) : m_object(object) {}
+    explicit Reader(const QJsonObject& object) : m_reader(object) {}
 
     template <class T>
     void field(QStringView key, T& target)
     {
-        if (m_error) {
-            return;
-        }
-        if (auto failure = read(key, target)) {
-            m_error = keyError(key, *failure);
-        }
+        m_reader.optional(key, target, decoder<T>);
     }
 
     // A value that cannot be read leaves the default in place.
     template <class T>
     void lenientField(QStringView key, T& target)
     {
-        read(key, target);
+        json::ObjectReader lenient(m_reader.object());
+        lenient.optional(key, target, decoder<T>);
     }
 
     // The stored choice counts only once permission has been asked for; until then the
     // value is not even looked at.
     void notificationsField(QStringView key, bool& target)
     {
-        const auto requested = json::field(m_object, hasRequestedNotificationAuthorizationKey);
+        const auto requested = json::field(m_reader.object(), hasRequestedNotificationAuthorizationKey);
         if (requested && requested->isBool() && requested->toBool()) {
             field(key, target);
         }
     }
 
-    const std::optional<json::Error>& error() const { return m_error; }
+    const std::optional<json::Error>& error() const { return m_reader.error(); }
 
 private:
-    // Missing and null keep the target; returns the failure of a present value.
     template <class T>
-    std::optional<json::Error> read(QStringView key, T& target)
+    static auto decoder(const QJsonValue& value)
     {
-        const auto value = json::field(m_object, key);
-        if (!value) {
-            return std::nullopt;
-        }
-        auto decoded = decode(*value, std::type_identity<typename Stored<T>::type>{});
-        if (!decoded) {
-            return decoded.error();
-        }
-        target = std::move(*decoded);
-        return std::nullopt;
+        return decode(value, std::type_identity<typename Stored<T>::type>{});
     }
 
-    const QJsonObject& m_object;
-    std::optional<json::Error> m_error;
+    json::ObjectReader m_reader;
 };
 
 class Writer {

@@ -75,6 +75,9 @@ TEST(Json, NonFiniteDoublesRefuseToEncode)
     EXPECT_FALSE(json::fromDouble(std::numeric_limits<double>::infinity()).has_value());
     EXPECT_FALSE(json::fromDouble(-std::numeric_limits<double>::infinity()).has_value());
     EXPECT_EQ(json::fromDouble(-0.5).value().toDouble(), -0.5);
+    EXPECT_FALSE(json::fromDate(stelvane::Date{std::numeric_limits<double>::infinity()}).has_value());
+    EXPECT_EQ(json::toDate(json::fromDate(stelvane::Date{-12.000125}).value()), stelvane::Date{-12.000125});
+    EXPECT_FALSE(json::toDate(QJsonValue(QStringLiteral("2024-01-01"))).has_value());
 }
 
 TEST(Json, EnumsDecodeOnlyFromExactRawValues)
@@ -93,4 +96,29 @@ TEST(Json, ParseErrorsAndWrongDocumentKindsAreReported)
     EXPECT_FALSE(json::parseObject("[]").has_value());
     EXPECT_FALSE(json::parseArray("{}").has_value());
     EXPECT_FALSE(json::parseObject("").has_value());
+}
+
+TEST(Json, ObjectReaderKeepsTheFirstFailureWithItsKey)
+{
+    const auto object = json::parseObject(R"({"n": 4, "gone": null, "bad": "x", "later": 7})").value();
+    qint64 n = 0;
+    qint64 gone = -1;
+    qint64 later = 0;
+    json::ObjectReader reader(object);
+    reader.required(u"n", n, json::toInt64);
+    reader.optional(u"gone", gone, json::toInt64);
+    reader.optional(u"absent", gone, json::toInt64);
+    EXPECT_FALSE(reader.error().has_value());
+    reader.optional(u"bad", n, json::toInt64);
+    reader.required(u"later", later, json::toInt64);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(gone, -1);
+    EXPECT_EQ(later, 0);
+    ASSERT_TRUE(reader.error().has_value());
+    EXPECT_TRUE(reader.error()->message.startsWith(QStringLiteral("bad:")));
+
+    json::ObjectReader strict(object);
+    strict.required(u"gone", gone, json::toInt64);
+    ASSERT_TRUE(strict.error().has_value());
+    EXPECT_TRUE(strict.error()->message.startsWith(QStringLiteral("gone:")));
 }
