@@ -40,21 +40,12 @@ std::optional<AccountProfile> AccountProfile::fromJson(const QByteArray& bytes)
     if (!object) {
         return std::nullopt;
     }
-    const auto userIDValue = json::field(*object, userIDKey);
-    if (!userIDValue) {
+    AccountProfile profile;
+    json::ObjectReader reader(*object);
+    reader.required(userIDKey, profile.userID, json::toString);
+    reader.optional(displayNameKey, profile.displayName, json::toString);
+    if (reader.error()) {
         return std::nullopt;
-    }
-    const auto id = json::toString(*userIDValue);
-    if (!id) {
-        return std::nullopt;
-    }
-    AccountProfile profile{*id, std::nullopt};
-    if (const auto nameValue = json::field(*object, displayNameKey)) {
-        const auto name = json::toString(*nameValue);
-        if (!name) {
-            return std::nullopt;
-        }
-        profile.displayName = *name;
     }
     return profile;
 }
