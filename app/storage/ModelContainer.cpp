@@ -1,0 +1,44 @@
+#include "app/storage/ModelContainer.h"
+
+#include "app/storage/SessionTable.h"
+
+#include <utility>
+
+namespace stelvane {
+
+ModelContainer::ModelContainer(ModelConfiguration configuration, SqlDatabase database)
+    : m_configuration(std::move(configuration))
+    , m_mainContext(std::move(database))
+{
+}
+
+std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(const ModelConfiguration& configuration)
+{
+    auto database = configuration.location
+        ? SqlDatabase::open(*configuration.location, SqlDatabase::OpenMode::readWriteCreate)
+        : SqlDatabase::openInMemory();
+    if (!database) {
+        return std::unexpected(database.error());
+    }
+    if (configuration.location) {
+        // WAL keeps readers and the writer apart, and a legacy store copied in with its "-wal"
+        // file opens with everything in it.
+        auto statement = database->prepare("PRAGMA journal_mode = WAL");
+        if (!statement) {
+            return std::unexpected(statement.error());
+        }
+        auto row = statement->step();
+        if (!row) {
+            return std::unexpected(row.error());
+        }
+        if (!*row || statement->columnText(0) != u"wal") {
+            return std::unexpected(StoreError {QStringLiteral("the store cannot use write-ahead logging")});
+        }
+    }
+    if (auto prepared = SessionTable::prepareSchema(*database); !prepared) {
+        return std::unexpected(prepared.error());
+    }
+    return std::unique_ptr<ModelContainer>(new ModelContainer(configuration, std::move(*database)));
+}
+
+} // namespace stelvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/storage/ModelConfiguration.h"
+#include "app/storage/ModelContext.h"
+#include "app/storage/StoreError.h"
+
+#include <expected>
+#include <memory>
+
+namespace stelvane {
+
+// An open session store: the configuration it was opened with and its main context, which
+// every part of the application shares on the main thread.
+class ModelContainer {
+public:
+    // Opens (creating when missing) the store file of the configuration, or an in-memory store
+    // when it names no file, in WAL mode with the session table in place. The cloud database
+    // of a configuration is not this function's business: see ModelStore::openLocalOnly.
+    static std::expected<std::unique_ptr<ModelContainer>, StoreError> open(const ModelConfiguration& configuration);
+
+    const ModelConfiguration& configuration() const { return m_configuration; }
+    ModelContext& mainContext() { return m_mainContext; }
+
+private:
+    ModelContainer(ModelConfiguration configuration, SqlDatabase database);
+
+    ModelConfiguration m_configuration;
+    ModelContext m_mainContext;
+};
+
+} // namespace stelvane

@@ -1,0 +1,110 @@
+#include "app/storage/ModelContext.h"
+
+#include "app/storage/SessionTable.h"
+#include "app/storage/SqlTransaction.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace stelvane {
+
+ModelContext::ModelContext(SqlDatabase database)
+    : m_database(std::move(database))
+{
+}
+
+qint64 ModelContext::insert(PostureSession session)
+{
+    const qint64 key = --m_lastTemporaryKey;
+    m_pendingInserts.push_back(StoredSession {key, std::move(session)});
+    return key;
+}
+
+void ModelContext::remove(qint64 key)
+{
+    const auto pending = std::ranges::find(m_pendingInserts, key, &StoredSession::key);
+    if (pending != m_pendingInserts.end()) {
+        m_pendingInserts.erase(pending);
+        return;
+    }
+    m_pendingDeletes.insert(savedKey(key));
+}
+
+qint64 ModelContext::savedKey(qint64 key) const
+{
+    return key < 0 ? m_savedKeys.value(key, key) : key;
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_pendingInserts.empty() || !m_pendingDeletes.isEmpty();
+}
+
+std::expected<std::vector<StoredSession>, StoreError> ModelContext::fetch(const SessionFetch& request)
+{
+    auto stored = SessionTable::fetch(m_database, request);
+    if (!stored) {
+        return stored;
+    }
+    if (!m_pendingDeletes.isEmpty()) {
+        std::erase_if(*stored, [this](const StoredSession& row) { return m_pendingDeletes.contains(row.key); });
+    }
+    bool addedPending = false;
+    for (const StoredSession& pending : m_pendingInserts) {
+        if (request.matches(pending.session)) {
+            stored->push_back(pending);
+            if (request.series() == SessionFetch::Series::omitted) {
+                stored->back().session.sampleSeriesData.clear();
+            }
+            addedPending = true;
+        }
+    }
+    if (addedPending) {
+        std::ranges::stable_sort(*stored,
+            [](const StoredSession& a, const StoredSession& b) { return a.session.startDate > b.session.startDate; });
+    }
+    return stored;
+}
+
+std::expected<void, StoreError> ModelContext::save()
+{
+    if (!hasChanges()) {
+        return {};
+    }
+    auto transaction = SqlTransaction::begin(m_database);
+    if (!transaction) {
+        return std::unexpected(transaction.error());
+    }
+    std::vector<const PostureSession*> insertions;
+    insertions.reserve(m_pendingInserts.size());
+    for (const StoredSession& pending : m_pendingInserts) {
+        insertions.push_back(&pending.session);
+    }
+    auto keys = SessionTable::write(m_database, m_pendingDeletes, insertions);
+    if (!keys) {
+        return std::unexpected(keys.error());
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return committed;
+    }
+    for (std::size_t i = 0; i < m_pendingInserts.size(); ++i) {
+        m_savedKeys.insert(m_pendingInserts[i].key, (*keys)[i]);
+    }
+    m_pendingInserts.clear();
+    m_pendingDeletes.clear();
+    return {};
+}
+
+void ModelContext::rollback()
+{
+    m_pendingInserts.clear();
+    m_pendingDeletes.clear();
+}
+
+void ModelContext::discardInserts(const std::vector<qint64>& keys)
+{
+    std::erase_if(m_pendingInserts,
+        [&keys](const StoredSession& pending) { return std::ranges::find(keys, pending.key) != keys.end(); });
+}
+
+} // namespace stelvane

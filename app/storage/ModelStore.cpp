@@ -1,0 +1,176 @@
+#include "app/storage/ModelStore.h"
+
+#include "app/foundation/Defaults.h"
+#include "app/foundation/Logging.h"
+#include "app/storage/SessionTable.h"
+#include "app/storage/SqlDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <utility>
+
+namespace stelvane::ModelStore {
+
+namespace {
+
+std::unique_ptr<ModelContainer> temporaryAfterFailure(const StoreError& error)
+{
+    qCCritical(lcPersistence).noquote()
+        << QStringLiteral("Opening the on-disk store failed; using a temporary in-memory store: %1").arg(error.message);
+    return makeInMemoryContainer();
+}
+
+struct CopyPair {
+    QString source;
+    QString target;
+};
+
+std::array<CopyPair, 3> copyList(const QString& legacyPath, const QString& destinationPath)
+{
+    const QString wal = QStringLiteral("-wal");
+    const QString shm = QStringLiteral("-shm");
+    return {CopyPair {legacyPath, destinationPath}, CopyPair {legacyPath + wal, destinationPath + wal},
+        CopyPair {legacyPath + shm, destinationPath + shm}};
+}
+
+void removeTargets(const std::array<CopyPair, 3>& pairs)
+{
+    for (const CopyPair& pair : pairs) {
+        QFile::remove(pair.target);
+    }
+}
+
+} // namespace
+
+OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& defaults, bool cloudAllowed,
+    const ContainerFactory& factory, const StoreLocationProvider& storeLocation)
+{
+    const auto location = storeLocation();
+    if (!location) {
+        return {temporaryAfterFailure(location.error()), OpenFlag::temporaryStore};
+    }
+
+    if (!defaults.boolValue(legacyMigratedKey).value_or(false)) {
+        for (const QString& candidate : legacyCandidates) {
+            if (migrateLegacyStore(candidate, *location)) {
+                defaults.setBool(legacyMigratedKey, true);
+                break;
+            }
+        }
+    }
+
+    OpenFlags flags;
+    if (cloudAllowed && defaults.boolValue(cloudEnabledKey).value_or(false)) {
+        auto mirrored = factory(ModelConfiguration::mirrored(*location));
+        if (mirrored) {
+            return {std::move(*mirrored), OpenFlag::cloudMirrored};
+        }
+        qCCritical(lcPersistence).noquote()
+            << QStringLiteral("Opening the iCloud store failed; opening it locally: %1").arg(mirrored.error().message);
+        flags = OpenFlag::cloudFellBackToLocal;
+    }
+
+    auto local = factory(ModelConfiguration::local(*location));
+    if (local) {
+        return {std::move(*local), flags};
+    }
+    return {temporaryAfterFailure(local.error()), OpenFlag::temporaryStore};
+}
+
+std::expected<QString, StoreError> storeLocation(const QString& applicationDataFolder)
+{
+    const QString folder = QDir(applicationDataFolder).filePath(storeFolderName);
+    // mkpath accepts an existing folder and makes missing parents.
+    if (applicationDataFolder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        return std::unexpected(StoreError {QStringLiteral("cannot create the folder %1").arg(folder)});
+    }
+    return QDir(folder).filePath(storeFileName);
+}
+
+QStringList legacyStoreCandidates(
+    const std::optional<QString>& groupContainerFolder, const std::optional<QString>& applicationDataFolder)
+{
+    QStringList candidates;
+    if (groupContainerFolder) {
+        candidates.append(
+            QDir(*groupContainerFolder).filePath(QStringLiteral("Library/Application Support/") + legacyStoreFileName));
+    }
+    if (applicationDataFolder) {
+        candidates.append(QDir(*applicationDataFolder).filePath(legacyStoreFileName));
+    }
+    return candidates;
+}
+
+bool migrateLegacyStore(const QString& legacyPath, const QString& destinationPath)
+{
+    // A destination that holds sessions, or that cannot be read, is never replaced.
+    if (QFileInfo::exists(destinationPath) && legacyRowCount(destinationPath) != 0) {
+        return false;
+    }
+    if (!QFileInfo::exists(legacyPath)) {
+        return false;
+    }
+    const auto legacyRows = legacyRowCount(legacyPath);
+    if (!legacyRows || *legacyRows < 1) {
+        return false;
+    }
+
+    const auto pairs = copyList(legacyPath, destinationPath);
+    // Stale side files of an empty destination would be read against the copied store.
+    removeTargets(pairs);
+    for (const CopyPair& pair : pairs) {
+        if (!QFileInfo::exists(pair.source)) {
+            continue;
+        }
+        QFile source(pair.source);
+        if (!source.copy(pair.target)) {
+            // Never leave a half-copied store behind.
+            removeTargets(pairs);
+            qCCritical(lcPersistence).noquote()
+                << QStringLiteral("Legacy store copy failed: %1").arg(source.errorString());
+            return false;
+        }
+    }
+    qCInfo(lcPersistence).noquote() << QStringLiteral("Copied legacy default.store to %1").arg(destinationPath);
+    return true;
+}
+
+std::optional<qint64> legacyRowCount(const QString& path)
+{
+    auto database = SqlDatabase::open(path, SqlDatabase::OpenMode::readOnly);
+    if (!database) {
+        return std::nullopt;
+    }
+    auto count = SessionTable::rowCount(*database);
+    if (!count) {
+        return std::nullopt;
+    }
+    return *count;
+}
+
+std::unique_ptr<ModelContainer> makeInMemoryContainer()
+{
+    auto container = ModelContainer::open(ModelConfiguration::temporary());
+    if (!container) {
+        qFatal("Unable to create any SwiftData container: %s", qUtf8Printable(container.error().message));
+    }
+    return std::move(*container);
+}
+
+ContainerResult openLocalOnly(const ModelConfiguration& configuration)
+{
+    if (configuration.cloudDatabase) {
+        return std::unexpected(StoreError {QStringLiteral("cloud mirroring is not available on this system")});
+    }
+    return ModelContainer::open(configuration);
+}
+
+bool processHasCloudEntitlement()
+{
+    return false;
+}
+
+} // namespace stelvane::ModelStore

@@ -1,0 +1,277 @@
+#include "app/storage/SessionTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace stelvane::SessionTable {
+
+namespace {
+
+struct ColumnAddition {
+    const char* name;
+    SqlText addition;
+};
+
+// Column defaults are the record's defaults: the distant past for dates, 5.4 kg for the load.
+constexpr std::array columnAdditions {
+    ColumnAddition {"Z_ENT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_ENT INTEGER"},
+    ColumnAddition {"Z_OPT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_OPT INTEGER"},
+    ColumnAddition {"ZID", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZID BLOB"},
+    ColumnAddition {"ZSTARTDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSTARTDATE TIMESTAMP DEFAULT -63114076800.0"},
+    ColumnAddition {"ZENDDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZENDDATE TIMESTAMP DEFAULT -63114076800.0"},
+    ColumnAddition {
+        "ZGOODPOSTUREDURATION", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZGOODPOSTUREDURATION FLOAT DEFAULT 0"},
+    ColumnAddition {
+        "ZPOORPOSTUREDURATION", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZPOORPOSTUREDURATION FLOAT DEFAULT 0"},
+    ColumnAddition {"ZWARNINGCOUNT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZWARNINGCOUNT INTEGER DEFAULT 0"},
+    ColumnAddition {"ZLONGESTGOODSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTGOODSTREAK FLOAT DEFAULT 0"},
+    ColumnAddition {"ZLONGESTPOORSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTPOORSTREAK FLOAT DEFAULT 0"},
+    ColumnAddition {"ZAVERAGEPITCHDELTA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGEPITCHDELTA FLOAT DEFAULT 0"},
+    ColumnAddition {
+        "ZSENSITIVITYRAW", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSENSITIVITYRAW VARCHAR DEFAULT 'balanced'"},
+    ColumnAddition {
+        "ZAVERAGENECKLOADKG", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGENECKLOADKG FLOAT DEFAULT 5.4"},
+    ColumnAddition {"ZSAMPLESERIESDATA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSAMPLESERIESDATA BLOB DEFAULT X''"},
+    ColumnAddition {"ZBREAKSTAKEN", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZBREAKSTAKEN INTEGER DEFAULT 0"},
+};
+
+constexpr SqlText createTable = R"(
+CREATE TABLE IF NOT EXISTS ZPOSTURESESSION (
+    Z_PK INTEGER PRIMARY KEY,
+    Z_ENT INTEGER,
+    Z_OPT INTEGER,
+    ZID BLOB,
+    ZSTARTDATE TIMESTAMP DEFAULT -63114076800.0,
+    ZENDDATE TIMESTAMP DEFAULT -63114076800.0,
+    ZGOODPOSTUREDURATION FLOAT DEFAULT 0,
+    ZPOORPOSTUREDURATION FLOAT DEFAULT 0,
+    ZWARNINGCOUNT INTEGER DEFAULT 0,
+    ZLONGESTGOODSTREAK FLOAT DEFAULT 0,
+    ZLONGESTPOORSTREAK FLOAT DEFAULT 0,
+    ZAVERAGEPITCHDELTA FLOAT DEFAULT 0,
+    ZSENSITIVITYRAW VARCHAR DEFAULT 'balanced',
+    ZAVERAGENECKLOADKG FLOAT DEFAULT 5.4,
+    ZSAMPLESERIESDATA BLOB DEFAULT X'',
+    ZBREAKSTAKEN INTEGER DEFAULT 0
+))";
+
+// The second index holds every column but the series, so summaries, streaks and progress read
+// the index alone and never touch the large series values in the table.
+constexpr SqlText createIndexes = R"(
+CREATE INDEX IF NOT EXISTS ZPOSTURESESSION_ZID_INDEX ON ZPOSTURESESSION (ZID);
+CREATE INDEX IF NOT EXISTS ZPOSTURESESSION_SUMMARY_INDEX ON ZPOSTURESESSION (
+    ZSTARTDATE, ZID, ZENDDATE, ZGOODPOSTUREDURATION, ZPOORPOSTUREDURATION, ZWARNINGCOUNT,
+    ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, ZAVERAGEPITCHDELTA, ZSENSITIVITYRAW,
+    ZAVERAGENECKLOADKG, ZBREAKSTAKEN)
+)";
+
+// Joins fixed fragments into one fixed statement text at compile time.
+template <std::size_t... N> consteval auto joined(const char (&... parts)[N])
+{
+    std::array<char, (N + ...) - sizeof...(N) + 1> text {};
+    std::size_t at = 0;
+    ((std::copy_n(parts, N - 1, text.begin() + at), at += N - 1), ...);
+    text.back() = '\0';
+    return text;
+}
+
+// The column order every fetch returns; the summary form reads NULL for the series.
+constexpr char selectFull[] = "SELECT Z_PK, ZID, ZSTARTDATE, ZENDDATE, ZGOODPOSTUREDURATION, "
+                              "ZPOORPOSTUREDURATION, ZWARNINGCOUNT, ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, "
+                              "ZAVERAGEPITCHDELTA, ZSENSITIVITYRAW, ZAVERAGENECKLOADKG, ZSAMPLESERIESDATA, "
+                              "ZBREAKSTAKEN FROM ZPOSTURESESSION";
+constexpr char selectSummary[] = "SELECT Z_PK, ZID, ZSTARTDATE, ZENDDATE, ZGOODPOSTUREDURATION, "
+                                 "ZPOORPOSTUREDURATION, ZWARNINGCOUNT, ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, "
+                                 "ZAVERAGEPITCHDELTA, ZSENSITIVITYRAW, ZAVERAGENECKLOADKG, NULL, "
+                                 "ZBREAKSTAKEN FROM ZPOSTURESESSION";
+constexpr char whereId[] = " WHERE ZID = ?1";
+constexpr char whereStartRange[] = " WHERE ZSTARTDATE >= ?1 AND ZSTARTDATE < ?2";
+constexpr char newestFirst[] = " ORDER BY ZSTARTDATE DESC";
+
+constexpr auto fetchAll = joined(selectFull, newestFirst);
+constexpr auto fetchAllSummaries = joined(selectSummary, newestFirst);
+constexpr auto fetchById = joined(selectFull, whereId, newestFirst);
+constexpr auto fetchByIdSummary = joined(selectSummary, whereId, newestFirst);
+constexpr auto fetchStartRange = joined(selectFull, whereStartRange, newestFirst);
+constexpr auto fetchStartRangeSummaries = joined(selectSummary, whereStartRange, newestFirst);
+
+SqlText fetchText(const SessionFetch& request)
+{
+    const bool full = request.series() == SessionFetch::Series::included;
+    switch (request.filter()) {
+    case SessionFetch::Filter::all:
+        break;
+    case SessionFetch::Filter::id:
+        return full ? SqlText(fetchById.data()) : SqlText(fetchByIdSummary.data());
+    case SessionFetch::Filter::startRange:
+        return full ? SqlText(fetchStartRange.data()) : SqlText(fetchStartRangeSummaries.data());
+    }
+    return full ? SqlText(fetchAll.data()) : SqlText(fetchAllSummaries.data());
+}
+
+double doubleOr(const SqlStatement& row, int column, double fallback)
+{
+    return row.isNull(column) ? fallback : row.columnDouble(column);
+}
+
+StoredSession readRow(const SqlStatement& row)
+{
+    // Identifiers are RFC 4122 bytes; anything else reads as the nil identifier.
+    const QByteArray idBytes = row.columnBlob(1);
+    static const PostureSession defaults {.id = QUuid()};
+    return StoredSession{
+        .key = row.columnInt64(0),
+        .session = PostureSession{
+            .id = idBytes.size() == 16 ? QUuid::fromRfc4122(idBytes) : QUuid(),
+            .startDate = Date{doubleOr(row, 2, defaults.startDate.secondsSinceReference)},
+            .endDate = Date{doubleOr(row, 3, defaults.endDate.secondsSinceReference)},
+            .goodPostureDuration = row.columnDouble(4),
+            .poorPostureDuration = row.columnDouble(5),
+            .warningCount = row.columnInt64(6),
+            .longestGoodStreak = row.columnDouble(7),
+            .longestPoorStreak = row.columnDouble(8),
+            .averagePitchDelta = row.columnDouble(9),
+            .sensitivityRaw = row.isNull(10) ? defaults.sensitivityRaw : row.columnText(10),
+            .averageNeckLoadKg = doubleOr(row, 11, defaults.averageNeckLoadKg),
+            .sampleSeriesData = row.columnBlob(12),
+            .breaksTaken = row.columnInt64(13),
+        },
+    };
+}
+
+template <class Visit> std::expected<void, StoreError> forEachRow(SqlStatement& statement, Visit visit)
+{
+    while (true) {
+        auto row = statement.step();
+        if (!row) {
+            return std::unexpected(row.error());
+        }
+        if (!*row) {
+            return {};
+        }
+        visit(statement);
+    }
+}
+
+std::expected<QSet<QString>, StoreError> existingColumns(SqlDatabase& database)
+{
+    auto statement = database.prepare("SELECT name FROM pragma_table_info('ZPOSTURESESSION')");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    QSet<QString> names;
+    auto done = forEachRow(*statement, [&names](const SqlStatement& row) { names.insert(row.columnText(0)); });
+    if (!done) {
+        return std::unexpected(done.error());
+    }
+    return names;
+}
+
+} // namespace
+
+std::expected<void, StoreError> prepareSchema(SqlDatabase& database)
+{
+    if (auto created = database.execute(createTable); !created) {
+        return created;
+    }
+    auto columns = existingColumns(database);
+    if (!columns) {
+        return std::unexpected(columns.error());
+    }
+    for (const auto& addition : columnAdditions) {
+        if (!columns->contains(QString::fromLatin1(addition.name))) {
+            if (auto added = database.execute(addition.addition); !added) {
+                return added;
+            }
+        }
+    }
+    return database.execute(createIndexes);
+}
+
+std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
+{
+    auto statement = database.prepare("SELECT COUNT(*) FROM ZPOSTURESESSION");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto row = statement->step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return std::unexpected(StoreError {QStringLiteral("counting sessions returned no row")});
+    }
+    return statement->columnInt64(0);
+}
+
+std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request)
+{
+    auto statement = database.prepare(fetchText(request));
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    if (request.filter() == SessionFetch::Filter::id) {
+        statement->bind(1, request.id().toRfc4122());
+    } else if (request.filter() == SessionFetch::Filter::startRange) {
+        statement->bind(1, request.start().secondsSinceReference).bind(2, request.end().secondsSinceReference);
+    }
+    std::vector<StoredSession> sessions;
+    auto done = forEachRow(*statement, [&sessions](const SqlStatement& row) { sessions.push_back(readRow(row)); });
+    if (!done) {
+        return std::unexpected(done.error());
+    }
+    return sessions;
+}
+
+std::expected<std::vector<qint64>, StoreError> write(
+    SqlDatabase& database, const QSet<qint64>& deletedKeys, const std::vector<const PostureSession*>& insertions)
+{
+    if (!deletedKeys.isEmpty()) {
+        auto deletion = database.prepare("DELETE FROM ZPOSTURESESSION WHERE Z_PK = ?1");
+        if (!deletion) {
+            return std::unexpected(deletion.error());
+        }
+        for (const qint64 key : deletedKeys) {
+            deletion->reset();
+            if (auto done = deletion->bind(1, key).run(); !done) {
+                return std::unexpected(done.error());
+            }
+        }
+    }
+    std::vector<qint64> keys;
+    if (insertions.empty()) {
+        return keys;
+    }
+    auto insertion = database.prepare(R"(
+INSERT INTO ZPOSTURESESSION (Z_ENT, Z_OPT, ZID, ZSTARTDATE, ZENDDATE, ZGOODPOSTUREDURATION,
+    ZPOORPOSTUREDURATION, ZWARNINGCOUNT, ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, ZAVERAGEPITCHDELTA,
+    ZSENSITIVITYRAW, ZAVERAGENECKLOADKG, ZSAMPLESERIESDATA, ZBREAKSTAKEN)
+VALUES (1, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+    if (!insertion) {
+        return std::unexpected(insertion.error());
+    }
+    keys.reserve(insertions.size());
+    for (const PostureSession* session : insertions) {
+        insertion->reset();
+        insertion->bind(1, session->id.toRfc4122())
+            .bind(2, session->startDate.secondsSinceReference)
+            .bind(3, session->endDate.secondsSinceReference)
+            .bind(4, session->goodPostureDuration)
+            .bind(5, session->poorPostureDuration)
+            .bind(6, session->warningCount)
+            .bind(7, session->longestGoodStreak)
+            .bind(8, session->longestPoorStreak)
+            .bind(9, session->averagePitchDelta)
+            .bind(10, session->sensitivityRaw)
+            .bind(11, session->averageNeckLoadKg)
+            .bind(12, session->sampleSeriesData)
+            .bind(13, session->breaksTaken);
+        if (auto done = insertion->run(); !done) {
+            return std::unexpected(done.error());
+        }
+        keys.push_back(database.lastInsertRowId());
+    }
+    return keys;
+}
+
+} // namespace stelvane::SessionTable

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/storage/SessionFetch.h"
+#include "app/storage/SqlDatabase.h"
+#include "app/storage/StoreError.h"
+
+#include <QSet>
+
+#include <expected>
+#include <vector>
+
+namespace stelvane {
+
+// The ZPOSTURESESSION table: one row per session, with Z_PK as the row's key, Z_ENT and Z_OPT
+// kept for stores made by earlier releases, and one Z-prefixed column per field. Identifiers
+// are 16-byte blobs, dates REAL seconds since 2001. The only place that knows the columns.
+namespace SessionTable {
+
+// Creates the table and its indexes when missing, and adds columns that an older store lacks
+// (existing rows read the column's default).
+std::expected<void, StoreError> prepareSchema(SqlDatabase& database);
+
+std::expected<qint64, StoreError> rowCount(SqlDatabase& database);
+
+// Newest start first. Without the series the query reads only the summary index.
+std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);
+
+// Deletes the rows with the given keys, then inserts the records in order; returns the keys
+// of the new rows. Runs inside the caller's transaction.
+std::expected<std::vector<qint64>, StoreError> write(
+    SqlDatabase& database, const QSet<qint64>& deletedKeys, const std::vector<const PostureSession*>& insertions);
+
+} // namespace SessionTable
+} // namespace stelvane

@@ -1,0 +1,128 @@
+#include "app/storage/SqlDatabase.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace stelvane {
+
+namespace {
+
+// Long enough for another instance's short write to finish, short enough for the main thread.
+constexpr int busyTimeoutMilliseconds = 1000;
+
+// A read-only connection to a WAL database normally creates "-wal" and "-shm" beside it. When
+// neither side file exists everything is in the main file, and opening it as immutable reads
+// it without creating or touching anything.
+bool hasSideFiles(const QString& path)
+{
+    return QFile::exists(path + QStringLiteral("-wal")) || QFile::exists(path + QStringLiteral("-journal"));
+}
+
+std::expected<SqlDatabase, StoreError> failOpen(sqlite3* db, int result, const QString& path)
+{
+    StoreError error = SqlDatabase::errorFrom(db, result);
+    error.message = QStringLiteral("cannot open %1: %2").arg(path, error.message);
+    sqlite3_close_v2(db);
+    return std::unexpected(error);
+}
+
+} // namespace
+
+SqlDatabase::SqlDatabase(sqlite3* db)
+    : m_db(db)
+{
+}
+
+std::expected<SqlDatabase, StoreError> SqlDatabase::open(const QString& path, OpenMode mode)
+{
+    sqlite3* db = nullptr;
+    int result = SQLITE_OK;
+    if (mode == OpenMode::readWriteCreate) {
+        result = sqlite3_open_v2(
+            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else if (hasSideFiles(path)) {
+        result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    } else {
+        QUrl uri = QUrl::fromLocalFile(path);
+        uri.setQuery(QStringLiteral("immutable=1"));
+        result = sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+    if (result != SQLITE_OK) {
+        return failOpen(db, result, path);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    return SqlDatabase(db);
+}
+
+std::expected<SqlDatabase, StoreError> SqlDatabase::openInMemory()
+{
+    sqlite3* db = nullptr;
+    const int result = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK) {
+        return failOpen(db, result, QStringLiteral(":memory:"));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return SqlDatabase(db);
+}
+
+SqlDatabase::SqlDatabase(SqlDatabase&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+{
+}
+
+SqlDatabase& SqlDatabase::operator=(SqlDatabase&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_close_v2(m_db);
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+SqlDatabase::~SqlDatabase()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::expected<void, StoreError> SqlDatabase::execute(SqlText sql)
+{
+    char* message = nullptr;
+    const int result = sqlite3_exec(m_db, sql.text, nullptr, nullptr, &message);
+    if (result != SQLITE_OK) {
+        StoreError error {message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(result)), result};
+        sqlite3_free(message);
+        return std::unexpected(error);
+    }
+    return {};
+}
+
+std::expected<SqlStatement, StoreError> SqlDatabase::prepare(SqlText sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int result = sqlite3_prepare_v2(m_db, sql.text, -1, &statement, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::unexpected(errorFrom(m_db, result));
+    }
+    return SqlStatement(m_db, statement);
+}
+
+qint64 SqlDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+StoreError SqlDatabase::errorFrom(sqlite3* db, int result)
+{
+    // The connection's message describes its latest failure with detail; without a connection
+    // only the code's text is known.
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(result);
+    return StoreError {QString::fromUtf8(message), result};
+}
+
+} // namespace stelvane

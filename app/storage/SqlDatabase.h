@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/storage/SqlStatement.h"
+#include "app/storage/StoreError.h"
+
+#include <QString>
+
+#include <expected>
+
+struct sqlite3;
+
+namespace stelvane {
+
+// One SQLite connection, closed when destroyed. Statements must not outlive it.
+class SqlDatabase {
+public:
+    enum class OpenMode {
+        // Creates the file when missing.
+        readWriteCreate,
+        // Never creates, never writes the database file.
+        readOnly,
+    };
+
+    static std::expected<SqlDatabase, StoreError> open(const QString& path, OpenMode mode);
+    static std::expected<SqlDatabase, StoreError> openInMemory();
+
+    SqlDatabase(SqlDatabase&& other) noexcept;
+    SqlDatabase& operator=(SqlDatabase&& other) noexcept;
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+    ~SqlDatabase();
+
+    // Runs fixed SQL that takes no parameters; may hold several statements.
+    std::expected<void, StoreError> execute(SqlText sql);
+    std::expected<SqlStatement, StoreError> prepare(SqlText sql);
+    // Key of the row that the latest successful INSERT on this connection added.
+    qint64 lastInsertRowId() const;
+
+    static StoreError errorFrom(sqlite3* db, int result);
+
+private:
+    explicit SqlDatabase(sqlite3* db);
+
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace stelvane
