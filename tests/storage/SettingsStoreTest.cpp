@@ -1,0 +1,104 @@
+#include "app/storage/SettingsStore.h"
+#include "app/foundation/MemoryDefaults.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+
+namespace stelvane {
+namespace {
+
+const QString key = QStringLiteral("stelvane.settings");
+
+struct StoredCase {
+    const char* name;
+    std::function<void(Defaults&)> store;
+    std::function<void(AppSettings&)> expected; // applied to the defaults
+};
+
+class SettingsStoreLoadTest : public ::testing::TestWithParam<StoredCase> { };
+
+TEST_P(SettingsStoreLoadTest, StartsFromWhatIsStoredAndNeverWritesWhileStarting)
+{
+    MemoryDefaults defaults;
+    GetParam().store(defaults);
+    const auto stored
+        = [&defaults] { return std::tuple(defaults.contains(key), defaults.data(key), defaults.string(key)); };
+    const auto before = stored();
+
+    SettingsStore store(defaults);
+
+    AppSettings expected;
+    GetParam().expected(expected);
+    EXPECT_EQ(store.settings(), expected);
+    EXPECT_EQ(stored(), before);
+}
+
+void unchanged(AppSettings&)
+{
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreLoadTest,
+    ::testing::Values(StoredCase {"firstLaunch", [](Defaults&) {}, unchanged},
+        StoredCase {"notJson", [](Defaults& d) { d.setData(key, "{\"cueVolume\": 0.3"); }, unchanged},
+        StoredCase {"notAnObject", [](Defaults& d) { d.setData(key, "[1, 2]"); }, unchanged},
+        StoredCase {"wrongTypeResetsEverything",
+            [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "soundEnabled": "yes"})"); }, unchanged},
+        StoredCase {"unknownRawValueResetsEverything",
+            [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "warningDelay": 3})"); }, unchanged},
+        StoredCase {"textInsteadOfBytes",
+            [](Defaults& d) { d.setString(key, QStringLiteral(R"({"cueVolume": 0.3})")); }, unchanged},
+        StoredCase {"missingKeysTakeTheirDefaults",
+            [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "reminderHour": 7})"); },
+            [](AppSettings& s) {
+                s.cueVolume = 0.3;
+                s.reminderHour = 7;
+            }}),
+    [](const ::testing::TestParamInfo<StoredCase>& param) { return std::string(param.param.name); });
+
+TEST(SettingsStoreTest, EveryAssignmentSavesButOnlyARealChangeNotifies)
+{
+    MemoryDefaults defaults;
+    defaults.setData(key, "not json");
+    SettingsStore store(defaults);
+    QSignalSpy changed(&store, &SettingsStore::settingsChanged);
+
+    store.setSettings(AppSettings::defaults());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(SettingsStore::load(defaults), AppSettings::defaults());
+
+    AppSettings edited;
+    edited.beepSound = BeepSound::marimba;
+    edited.firstCalibrationDate = Date {765432.125};
+    store.setSettings(edited);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.settings(), edited);
+    EXPECT_EQ(SettingsStore::load(defaults), edited);
+}
+
+TEST(SettingsStoreTest, AValueThatCannotBeEncodedKeepsThePreviousDocument)
+{
+    MemoryDefaults defaults;
+    SettingsStore store(defaults);
+    AppSettings first;
+    first.cueVolume = 0.8;
+    store.setSettings(first);
+    const auto document = defaults.data(key);
+
+    QSignalSpy changed(&store, &SettingsStore::settingsChanged);
+    AppSettings broken = first;
+    broken.cueVolume = std::nan("");
+    store.setSettings(broken);
+
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(std::isnan(store.settings().cueVolume));
+    EXPECT_EQ(defaults.data(key), document);
+    EXPECT_EQ(SettingsStore::load(defaults), first);
+}
+
+} // namespace
+} // namespace stelvane
