@@ -1,0 +1,208 @@
+#include "app/storage/HistoryStore.h"
+
+#include "app/foundation/Clock.h"
+#include "app/foundation/Logging.h"
+#include "app/foundation/Observable.h"
+#include "app/storage/ModelContext.h"
+
+#include <QHash>
+
+#include <utility>
+#include <vector>
+
+namespace stelvane {
+
+namespace {
+
+// Later end first, then more monitored time.
+bool ranksAbove(const PostureSession& a, const PostureSession& b)
+{
+    return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent)
+    : QObject(parent)
+    , m_modelContext(&modelContext)
+    , m_clock(clock)
+    , m_calendar(std::move(calendar))
+{
+}
+
+void HistoryStore::setRevision(qint64 revision)
+{
+    if (assignIfChanged(m_revision, revision)) {
+        emit revisionChanged();
+    }
+}
+
+void HistoryStore::setLastSaveFailed(bool failed)
+{
+    if (assignIfChanged(m_lastSaveFailed, failed)) {
+        emit lastSaveFailedChanged();
+    }
+}
+
+QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
+{
+    QList<PostureSession> sessions;
+    auto fetched = m_modelContext->fetch(request);
+    if (!fetched) {
+        return sessions;
+    }
+    sessions.reserve(static_cast<qsizetype>(fetched->size()));
+    for (StoredSession& stored : *fetched) {
+        sessions.append(std::move(stored.session));
+    }
+    return sessions;
+}
+
+std::optional<DateInterval> HistoryStore::dayInterval(Date date) const
+{
+    // The next day's start, not start + 1 day: where a zone skips midnight the day begins
+    // later, and the same wall time a day on would overlap the next day.
+    const auto day = m_calendar.day(date);
+    if (!day) {
+        return std::nullopt;
+    }
+    const auto start = m_calendar.startOfDay(*day);
+    const auto end = m_calendar.startOfDay(day->addDays(1));
+    if (!start || !end) {
+        return std::nullopt;
+    }
+    return DateInterval {*start, *end};
+}
+
+std::optional<PostureSession> HistoryStore::session(const QUuid& id) const
+{
+    const auto sessions = uniqueSessions(fetchSessions(SessionFetch::withId(id)));
+    if (sessions.isEmpty()) {
+        return std::nullopt;
+    }
+    return sessions.front();
+}
+
+QList<PostureSession> HistoryStore::sessionsOnDay(Date date, SessionFetch::Series series) const
+{
+    const auto day = dayInterval(date);
+    if (!day) {
+        return {};
+    }
+    auto request = SessionFetch::startingIn(day->start, day->end);
+    return uniqueSessions(fetchSessions(series == SessionFetch::Series::omitted ? request.withoutSeries() : request));
+}
+
+QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& sessions)
+{
+    QHash<QUuid, qsizetype> retainedAt;
+    retainedAt.reserve(sessions.size());
+    std::vector<bool> retained(static_cast<std::size_t>(sessions.size()), false);
+    bool repeated = false;
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        const auto found = retainedAt.find(sessions[i].id);
+        if (found == retainedAt.end()) {
+            retainedAt.insert(sessions[i].id, i);
+            retained[static_cast<std::size_t>(i)] = true;
+            continue;
+        }
+        repeated = true;
+        if (ranksAbove(sessions[i], sessions[*found])) {
+            retained[static_cast<std::size_t>(*found)] = false;
+            retained[static_cast<std::size_t>(i)] = true;
+            *found = i;
+        }
+    }
+    if (!repeated) {
+        return sessions;
+    }
+    QList<PostureSession> unique;
+    unique.reserve(retainedAt.size());
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (retained[static_cast<std::size_t>(i)]) {
+            unique.append(sessions[i]);
+        }
+    }
+    return unique;
+}
+
+void HistoryStore::save()
+{
+    if (auto saved = m_modelContext->save(); !saved) {
+        qCCritical(lcHistory).noquote() << QStringLiteral("Saving history failed: %1").arg(saved.error().message);
+        setLastSaveFailed(true);
+        return;
+    }
+    setLastSaveFailed(false);
+}
+
+std::expected<void, StoreError> HistoryStore::insertSessions(const QList<PostureSession>& sessions)
+{
+    if (sessions.isEmpty()) {
+        return {};
+    }
+    std::vector<qint64> keys;
+    keys.reserve(static_cast<std::size_t>(sessions.size()));
+    for (const PostureSession& session : sessions) {
+        keys.push_back(m_modelContext->insert(session));
+    }
+    if (auto saved = m_modelContext->save(); !saved) {
+        // Only this batch goes: a session whose own save failed earlier stays pending.
+        m_modelContext->discardInserts(keys);
+        return saved;
+    }
+    setRevision(m_revision + 1);
+    return {};
+}
+
+void HistoryStore::deleteAll()
+{
+    if (auto deleted = deleteAllSessions(); !deleted) {
+        qCCritical(lcHistory).noquote() << QStringLiteral("Deleting history failed: %1").arg(deleted.error().message);
+        setLastSaveFailed(true);
+        return;
+    }
+    save();
+    setRevision(m_revision + 1);
+}
+
+std::expected<void, StoreError> HistoryStore::deleteAllSessions()
+{
+    auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
+    if (!stored) {
+        return std::unexpected(stored.error());
+    }
+    for (const StoredSession& row : *stored) {
+        m_modelContext->remove(row.key);
+    }
+    return {};
+}
+
+void HistoryStore::pruneDuplicates()
+{
+    auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
+    if (!stored || stored->empty()) {
+        return;
+    }
+    // The keeper of each identifier: the highest rank, the first in fetch order among equals.
+    QHash<QUuid, const StoredSession*> keepers;
+    keepers.reserve(static_cast<qsizetype>(stored->size()));
+    for (const StoredSession& row : *stored) {
+        const StoredSession*& keeper = keepers[row.session.id];
+        if (!keeper || ranksAbove(row.session, keeper->session)) {
+            keeper = &row;
+        }
+    }
+    bool marked = false;
+    for (const StoredSession& row : *stored) {
+        if (ranksAbove(keepers.value(row.session.id)->session, row.session)) {
+            m_modelContext->remove(row.key);
+            marked = true;
+        }
+    }
+    if (marked) {
+        save();
+    }
+}
+
+} // namespace stelvane

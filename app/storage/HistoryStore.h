@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/foundation/Calendar.h"
+#include "app/model/PostureSession.h"
+#include "app/storage/PrunableHistory.h"
+#include "app/storage/SessionFetch.h"
+#include "app/storage/StoreError.h"
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+namespace stelvane {
+
+class Clock;
+class ModelContext;
+
+// The one gateway to the session history: queries by identity and by day, the few mutations
+// that are not plain inserts, and the change counter `revision` that screens and the widget
+// snapshot refresh on. Nothing is cached; every query reads the store. A failed fetch reads as
+// an empty result. Days follow the given calendar (the user's), so a day with a daylight-saving
+// change is 23 or 25 hours long. Main thread only.
+class HistoryStore : public QObject, public PrunableHistory {
+    Q_OBJECT
+    Q_PROPERTY(qint64 revision READ revision WRITE setRevision NOTIFY revisionChanged)
+    Q_PROPERTY(bool lastSaveFailed READ lastSaveFailed NOTIFY lastSaveFailedChanged)
+
+public:
+    HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent = nullptr);
+
+    // For other parts' own fetches and inserts.
+    ModelContext& modelContext() const { return *m_modelContext; }
+    const Calendar& calendar() const { return m_calendar; }
+    // The user's calendar changed (time zone, first weekday).
+    void setCalendar(const Calendar& calendar) { m_calendar = calendar; }
+
+    // Moves by one after every change of the history; callers that change it without the
+    // calls below move it themselves.
+    qint64 revision() const override { return m_revision; }
+    void setRevision(qint64 revision) override;
+    // The latest save or delete-all failed; stays set until a save succeeds.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
+
+    std::optional<PostureSession> session(const QUuid& id) const;
+    // The sessions that started on the calendar day of `date`, one per identifier, newest
+    // start first. Summaries leave the series out.
+    QList<PostureSession> sessionsOnDay(Date date, SessionFetch::Series series = SessionFetch::Series::included) const;
+
+    // One record per identifier: a later copy replaces the kept one only when it ends later,
+    // or ends at the same time with more monitored time. The list itself when nothing repeats.
+    static QList<PostureSession> uniqueSessions(const QList<PostureSession>& sessions);
+
+    // Saves the context; on failure logs, sets lastSaveFailed and keeps the changes pending.
+    void save();
+    // Inserts and saves as one batch and moves revision. On failure none of these records
+    // stays, other pending changes do, and the error is returned.
+    std::expected<void, StoreError> insertSessions(const QList<PostureSession>& sessions);
+    // Deletes every session and saves; revision moves when the deleting step worked.
+    void deleteAll();
+    // The deleting step of deleteAll alone; does not save.
+    std::expected<void, StoreError> deleteAllSessions();
+    // Deletes every copy that ranks below the best one of its identifier, then saves; exact
+    // copies of the best one all stay. Does not move revision.
+    void pruneDuplicates() override;
+
+signals:
+    void revisionChanged();
+    void lastSaveFailedChanged();
+
+private:
+    void setLastSaveFailed(bool failed);
+    QList<PostureSession> fetchSessions(const SessionFetch& request) const;
+    // [start, end) of the calendar day holding `date`.
+    std::optional<DateInterval> dayInterval(Date date) const;
+
+    ModelContext* m_modelContext = nullptr;
+    const Clock& m_clock;
+    Calendar m_calendar;
+    qint64 m_revision = 0;
+    bool m_lastSaveFailed = false;
+};
+
+} // namespace stelvane

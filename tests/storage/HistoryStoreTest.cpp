@@ -1,0 +1,274 @@
+#include "app/storage/HistoryStore.h"
+#include "app/foundation/VirtualScheduler.h"
+#include "app/storage/ModelContainer.h"
+#include "app/storage/SessionTable.h"
+#include "tests/storage/StoreFixtures.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace stelvane {
+namespace {
+
+Date local(const char* zone, int year, int month, int day, int hour, int minute)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(QByteArray(zone))));
+}
+
+Date berlin(int month, int day, int hour, int minute, int year = 2024)
+{
+    return local("Europe/Berlin", year, month, day, hour, minute);
+}
+
+Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday)
+{
+    return Calendar(QTimeZone(QByteArray(zone)), firstWeekday, QLocale(QStringLiteral("en_US")));
+}
+
+PostureSession sessionAt(Date start, double seconds = 600.0, QUuid id = QUuid::createUuid())
+{
+    return PostureSession {
+        .id = id, .startDate = start, .endDate = start.addingSeconds(seconds), .goodPostureDuration = seconds};
+}
+
+std::vector<Date> startsOf(const QList<PostureSession>& sessions)
+{
+    std::vector<Date> starts;
+    for (const PostureSession& session : sessions) {
+        starts.push_back(session.startDate);
+    }
+    return starts;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto opened = ModelContainer::open(ModelConfiguration::temporary());
+        ASSERT_TRUE(opened.has_value());
+        m_container = std::move(*opened);
+        m_history = std::make_unique<HistoryStore>(context(), m_clock, calendarIn("Europe/Berlin"));
+    }
+
+    ModelContext& context() { return m_container->mainContext(); }
+    HistoryStore& history() { return *m_history; }
+    qint64 savedRows() { return SessionTable::rowCount(context().database()).value_or(-1); }
+    void store(const QList<PostureSession>& sessions)
+    {
+        for (const PostureSession& session : sessions) {
+            context().insert(session);
+        }
+        ASSERT_TRUE(context().save().has_value());
+    }
+    void refuse(SqlText trigger) { ASSERT_TRUE(context().database().execute(trigger).has_value()); }
+    void accept() { ASSERT_TRUE(context().database().execute("DROP TRIGGER refuse").has_value()); }
+
+    VirtualScheduler m_clock {berlin(6, 12, 15, 0)};
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<HistoryStore> m_history;
+};
+
+constexpr SqlText refuseInserts = "CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END";
+constexpr SqlText refuseDeletes = "CREATE TEMP TRIGGER refuse BEFORE DELETE ON ZPOSTURESESSION "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END";
+
+struct UniqueCase {
+    const char* name;
+    // Identifier letter, end minute after 10:00, monitored seconds; the index is the tag.
+    std::vector<std::tuple<char, int, double>> sessions;
+    std::vector<int> kept;
+};
+
+class UniqueSessionsTest : public ::testing::TestWithParam<UniqueCase> { };
+
+TEST_P(UniqueSessionsTest, KeepsTheBestRankedRecordOfEachIdentifier)
+{
+    QHash<char, QUuid> ids;
+    QList<PostureSession> sessions;
+    for (const auto& [letter, endMinute, seconds] : GetParam().sessions) {
+        if (!ids.contains(letter)) {
+            ids.insert(letter, QUuid::createUuid());
+        }
+        const Date end = berlin(6, 12, 10, endMinute);
+        sessions.append(PostureSession {.id = ids.value(letter),
+            .startDate = Date {static_cast<double>(sessions.size())},
+            .endDate = end,
+            .goodPostureDuration = seconds});
+    }
+    std::vector<Date> expected;
+    for (const int index : GetParam().kept) {
+        expected.push_back(Date {static_cast<double>(index)});
+    }
+    EXPECT_EQ(startsOf(HistoryStore::uniqueSessions(sessions)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UniqueSessionsTest,
+    ::testing::Values(UniqueCase {"laterEndWins", {{'A', 0, 600}, {'A', 5, 300}}, {1}},
+        UniqueCase {"sameEndLongerWins", {{'A', 0, 600}, {'A', 0, 900}}, {1}},
+        UniqueCase {"exactCopiesKeepTheFirst", {{'A', 0, 600}, {'A', 0, 600}}, {0}},
+        UniqueCase {"replacerTakesItsOwnPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 5, 600}}, {1, 2}},
+        UniqueCase {"equalRankStaysInPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 0, 600}}, {0, 1}},
+        UniqueCase {"earlierCopyLaterInTheList", {{'A', 5, 600}, {'A', 0, 900}}, {0}},
+        UniqueCase {"noRepeats", {{'A', 0, 600}, {'B', 0, 60}}, {0, 1}}),
+    [](const ::testing::TestParamInfo<UniqueCase>& param) { return std::string(param.param.name); });
+
+TEST_F(HistoryStoreTest, PruningDeletesLowerRankedCopiesAndKeepsExactCopiesOfTheBest)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid c = QUuid::createUuid();
+    store({sessionAt(berlin(6, 12, 9, 50), 600, a), sessionAt(berlin(6, 12, 10, 0), 300, a),
+        sessionAt(berlin(6, 12, 9, 0), 600, b), sessionAt(berlin(6, 12, 9, 0), 600, b),
+        sessionAt(berlin(6, 12, 8, 0), 600, c), sessionAt(berlin(6, 12, 7, 55), 900, c)});
+
+    history().pruneDuplicates();
+
+    EXPECT_EQ(savedRows(), 4);
+    EXPECT_EQ(history().session(a)->endDate, berlin(6, 12, 10, 5));
+    EXPECT_EQ(history().session(c)->goodPostureDuration, 900.0);
+    EXPECT_EQ(history().revision(), 0);
+    EXPECT_FALSE(history().lastSaveFailed());
+}
+
+TEST_F(HistoryStoreTest, PruningWithNothingToDeleteDoesNotSave)
+{
+    const QUuid b = QUuid::createUuid();
+    store({sessionAt(berlin(6, 12, 9, 0), 600, b), sessionAt(berlin(6, 12, 9, 0), 600, b)});
+    context().insert(sessionAt(berlin(6, 12, 11, 0)));
+
+    history().pruneDuplicates();
+
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(savedRows(), 2);
+}
+
+TEST_F(HistoryStoreTest, AFailedSaveIsFlaggedAndTheNextSaveWritesTheSession)
+{
+    QSignalSpy flagged(&history(), &HistoryStore::lastSaveFailedChanged);
+    refuse(refuseInserts);
+    context().insert(sessionAt(berlin(6, 12, 9, 0)));
+    {
+        test::LogCapture log;
+        history().save();
+        EXPECT_TRUE(log.contains(QStringLiteral("Saving history failed: disk is full")));
+    }
+    EXPECT_TRUE(history().lastSaveFailed());
+    EXPECT_EQ(savedRows(), 0);
+    // Still shown while it waits.
+    EXPECT_EQ(history().sessionsOnDay(m_clock.now()).size(), 1);
+
+    accept();
+    history().save();
+    EXPECT_FALSE(history().lastSaveFailed());
+    EXPECT_EQ(flagged.count(), 2);
+    EXPECT_EQ(savedRows(), 1);
+}
+
+TEST_F(HistoryStoreTest, BulkInsertMovesRevisionOnlyWhenItSaved)
+{
+    QSignalSpy moved(&history(), &HistoryStore::revisionChanged);
+    ASSERT_TRUE(history().insertSessions({}).has_value());
+    EXPECT_EQ(history().revision(), 0);
+
+    ASSERT_TRUE(history().insertSessions({sessionAt(berlin(6, 12, 9, 0)), sessionAt(berlin(6, 12, 10, 0))}));
+    EXPECT_EQ(history().revision(), 1);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(savedRows(), 2);
+}
+
+TEST_F(HistoryStoreTest, AFailedBulkInsertDropsItsRecordsButNotAnEarlierUnsavedSession)
+{
+    refuse(refuseInserts);
+    context().insert(sessionAt(berlin(6, 12, 8, 0))); // a finished session whose save failed
+    history().save();
+    ASSERT_TRUE(history().lastSaveFailed());
+
+    auto inserted = history().insertSessions({sessionAt(berlin(6, 12, 9, 0)), sessionAt(berlin(6, 12, 10, 0))});
+    ASSERT_FALSE(inserted.has_value());
+    EXPECT_TRUE(inserted.error().message.contains(QStringLiteral("disk is full")));
+    EXPECT_EQ(history().revision(), 0);
+    EXPECT_EQ(startsOf(history().sessionsOnDay(m_clock.now())), std::vector<Date> {berlin(6, 12, 8, 0)});
+
+    accept();
+    history().save();
+    EXPECT_EQ(savedRows(), 1);
+}
+
+TEST_F(HistoryStoreTest, DeleteAllMovesRevisionEvenWhenItsSaveFails)
+{
+    history().deleteAll();
+    EXPECT_EQ(history().revision(), 1);
+    EXPECT_FALSE(history().lastSaveFailed());
+
+    store({sessionAt(berlin(6, 12, 9, 0)), sessionAt(berlin(6, 12, 10, 0))});
+    refuse(refuseDeletes);
+    history().deleteAll();
+    EXPECT_EQ(history().revision(), 2);
+    EXPECT_TRUE(history().lastSaveFailed());
+    EXPECT_TRUE(history().sessionsOnDay(m_clock.now()).isEmpty());
+    EXPECT_EQ(savedRows(), 2);
+
+    accept();
+    history().save();
+    EXPECT_EQ(savedRows(), 0);
+}
+
+TEST_F(HistoryStoreTest, SessionByIdentifierGivesTheBestCopyOrNothing)
+{
+    const QUuid a = QUuid::createUuid();
+    store({sessionAt(berlin(6, 12, 9, 0), 600, a), sessionAt(berlin(6, 12, 9, 0), 900, a)});
+    EXPECT_EQ(history().session(a)->goodPostureDuration, 900.0);
+    EXPECT_EQ(history().session(QUuid::createUuid()), std::nullopt);
+}
+
+struct DayCase {
+    const char* name;
+    const char* zone;
+    Date asked;
+    std::vector<Date> starts;
+    std::vector<Date> expected; // newest first
+};
+
+class SessionsOnDayTest : public HistoryStoreTest, public ::testing::WithParamInterface<DayCase> { };
+
+TEST_P(SessionsOnDayTest, ADayRunsFromItsStartToTheNextDaysStart)
+{
+    const DayCase& row = GetParam();
+    history().setCalendar(calendarIn(row.zone));
+    QList<PostureSession> sessions;
+    for (const Date start : row.starts) {
+        sessions.append(sessionAt(start, 1200));
+    }
+    store(sessions);
+    EXPECT_EQ(startsOf(history().sessionsOnDay(row.asked)), row.expected);
+    EXPECT_EQ(startsOf(history().sessionsOnDay(row.asked, SessionFetch::Series::omitted)), row.expected);
+}
+
+Date saoPaulo(int day, int hour, int minute)
+{
+    return local("America/Sao_Paulo", 2018, 11, day, hour, minute);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionsOnDayTest,
+    ::testing::Values(
+        DayCase {"twentyFiveHourDay", "Europe/Berlin", berlin(10, 27, 12, 0),
+            {berlin(10, 26, 23, 30), berlin(10, 27, 0, 30), berlin(10, 27, 23, 30), berlin(10, 28, 0, 10)},
+            {berlin(10, 27, 23, 30), berlin(10, 27, 0, 30)}},
+        DayCase {"twentyThreeHourDay", "Europe/Berlin", berlin(3, 31, 12, 0),
+            {berlin(3, 30, 23, 50), berlin(3, 31, 0, 30), berlin(3, 31, 23, 30), berlin(4, 1, 0, 30)},
+            {berlin(3, 31, 23, 30), berlin(3, 31, 0, 30)}},
+        DayCase {"startedBeforeMidnightCountsForItsStartDay", "Europe/Berlin", berlin(6, 10, 8, 0),
+            {berlin(6, 10, 23, 59), berlin(6, 11, 0, 5)}, {berlin(6, 10, 23, 59)}},
+        DayCase {"dayWithoutMidnightBeginsLater", "America/Sao_Paulo", saoPaulo(4, 12, 0),
+            {saoPaulo(3, 23, 30), saoPaulo(4, 1, 30), saoPaulo(4, 23, 30), saoPaulo(5, 0, 30)},
+            {saoPaulo(4, 23, 30), saoPaulo(4, 1, 30)}},
+        DayCase {"dayAfterAMissingMidnight", "America/Sao_Paulo", saoPaulo(5, 12, 0),
+            {saoPaulo(4, 23, 30), saoPaulo(5, 0, 30), saoPaulo(6, 0, 0)}, {saoPaulo(5, 0, 30)}}),
+    [](const ::testing::TestParamInfo<DayCase>& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace stelvane
