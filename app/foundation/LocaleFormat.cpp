@@ -134,17 +134,17 @@ QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& 
 
 QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const
 {
-    const icu::MeasureUnit measureUnit =
-        unit == MassUnit::pounds ? icu::MeasureUnit::getPound() : icu::MeasureUnit::getKilogram();
+    const icu::MeasureUnit measureUnit
+        = unit == MassUnit::pounds ? icu::MeasureUnit::getPound() : icu::MeasureUnit::getKilogram();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(d->icuLocale)
-                                        .unit(measureUnit)
-                                        .unitWidth(width == UnitWidth::wide ? UNUM_UNIT_WIDTH_FULL_NAME
-                                                                            : UNUM_UNIT_WIDTH_SHORT)
-                                        .precision(icu::number::Precision::integer())
-                                        .roundingMode(UNUM_ROUND_HALFUP)
-                                        .formatDouble(value, status)
-                                        .toString(status);
+    const icu::UnicodeString text
+        = icu::number::NumberFormatter::withLocale(d->icuLocale)
+              .unit(measureUnit)
+              .unitWidth(width == UnitWidth::wide ? UNUM_UNIT_WIDTH_FULL_NAME : UNUM_UNIT_WIDTH_SHORT)
+              .precision(icu::number::Precision::integer())
+              .roundingMode(UNUM_ROUND_HALFUP)
+              .formatDouble(value, status)
+              .toString(status);
     return U_FAILURE(status) ? QString() : fromIcu(text);
 }
 

@@ -66,7 +66,7 @@ TEST(LocaleFormat, DatesShowTheWallClockOfTheZonePassedIn)
     // The cache keys on the zone: asking again for the first zone still gives its time.
     EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone("America/New_York")), QStringLiteral("Nov 14, 5:13\u202FPM"));
     EXPECT_EQ(english.pattern(u"jmm"), QStringLiteral("h:mm\u202Fa"));
-    EXPECT_TRUE(english.date(Date{std::numeric_limits<double>::quiet_NaN()}, u"jmm", QTimeZone("UTC")).isEmpty());
+    EXPECT_TRUE(english.date(Date {std::numeric_limits<double>::quiet_NaN()}, u"jmm", QTimeZone("UTC")).isEmpty());
 }
 
 TEST(LocaleFormat, MassesInEitherUnitAndWidth)
