@@ -1,0 +1,105 @@
+#include "shared/AppearanceProvider.h"
+#include "shared/ColorSchemeSource.h"
+#include "shared/TypeRamp.h"
+
+#include <QFontInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+namespace {
+
+class FakeDesktop : public ColorSchemeSource {
+public:
+    std::optional<ColorScheme> preferredScheme() const override { return scheme; }
+    void set(std::optional<ColorScheme> value)
+    {
+        scheme = value;
+        Q_EMIT preferredSchemeChanged();
+    }
+    std::optional<ColorScheme> scheme;
+};
+
+QPalette paletteWithWindow(const QColor& window)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+QPalette lightPalette()
+{
+    return paletteWithWindow(QColor(0xEF, 0xEF, 0xEF));
+}
+
+QPalette darkPalette()
+{
+    return paletteWithWindow(QColor(0x2A, 0x2A, 0x2A));
+}
+
+} // namespace
+
+TEST(Color, DynamicColorsResolvePerSchemeUnlessOneIsFixed)
+{
+    const DynamicColor teal = Color::dynamic(0x007C7A, 0x3CCBC0);
+    EXPECT_EQ(teal.resolved(ColorScheme::dark), QColor(60, 203, 192));
+    EXPECT_EQ(teal.resolved(ColorScheme::light), QColor(0, 124, 122));
+    EXPECT_EQ(teal.resolved(darkPalette()), QColor(60, 203, 192));
+    EXPECT_EQ(teal.resolved(lightPalette()), QColor(0, 124, 122));
+    EXPECT_EQ(Color::accentTeal, teal);
+
+    const DynamicColor fixedDark = Color::dynamic(0x007C7A, 0x3CCBC0, ColorScheme::dark);
+    EXPECT_EQ(fixedDark.resolved(ColorScheme::light), QColor(60, 203, 192));
+    EXPECT_EQ(Color::dynamic(0x007C7A, 0x3CCBC0, ColorScheme::light).resolved(ColorScheme::dark), QColor(0, 124, 122));
+
+    // Bits above the 24 colour bits are ignored.
+    EXPECT_EQ(Color::dynamic(0xFF00'7C7A, 0xAB3C'CBC0), teal);
+    EXPECT_EQ(Color::fromRgb(0x12'345678).rgba(), qRgb(0x34, 0x56, 0x78));
+}
+
+TEST(AppearanceProvider, ChosenSchemeThenDesktopThenPaletteLightness)
+{
+    FakeDesktop desktop;
+    AppearanceProvider provider(&desktop, darkPalette());
+    QSignalSpy changes(&provider, &AppearanceProvider::effectiveSchemeChanged);
+    // No desktop preference: the platform palette decides.
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+
+    desktop.set(ColorScheme::light);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
+    EXPECT_EQ(provider.resolve(Color::accentTeal), QColor(0, 124, 122));
+
+    provider.setChosenScheme(ColorScheme::dark);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+    desktop.set(ColorScheme::light);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+
+    // Following the system again picks the desktop's preference up.
+    provider.setChosenScheme(std::nullopt);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
+    provider.setPlatformPalette(lightPalette());
+    desktop.set(std::nullopt);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
+
+    // Only real changes were announced: light, dark, light.
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(changes.at(2).at(0).value<ColorScheme>(), ColorScheme::light);
+}
+
+TEST(AppearanceProvider, WorksWithoutADesktopSource)
+{
+    AppearanceProvider provider(nullptr, lightPalette());
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
+    provider.setPlatformPalette(darkPalette());
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+}
+
+TEST(TypeRamp, FontsComeFromTheInstalledFace)
+{
+    for (const QFont* font : {&TypeRamp::heroSymbol(), &TypeRamp::displayNumber(), &TypeRamp::largeNumber(),
+             &TypeRamp::mediumNumber(), &TypeRamp::compactNumber(), &TypeRamp::sectionHeadline()}) {
+        EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("DejaVu Sans"));
+    }
+}
