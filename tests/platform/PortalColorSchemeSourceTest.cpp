@@ -1,0 +1,161 @@
+#include "platform/appearance/PortalColorSchemeSource.h"
+#include "tests/support/Environment.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+namespace {
+
+// A stand-in for the desktop portal's settings on its own bus connection.
+class FakePortalSettings : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    QVariant colorScheme;
+
+public Q_SLOTS:
+    // Read answers a variant holding another variant, as the portal does.
+    QDBusVariant Read(const QString& settingNamespace, const QString& key)
+    {
+        if (settingNamespace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")) {
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(QString()))));
+    }
+
+Q_SIGNALS:
+    void SettingChanged(const QString& settingNamespace, const QString& key, const QDBusVariant& value);
+};
+
+const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+class PortalColorSchemeSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { STELVANE_REQUIRE_SERVICE(QDBusConnection::sessionBus().isConnected(), "the session bus"); }
+
+    void TearDown() override
+    {
+        for (const QString& name : m_connections) {
+            // Released at once, so the next test starts without a portal.
+            QDBusConnection(name).unregisterService(portalName);
+            QDBusConnection::disconnectFromBus(name);
+        }
+    }
+
+    QDBusConnection connect(const QString& name)
+    {
+        m_connections.append(name);
+        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    }
+
+    // Serves the portal on a connection of its own; answers whether it got the name.
+    bool servePortal()
+    {
+        QDBusConnection bus = connect(QStringLiteral("fake-portal"));
+        return bus.registerObject(
+                   portalPath, &settings, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+            && bus.registerService(portalName);
+    }
+
+    // A portal preferring dark, and a source that has read it.
+    void startWithDarkPreference()
+    {
+        settings.colorScheme = QVariant::fromValue(1u);
+        ASSERT_TRUE(servePortal());
+        source = std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus());
+        changes = std::make_unique<QSignalSpy>(source.get(), &ColorSchemeSource::preferredSchemeChanged);
+        waitForChanges(1);
+        ASSERT_EQ(source->preferredScheme(), ColorScheme::dark);
+    }
+
+    void portalChanges(const QVariant& value)
+    {
+        Q_EMIT settings.SettingChanged(
+            QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QDBusVariant(value));
+    }
+
+    // Waits until the source has announced `count` changes, or fails after a while.
+    void waitForChanges(qsizetype count)
+    {
+        while (changes->size() < count) {
+            ASSERT_TRUE(changes->wait(5000)) << "no change arrived";
+        }
+    }
+
+    FakePortalSettings settings;
+    std::unique_ptr<PortalColorSchemeSource> source;
+    std::unique_ptr<QSignalSpy> changes;
+
+private:
+    QStringList m_connections;
+};
+
+} // namespace
+
+TEST_F(PortalColorSchemeSourceTest, ReadsThePreferenceAndFollowsItsChanges)
+{
+    startWithDarkPreference();
+    struct Row {
+        const char* name;
+        QVariant value;
+        std::optional<ColorScheme> expected;
+    };
+    const Row rows[] = {
+        {"prefer light", QVariant::fromValue(2u), ColorScheme::light},
+        {"no preference", QVariant::fromValue(0u), std::nullopt},
+        {"prefer dark", QVariant::fromValue(1u), ColorScheme::dark},
+        {"unknown value", QVariant::fromValue(7u), std::nullopt},
+        {"prefer light again", QVariant::fromValue(2u), ColorScheme::light},
+        {"wrong type", QVariant(QStringLiteral("dark")), std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        portalChanges(row.value);
+        waitForChanges(changes->size() + 1);
+        EXPECT_EQ(source->preferredScheme(), row.expected);
+    }
+}
+
+TEST_F(PortalColorSchemeSourceTest, IgnoresSignalsFromPeersThatDoNotOwnThePortalName)
+{
+    startWithDarkPreference();
+
+    // Another peer sends the same signal from the same path and interface.
+    QDBusConnection impostor = connect(QStringLiteral("impostor"));
+    QDBusMessage forged = QDBusMessage::createSignal(
+        portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+    forged << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)));
+    ASSERT_TRUE(impostor.send(forged));
+    // A round trip through the bus daemon: it has routed the forged signal before it answers.
+    ASSERT_TRUE(impostor.interface()->isServiceRegistered(portalName).value());
+
+    // The real portal then turns the preference off. Had the forged light been taken, this
+    // would be the third change.
+    portalChanges(QVariant::fromValue(0u));
+    waitForChanges(2);
+    EXPECT_EQ(changes->size(), 2);
+    EXPECT_EQ(source->preferredScheme(), std::nullopt);
+}
+
+TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
+{
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
+    PortalColorSchemeSource withoutPortal(QDBusConnection::sessionBus());
+    QSignalSpy announced(&withoutPortal, &ColorSchemeSource::preferredSchemeChanged);
+    EXPECT_FALSE(announced.wait(300));
+    EXPECT_EQ(withoutPortal.preferredScheme(), std::nullopt);
+
+    PortalColorSchemeSource withoutBus {QDBusConnection(QStringLiteral("not-connected"))};
+    EXPECT_EQ(withoutBus.preferredScheme(), std::nullopt);
+}
+
+#include "PortalColorSchemeSourceTest.moc"
