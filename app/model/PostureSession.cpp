@@ -1,5 +1,9 @@
 #include "app/model/PostureSession.h"
 
+#include "shared/PostureFormat.h"
+
+#include <algorithm>
+
 namespace stelvane {
 
 double PostureSession::goodFraction() const
@@ -19,6 +23,40 @@ SensitivityLevel PostureSession::sensitivity() const
 QList<SessionSample> PostureSession::samples() const
 {
     return SessionSample::decodeSeries(sampleSeriesData);
+}
+
+namespace {
+
+QString noLoadText()
+{
+    return QStringLiteral("\u2014");
+}
+
+double peakNeckLoadKg(const PostureSession& session)
+{
+    const QList<SessionSample> series = session.samples();
+    if (series.isEmpty()) {
+        return session.averageNeckLoadKg;
+    }
+    double peak = series.front().neckLoadKg;
+    for (const SessionSample& sample : series) {
+        peak = std::max(peak, sample.neckLoadKg);
+    }
+    return peak;
+}
+
+} // namespace
+
+QString PostureSession::estimatedLoadText(const LocaleFormat& locale) const
+{
+    return PostureFormat::load(peakNeckLoadKg(*this), locale).value_or(noLoadText());
+}
+
+QString PostureSession::addedLoadText(const LocaleFormat& locale) const
+{
+    const double added = peakNeckLoadKg(*this) - neutralNeckLoadKg;
+    // Below neutral, or not a number at all, counts as nothing added.
+    return PostureFormat::addedLoad(added > 0.0 ? added : 0.0, locale).value_or(noLoadText());
 }
 
 } // namespace stelvane

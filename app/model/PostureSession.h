@@ -12,6 +12,8 @@
 
 namespace stelvane {
 
+class LocaleFormat;
+
 // The stored record of one finished monitoring session, one row of the session store.
 // Build it with designated initialisers; members left out keep the stored defaults below.
 // Records have no value equality: two rows with equal fields are still two sessions, and
@@ -33,7 +35,7 @@ struct PostureSession {
     QString sensitivityRaw = toRaw(SensitivityLevel::balanced);
     double averageNeckLoadKg = neutralNeckLoadKg;
     // The recorded series as SessionSample::encodeSeries writes it; empty means no points.
-    QByteArray sampleSeriesData{};
+    QByteArray sampleSeriesData {};
     qint64 breaksTaken = 0;
 
     // Monitored seconds.
@@ -44,6 +46,13 @@ struct PostureSession {
     SensitivityLevel sensitivity() const;
     // Decoded on every call; empty when the series is empty or malformed.
     QList<SessionSample> samples() const;
+
+    // The peak neck load as "~12 kg est." in the locale's unit (pounds for the US system);
+    // "—" when the peak is not finite. The peak is the largest load of the recorded series,
+    // or the average load when nothing was recorded.
+    QString estimatedLoadText(const LocaleFormat& locale) const;
+    // The peak above the neutral load as "+~7 kg", at least zero; "—" when it is infinite.
+    QString addedLoadText(const LocaleFormat& locale) const;
 };
 
 } // namespace stelvane

@@ -1,0 +1,39 @@
+#include "app/model/DailyPostureSummary.h"
+
+#include "app/foundation/Rounding.h"
+#include "app/model/PostureSession.h"
+
+#include <algorithm>
+
+namespace stelvane {
+
+DailyPostureSummary DailyPostureSummary::make(Date day, const QList<PostureSession>& sessions)
+{
+    DailyPostureSummary summary;
+    summary.day = day;
+    summary.sessionCount = sessions.size();
+    double weightedLoad = 0.0;
+    for (const PostureSession& session : sessions) {
+        const double monitored = session.totalDuration();
+        summary.totalMonitoredTime += monitored;
+        summary.goodPostureTime += session.goodPostureDuration;
+        summary.poorPostureTime += session.poorPostureDuration;
+        summary.warningCount += session.warningCount;
+        summary.longestGoodStreak = std::max(summary.longestGoodStreak, session.longestGoodStreak);
+        summary.longestPoorStreak = std::max(summary.longestPoorStreak, session.longestPoorStreak);
+        weightedLoad += monitored * session.averageNeckLoadKg;
+    }
+    summary.averageNeckLoadKg
+        = summary.totalMonitoredTime > 0.0 ? weightedLoad / summary.totalMonitoredTime : neutralNeckLoadKg;
+    return summary;
+}
+
+int DailyPostureSummary::score() const
+{
+    if (!(totalMonitoredTime > 0.0)) {
+        return 100;
+    }
+    return roundedInteger<int>(goodPostureTime / totalMonitoredTime * 100.0).value_or(0);
+}
+
+} // namespace stelvane

@@ -1,0 +1,23 @@
+#include "app/model/WeeklyPostureSummary.h"
+
+#include <utility>
+
+namespace stelvane {
+
+WeeklyPostureSummary WeeklyPostureSummary::make(Date weekStart, QList<DailyPostureSummary> perDay)
+{
+    WeeklyPostureSummary week;
+    week.weekStart = weekStart;
+    double weightedLoad = 0.0;
+    for (const DailyPostureSummary& day : perDay) {
+        week.totalMonitoredTime += day.totalMonitoredTime;
+        week.goodPostureTime += day.goodPostureTime;
+        week.warningCount += day.warningCount;
+        weightedLoad += day.totalMonitoredTime * day.averageNeckLoadKg;
+    }
+    week.averageNeckLoadKg = week.totalMonitoredTime > 0.0 ? weightedLoad / week.totalMonitoredTime : neutralNeckLoadKg;
+    week.perDay = std::move(perDay);
+    return week;
+}
+
+} // namespace stelvane
