@@ -1,0 +1,280 @@
+#include "app/foundation/Json.h"
+#include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/VirtualScheduler.h"
+#include "app/services/SystemVolumeDimmer.h"
+#include "tests/services/FakeVolumeClient.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gmock/gmock.h>
+
+namespace stelvane {
+namespace {
+
+using test::FakeVolumeClient;
+using ::testing::ElementsAre;
+using ::testing::FloatNear;
+using Record = SystemVolumeDimmer::PendingRestore;
+
+constexpr AudioDeviceId phones = 7;
+constexpr AudioDeviceId speakers = 9;
+const Date start{700'000'000.0};
+
+MATCHER_P2(WriteOf, level, at, "")
+{
+    return std::fabs(arg.level - level) < 1e-3F && std::fabs(arg.at - at) < 1e-9;
+}
+
+class SystemVolumeDimmerTest : public ::testing::Test {
+protected:
+    SystemVolumeDimmerTest()
+    {
+        hal.devices[phones] = {QStringLiteral("bthp"), 0.8F};
+        hal.devices[speakers] = {QStringLiteral("speakers"), 0.6F};
+        hal.defaultDevice = phones;
+    }
+
+    std::vector<Record> records() const { return dimmer->loadPendingRestores(); }
+    bool keyPresent() const { return defaults.contains(QStringLiteral("audio.pendingVolumeRestores")); }
+
+    void store(const QJsonArray& array)
+    {
+        defaults.setData(QStringLiteral("audio.pendingVolumeRestores"), json::serialize(array));
+    }
+
+    VirtualScheduler scheduler{start};
+    MemoryDefaults defaults;
+    FakeVolumeClient hal{scheduler};
+    std::unique_ptr<SystemVolumeDimmer> dimmer = std::make_unique<SystemVolumeDimmer>(hal, defaults, scheduler);
+};
+
+TEST_F(SystemVolumeDimmerTest, DipsInSixStepsHoldsAndComesBack)
+{
+    dimmer->dip(0.30);
+    scheduler.runDue();
+    // The record is on file before the first level is set.
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].uid, QStringLiteral("bthp"));
+    EXPECT_FLOAT_EQ(records()[0].level, 0.8F);
+    EXPECT_THAT(records()[0].leftAt, FloatNear(0.7133F, 1e-3F));
+    EXPECT_THAT(records()[0].steppingFrom, ::testing::Optional(FloatNear(0.8F, 1e-6F)));
+    EXPECT_EQ(records()[0].date, start);
+
+    scheduler.advanceSeconds(0.2);
+    EXPECT_THAT(hal.writesBetween(0, 0.2),
+        ElementsAre(WriteOf(0.7133F, 0.0), WriteOf(0.6267F, 0.02), WriteOf(0.54F, 0.04), WriteOf(0.4533F, 0.06),
+            WriteOf(0.3667F, 0.08), WriteOf(0.28F, 0.10)));
+    // Settled: the level read back, no step in progress.
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_FLOAT_EQ(records()[0].leftAt, 0.28F);
+    EXPECT_EQ(records()[0].steppingFrom, std::nullopt);
+
+    scheduler.advanceSeconds(1.0);
+    EXPECT_THAT(hal.writesBetween(0.2, 1.2),
+        ElementsAre(WriteOf(0.3667F, 0.42), WriteOf(0.4533F, 0.44), WriteOf(0.54F, 0.46), WriteOf(0.6267F, 0.48),
+            WriteOf(0.7133F, 0.50), WriteOf(0.8F, 0.52)));
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, ZeroHoldRampsBackRightAway)
+{
+    dimmer->dip(0.0);
+    scheduler.advanceSeconds(1.0);
+    ASSERT_EQ(hal.writes.size(), 12u);
+    EXPECT_THAT(hal.writes[6], WriteOf(0.3667F, 0.12));
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+}
+
+TEST_F(SystemVolumeDimmerTest, KeepsAVolumeTheUserChangedDuringTheHold)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.25);
+    hal.devices[phones].volume = 0.5F;
+    scheduler.advanceSeconds(1.0);
+
+    EXPECT_TRUE(hal.writesBetween(0.2, 1.25).empty());
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.5F);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, OverlappingDipsEndAtTheLevelFromBeforeTheFirst)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(2.0);
+
+    // The second dip holds the dipped level (recovery leaves the running target's record
+    // alone) and only its own up ramp lifts the volume, to 0.8, not to 0.28.
+    const auto second = hal.writesBetween(0.2, 2.2);
+    ASSERT_EQ(second.size(), 12u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_THAT(second[i].level, FloatNear(0.28F, 1e-3F)) << i;
+    }
+    EXPECT_NEAR(second[6].at, 0.2 + 0.12 + 0.30, 1e-9);
+    EXPECT_FLOAT_EQ(second.back().level, 0.8F);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, NewDefaultDevicePutsTheOldOneBackFirst)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    hal.defaultDevice = speakers;
+    dimmer->dip(0.30);
+    scheduler.runDue();
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    const auto atSwitch = hal.writesBetween(0.2, 0.2);
+    ASSERT_FALSE(atSwitch.empty());
+    EXPECT_EQ(atSwitch.front().device, phones);
+
+    scheduler.advanceSeconds(0.15);
+    EXPECT_THAT(hal.volumeOf(speakers), FloatNear(0.6F * 0.35F, 1e-3F));
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].uid, QStringLiteral("speakers"));
+    EXPECT_FLOAT_EQ(records()[0].level, 0.6F);
+
+    scheduler.advanceSeconds(2.0);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_FLOAT_EQ(hal.volumeOf(speakers), 0.6F);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, DeviceGoneDuringTheHoldIsPutBackWhenItReturns)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    hal.devices[phones].present = false;
+    scheduler.advanceSeconds(1.0);
+    EXPECT_EQ(hal.writes.size(), 6u);
+    ASSERT_EQ(records().size(), 1u);
+
+    hal.devices[phones].present = true;
+    dimmer->recoverPendingRestores();
+    scheduler.advanceSeconds(0.1);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, RestoreNowMidRampPutsTheLevelBackAtOnce)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.05);
+    dimmer->restoreNow();
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_TRUE(hal.writes.back().sync);
+    EXPECT_FALSE(keyPresent());
+
+    const auto written = hal.writes.size();
+    scheduler.advanceSeconds(2.0);
+    EXPECT_EQ(hal.writes.size(), written);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+}
+
+TEST_F(SystemVolumeDimmerTest, DeviceWithoutUidIsDippedButNotRecorded)
+{
+    hal.devices[phones].uid.clear();
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    EXPECT_THAT(hal.volumeOf(phones), FloatNear(0.28F, 1e-3F));
+    EXPECT_FALSE(keyPresent());
+    scheduler.advanceSeconds(1.0);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+}
+
+TEST_F(SystemVolumeDimmerTest, UnreadableRecordsCountAsNoneAndAreReplaced)
+{
+    defaults.setData(QStringLiteral("audio.pendingVolumeRestores"), "[{\"uid\":\"bthp\"}]");
+    EXPECT_TRUE(records().empty());
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    ASSERT_EQ(records().size(), 1u);
+    scheduler.advanceSeconds(1.0);
+    EXPECT_FALSE(keyPresent());
+}
+
+TEST_F(SystemVolumeDimmerTest, DestroyedMidDipStopsWithoutTouchingAnything)
+{
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.05);
+    const auto written = hal.writes.size();
+    dimmer.reset();
+    scheduler.advanceSeconds(2.0);
+    EXPECT_EQ(hal.writes.size(), written);
+    // The record stays for the next start.
+    EXPECT_TRUE(keyPresent());
+}
+
+struct LeftOver {
+    const char* name;
+    float leftAt;
+    std::optional<float> steppingFrom;
+    double age; // seconds before now; negative: in the future
+    std::optional<float> deviceVolume; // none: no such device now
+    float volumeAfter;
+    bool recordKept;
+};
+
+class RecoveryTest : public SystemVolumeDimmerTest, public ::testing::WithParamInterface<LeftOver> {};
+
+TEST_P(RecoveryTest, ReplaysLeftOverRecords)
+{
+    const LeftOver& row = GetParam();
+    QJsonObject record{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
+        {QStringLiteral("leftAt"), row.leftAt},
+        {QStringLiteral("date"), start.secondsSinceReference - row.age}};
+    if (row.steppingFrom) {
+        record.insert(QStringLiteral("steppingFrom"), *row.steppingFrom);
+    }
+    store(QJsonArray{record});
+    if (row.deviceVolume) {
+        hal.devices[phones].volume = *row.deviceVolume;
+    } else {
+        hal.devices.erase(phones);
+    }
+
+    dimmer->recoverPendingRestores();
+    scheduler.advanceSeconds(0.1);
+
+    if (row.deviceVolume) {
+        EXPECT_FLOAT_EQ(hal.volumeOf(phones), row.volumeAfter);
+    }
+    EXPECT_EQ(keyPresent(), row.recordKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOvers, RecoveryTest,
+    ::testing::Values(LeftOver{"settled", 0.28F, std::nullopt, 5, 0.28F, 0.8F, false},
+        LeftOver{"settledMovedByUser", 0.28F, std::nullopt, 5, 0.31F, 0.31F, false},
+        LeftOver{"steppingNearLeftAt", 0.367F, 0.453F, 5, 0.40F, 0.8F, false},
+        LeftOver{"steppingNearSteppingFrom", 0.367F, 0.453F, 5, 0.52F, 0.8F, false},
+        LeftOver{"steppingMovedByUser", 0.367F, 0.453F, 5, 0.60F, 0.60F, false},
+        LeftOver{"absentDevice", 0.28F, std::nullopt, 5, std::nullopt, 0.0F, true},
+        LeftOver{"exactlyADayOld", 0.28F, std::nullopt, 86'400, 0.28F, 0.8F, false},
+        LeftOver{"olderThanADay", 0.28F, std::nullopt, 86'400.5, 0.28F, 0.28F, false},
+        LeftOver{"moreThanADayAhead", 0.28F, std::nullopt, -86'400.5, 0.28F, 0.28F, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SystemVolumeDimmerTest, RestoreNowReplaysRecordsByTheSameRule)
+{
+    const double now = start.secondsSinceReference;
+    store(QJsonArray{
+        QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
+            {QStringLiteral("leftAt"), 0.28}, {QStringLiteral("date"), now}},
+        QJsonObject{{QStringLiteral("uid"), QStringLiteral("speakers")}, {QStringLiteral("level"), 0.9},
+            {QStringLiteral("leftAt"), 0.3}, {QStringLiteral("date"), now}},
+        QJsonObject{{QStringLiteral("uid"), QStringLiteral("usb")}, {QStringLiteral("level"), 0.5},
+            {QStringLiteral("leftAt"), 0.2}, {QStringLiteral("date"), now}}});
+    hal.devices[phones].volume = 0.28F;
+
+    dimmer->restoreNow();
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
+    EXPECT_FLOAT_EQ(hal.volumeOf(speakers), 0.6F); // moved by the user: left alone, forgotten
+    ASSERT_EQ(records().size(), 1u);                // the absent device keeps its record
+    EXPECT_EQ(records()[0].uid, QStringLiteral("usb"));
+}
+
+} // namespace
+} // namespace stelvane
