@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,61 @@ QList<PostureSession> HistoryStore::sessionsOnDay(Date date, SessionFetch::Serie
     }
     auto request = SessionFetch::startingIn(day->start, day->end);
     return uniqueSessions(fetchSessions(series == SessionFetch::Series::omitted ? request.withoutSeries() : request));
+}
+
+QList<DailyPostureSummary> HistoryStore::dailySummaries() const
+{
+    const auto sessions = uniqueSessions(fetchSessions(SessionFetch::all().withoutSeries()));
+    QList<DailyPostureSummary> summaries;
+    // Sessions come newest first, so each day's sessions are adjacent; the calendar is asked
+    // once per day, not once per session.
+    std::optional<DateInterval> day;
+    QList<PostureSession> daySessions;
+    const auto finishDay = [&] {
+        if (day && !daySessions.isEmpty()) {
+            summaries.append(makeDailySummary(day->start, daySessions));
+        }
+        daySessions.clear();
+    };
+    for (const PostureSession& session : sessions) {
+        if (!day || session.startDate < day->start || !(session.startDate < day->end)) {
+            finishDay();
+            day = dayInterval(session.startDate);
+            if (!day) {
+                continue; // no calendar day for this instant
+            }
+        }
+        daySessions.append(session);
+    }
+    finishDay();
+    std::ranges::stable_sort(summaries, std::ranges::greater {}, &DailyPostureSummary::day);
+    return summaries;
+}
+
+std::optional<DailyPostureSummary> HistoryStore::todaySummary() const
+{
+    const Date now = m_clock.now();
+    const auto sessions = sessionsOnDay(now, SessionFetch::Series::omitted);
+    if (sessions.isEmpty()) {
+        return std::nullopt;
+    }
+    return makeDailySummary(m_calendar.startOfDay(now).value_or(now), sessions);
+}
+
+WeeklyPostureSummary HistoryStore::weeklySummary(Date date, const Calendar& calendar) const
+{
+    const Calendar mondayFirst = calendar.withFirstWeekday(Qt::Monday);
+    const Date day0 = mondayFirst.startOfDay(date).value_or(date);
+    const auto week = mondayFirst.weekInterval(day0);
+    const Date weekStart = week ? week->start : day0;
+    QList<DailyPostureSummary> perDay;
+    perDay.reserve(7);
+    for (int i = 0; i < 7; ++i) {
+        const Date day = mondayFirst.addingDays(weekStart, i).value_or(weekStart);
+        perDay.append(makeDailySummary(
+            mondayFirst.startOfDay(day).value_or(day), sessionsOnDay(day, SessionFetch::Series::omitted)));
+    }
+    return WeeklyPostureSummary::make(weekStart, std::move(perDay));
 }
 
 QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& sessions)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/foundation/Calendar.h"
+#include "app/model/DailyPostureSummary.h"
 #include "app/model/PostureSession.h"
+#include "app/model/WeeklyPostureSummary.h"
 #include "app/storage/PrunableHistory.h"
 #include "app/storage/SessionFetch.h"
 #include "app/storage/StoreError.h"
@@ -48,6 +50,17 @@ public:
     // The sessions that started on the calendar day of `date`, one per identifier, newest
     // start first. Summaries leave the series out.
     QList<PostureSession> sessionsOnDay(Date date, SessionFetch::Series series = SessionFetch::Series::included) const;
+
+    // One summary per calendar day that has sessions, newest day first.
+    QList<DailyPostureSummary> dailySummaries() const;
+    // Today's summary, or nothing when no session started today.
+    std::optional<DailyPostureSummary> todaySummary() const;
+    // The Monday-first week holding `date` under `calendar`, with all seven days.
+    WeeklyPostureSummary weeklySummary(Date date, const Calendar& calendar) const;
+    static DailyPostureSummary makeDailySummary(Date day, const QList<PostureSession>& sessions)
+    {
+        return DailyPostureSummary::make(day, sessions);
+    }
 
     // One record per identifier: a later copy replaces the kept one only when it ends later,
     // or ends at the same time with more monitored time. The list itself when nothing repeats.

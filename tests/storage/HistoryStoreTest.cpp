@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace stelvane {
@@ -269,6 +270,98 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionsOnDayTest,
         DayCase {"dayAfterAMissingMidnight", "America/Sao_Paulo", saoPaulo(5, 12, 0),
             {saoPaulo(4, 23, 30), saoPaulo(5, 0, 30), saoPaulo(6, 0, 0)}, {saoPaulo(5, 0, 30)}}),
     [](const ::testing::TestParamInfo<DayCase>& param) { return std::string(param.param.name); });
+
+TEST_F(HistoryStoreTest, DailySummariesGroupUniqueSessionsByTheirStartDayNewestFirst)
+{
+    const QUuid copied = QUuid::createUuid();
+    auto heavy = sessionAt(berlin(10, 27, 8, 0), 600, copied);
+    heavy.averageNeckLoadKg = 8.0;
+    auto light = sessionAt(berlin(10, 27, 23, 30), 1800);
+    light.averageNeckLoadKg = 6.0;
+    auto unmonitored = sessionAt(berlin(10, 25, 9, 0), 0);
+    unmonitored.averageNeckLoadKg = 9.0;
+    unmonitored.warningCount = 2;
+    store({heavy, light, sessionAt(berlin(10, 27, 8, 0), 600, copied), unmonitored,
+        sessionAt(berlin(10, 26, 23, 59), 120)});
+
+    const auto summaries = history().dailySummaries();
+
+    ASSERT_EQ(summaries.size(), 3);
+    EXPECT_EQ(summaries[0].day, berlin(10, 27, 0, 0));
+    EXPECT_EQ(summaries[0].sessionCount, 2);
+    EXPECT_EQ(summaries[0].totalMonitoredTime, 2400.0);
+    EXPECT_DOUBLE_EQ(summaries[0].averageNeckLoadKg, 6.5);
+    EXPECT_EQ(summaries[1].day, berlin(10, 26, 0, 0));
+    EXPECT_EQ(summaries[1].sessionCount, 1);
+    EXPECT_EQ(summaries[2].day, berlin(10, 25, 0, 0));
+    EXPECT_EQ(summaries[2].sessionCount, 1);
+    EXPECT_EQ(summaries[2].warningCount, 2);
+    EXPECT_EQ(summaries[2].averageNeckLoadKg, 5.4);
+}
+
+TEST_F(HistoryStoreTest, TodaySummaryIsNothingUntilASessionStartsToday)
+{
+    store({sessionAt(berlin(6, 11, 22, 0)), sessionAt(berlin(6, 13, 0, 0))});
+    EXPECT_EQ(history().todaySummary(), std::nullopt);
+
+    store({sessionAt(berlin(6, 12, 0, 0), 300), sessionAt(berlin(6, 12, 14, 0), 900)});
+    const auto today = history().todaySummary();
+    ASSERT_TRUE(today.has_value());
+    EXPECT_EQ(today->day, berlin(6, 12, 0, 0));
+    EXPECT_EQ(today->sessionCount, 2);
+    EXPECT_EQ(today->totalMonitoredTime, 1200.0);
+}
+
+struct WeekCase {
+    const char* name;
+    Date asked;
+    Qt::DayOfWeek callersFirstWeekday;
+    Date weekStart;
+};
+
+class WeeklySummaryTest : public HistoryStoreTest, public ::testing::WithParamInterface<WeekCase> { };
+
+TEST_P(WeeklySummaryTest, CoversTheMondayFirstWeekDayByDay)
+{
+    const WeekCase& row = GetParam();
+    // One session on every day from the Sunday before to the Monday after the week.
+    QList<PostureSession> sessions;
+    for (int i = -1; i < 8; ++i) {
+        sessions.append(sessionAt(
+            *calendarIn("Europe/Berlin").addingDays(row.weekStart.addingSeconds(12 * 3600), i), 60.0 * (i + 2)));
+    }
+    store(sessions);
+
+    const auto week = history().weeklySummary(row.asked, calendarIn("Europe/Berlin", row.callersFirstWeekday));
+
+    EXPECT_EQ(week.weekStart, row.weekStart);
+    ASSERT_EQ(week.perDay.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(week.perDay[i].day, calendarIn("Europe/Berlin").addingDays(row.weekStart, i));
+        EXPECT_EQ(week.perDay[i].sessionCount, 1);
+        EXPECT_EQ(week.perDay[i].totalMonitoredTime, 60.0 * (i + 2));
+    }
+    EXPECT_EQ(week.totalMonitoredTime, 60.0 * (2 + 3 + 4 + 5 + 6 + 7 + 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WeeklySummaryTest,
+    ::testing::Values(WeekCase {"ofASunday", berlin(6, 16, 20, 0), Qt::Monday, berlin(6, 10, 0, 0)},
+        WeekCase {"ofAMonday", berlin(6, 10, 0, 0), Qt::Monday, berlin(6, 10, 0, 0)},
+        WeekCase {"callerWeeksStartOnSunday", berlin(6, 16, 20, 0), Qt::Sunday, berlin(6, 10, 0, 0)},
+        WeekCase {"weekEndingInALongDay", berlin(10, 27, 23, 30), Qt::Monday, berlin(10, 21, 0, 0)},
+        WeekCase {"weekWithAShortDay", berlin(3, 27, 12, 0), Qt::Monday, berlin(3, 25, 0, 0)}),
+    [](const ::testing::TestParamInfo<WeekCase>& param) { return std::string(param.param.name); });
+
+TEST_F(HistoryStoreTest, AWeekWithoutSessionsHasSevenEmptyDaysAndTheNeutralLoad)
+{
+    const auto week = history().weeklySummary(berlin(6, 12, 9, 0), calendarIn("Europe/Berlin"));
+    EXPECT_EQ(week.weekStart, berlin(6, 10, 0, 0));
+    ASSERT_EQ(week.perDay.size(), 7);
+    EXPECT_TRUE(std::ranges::all_of(week.perDay,
+        [](const DailyPostureSummary& day) { return day.sessionCount == 0 && day.averageNeckLoadKg == 5.4; }));
+    EXPECT_EQ(week.averageNeckLoadKg, 5.4);
+}
 
 } // namespace
 } // namespace stelvane
