@@ -34,6 +34,11 @@ std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(
         if (!*row || statement->columnText(0) != u"wal") {
             return std::unexpected(StoreError {QStringLiteral("the store cannot use write-ahead logging")});
         }
+        // With the log, NORMAL syncs at checkpoints only: the store stays consistent across a power
+        // loss, which may undo the latest saves, and a save no longer waits for the disk.
+        if (auto synced = database->execute("PRAGMA synchronous = NORMAL"); !synced) {
+            return std::unexpected(synced.error());
+        }
     }
     if (auto prepared = SessionTable::prepareSchema(*database); !prepared) {
         return std::unexpected(prepared.error());
