@@ -363,5 +363,21 @@ TEST_F(HistoryStoreTest, AWeekWithoutSessionsHasSevenEmptyDaysAndTheNeutralLoad)
     EXPECT_EQ(week.averageNeckLoadKg, 5.4);
 }
 
+TEST_F(HistoryStoreTest, AnUnreadableStoreReadsAsEmptyAndDeleteAllReportsIt)
+{
+    store({sessionAt(berlin(6, 12, 9, 0))});
+    ASSERT_TRUE(context().database().execute("DROP TABLE ZPOSTURESESSION").has_value());
+
+    EXPECT_TRUE(history().dailySummaries().isEmpty());
+    EXPECT_EQ(history().todaySummary(), std::nullopt);
+    EXPECT_TRUE(history().sessionsOnDay(m_clock.now()).isEmpty());
+
+    test::LogCapture log;
+    history().deleteAll();
+    EXPECT_TRUE(log.contains(QStringLiteral("Deleting history failed: no such table: ZPOSTURESESSION")));
+    EXPECT_TRUE(history().lastSaveFailed());
+    EXPECT_EQ(history().revision(), 0);
+}
+
 } // namespace
 } // namespace stelvane

@@ -100,6 +100,7 @@ struct MigrationCase {
     int destinationRows;
     bool migrated;
     qint64 rowsAfterOpening;
+    SideFiles destinationSideFiles = SideFiles::checkpointed;
 };
 
 class MigrationTest : public ModelStoreTest, public ::testing::WithParamInterface<MigrationCase> { };
@@ -114,7 +115,7 @@ TEST_P(MigrationTest, CopiesTheFirstLegacyStoreWithSessionsIntoAnEmptyPlace)
         writeLegacyStore(dataLegacy(), row.dataLegacyRows);
     }
     if (row.destinationRows >= 0) {
-        writeLegacyStore(destination(), row.destinationRows);
+        writeLegacyStore(destination(), row.destinationRows, row.destinationSideFiles);
     }
 
     auto opened = open();
@@ -132,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MigrationTest,
     ::testing::Values(MigrationCase {"noLegacyStore", -1, -1, -1, false, 0},
         MigrationCase {"emptyLegacyStore", 0, -1, -1, false, 0}, MigrationCase {"legacyCopied", 3, -1, -1, true, 3},
         MigrationCase {"destinationWithRowsKept", 3, -1, 2, false, 2},
+        // A store whose last run ended without a checkpoint holds its sessions in the log.
+        MigrationCase {"destinationWithRowsInItsLogKept", 3, -1, 2, false, 2, SideFiles::leftBehind},
         MigrationCase {"emptyDestinationReplaced", 3, -1, 0, true, 3},
         MigrationCase {"bothCandidatesGroupWins", 3, 5, -1, true, 3},
         MigrationCase {"dataFolderLegacyCopied", -1, 5, -1, true, 5},

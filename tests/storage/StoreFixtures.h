@@ -12,7 +12,8 @@ namespace stelvane::test {
 enum class SideFiles {
     // Closed cleanly: everything in the main file, no "-wal" or "-shm".
     checkpointed,
-    // Left as a running program leaves it: the rows live in "-wal", with "-shm" beside it.
+    // Left as a running program leaves it: the empty table in the main file, the rows only in
+    // "-wal", with "-shm" beside it.
     leftBehind,
 };
 
