@@ -27,7 +27,8 @@ public:
     // Shows the content, replacing the notification `replacesId` when it is not 0; answers
     // the new notification's id or the reason it could not be shown.
     virtual void notify(const NotificationContent& content, quint32 replacesId,
-        std::function<void(std::expected<quint32, QString>)> done) = 0;
+        std::function<void(std::expected<quint32, QString>)> done)
+        = 0;
     virtual void close(quint32 id) = 0;
     // Opens the desktop's notification settings where a settings program exists.
     virtual void openSettings() = 0;

@@ -21,7 +21,7 @@ constexpr double recheckSeconds = 300.0;
 QJsonObject encode(const NotificationRequest& request, const CalendarTrigger& trigger)
 {
     const NotificationContent& content = request.content;
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("identifier"), request.identifier},
         {QStringLiteral("title"), content.title},
         {QStringLiteral("subtitle"), content.subtitle},
@@ -60,7 +60,7 @@ std::optional<std::pair<NotificationRequest, CalendarTrigger>> decode(const QJso
     reader.optional(u"date", day, json::toString);
     reader.optional(u"userInfo", userInfo, [](const QJsonValue& info) -> json::Result<QJsonObject> {
         if (!info.isObject()) {
-            return std::unexpected(json::Error{QStringLiteral("expected an object")});
+            return std::unexpected(json::Error {QStringLiteral("expected an object")});
         }
         return info.toObject();
     });
@@ -75,7 +75,7 @@ std::optional<std::pair<NotificationRequest, CalendarTrigger>> decode(const QJso
         }
     }
     content.userInfo = userInfo.toVariantMap();
-    return std::pair{request, trigger};
+    return std::pair {request, trigger};
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void ReminderSchedule::add(const NotificationRequest& request, const CalendarTri
     if (!next) {
         return;
     }
-    m_entries.push_back(Entry{request, trigger, *next, {}});
+    m_entries.push_back(Entry {request, trigger, *next, {}});
     arm(m_entries.back());
     save();
 }
@@ -180,7 +180,7 @@ void ReminderSchedule::load()
             changed = true;
             continue;
         }
-        m_entries.push_back(Entry{decoded->first, decoded->second, *next, {}});
+        m_entries.push_back(Entry {decoded->first, decoded->second, *next, {}});
         arm(m_entries.back());
     }
     if (changed) {
@@ -234,8 +234,8 @@ void ReminderSchedule::due(const QString& identifier)
 
 std::vector<ReminderSchedule::Entry>::iterator ReminderSchedule::find(const QString& identifier)
 {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-        [&](const Entry& entry) { return entry.request.identifier == identifier; });
+    return std::find_if(
+        m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.request.identifier == identifier; });
 }
 
 } // namespace stelvane

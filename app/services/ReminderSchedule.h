@@ -19,7 +19,7 @@ class Defaults;
 // When a calendar reminder fires: at hour:minute local time, every day, or once on `date`.
 struct CalendarTrigger {
     std::optional<QDate> date;
-    int hour = 0;   // 0...23
+    int hour = 0; // 0...23
     int minute = 0; // 0...59
 
     friend bool operator==(const CalendarTrigger&, const CalendarTrigger&) = default;

@@ -51,8 +51,7 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(
     if (!m_bus.isConnected()) {
         return;
     }
-    auto* watcher
-        = new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    auto* watcher = new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) { setOwner(newOwner); });
     // QtDBus delivers bus signals only to slots named by signature; the sender is checked in
@@ -98,8 +97,8 @@ void FreedesktopNotificationCenter::requestAuthorization(std::function<void(std:
     });
 }
 
-void FreedesktopNotificationCenter::notify(const NotificationContent& content, quint32 replacesId,
-    std::function<void(std::expected<quint32, QString>)> done)
+void FreedesktopNotificationCenter::notify(
+    const NotificationContent& content, quint32 replacesId, std::function<void(std::expected<quint32, QString>)> done)
 {
     if (!m_bus.isConnected()) {
         done(std::unexpected(noBus));
@@ -116,11 +115,11 @@ void FreedesktopNotificationCenter::notify(const NotificationContent& content, q
             const bool markup = list.typeId() != QMetaType::QStringList
                 || list.toStringList().contains(QStringLiteral("body-markup"));
             const QVariantMap hints = content.sound
-                ? QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
-                : QVariantMap{{QStringLiteral("suppress-sound"), true}};
+                ? QVariantMap {{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
+                : QVariantMap {{QStringLiteral("suppress-sound"), true}};
             QDBusMessage call = serverCall(QStringLiteral("Notify"));
             call << content.title << replacesId << QString() << content.title << bodyText(content, markup)
-                 << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+                 << QStringList {QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
             whenAnswered(m_bus.asyncCall(call), [done](const QDBusMessage& reply) {
                 const QVariant id = reply.arguments().value(0);
                 if (reply.type() != QDBusMessage::ReplyMessage || id.typeId() != QMetaType::UInt) {

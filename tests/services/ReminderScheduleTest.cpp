@@ -1,7 +1,7 @@
+#include "app/services/ReminderSchedule.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
-#include "app/services/ReminderSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,22 @@ Date local(int year, int month, int day, int hour, int minute)
 
 NotificationRequest reminder(const QString& identifier)
 {
-    return NotificationRequest{identifier,
-        NotificationContent{QStringLiteral("Stelvane"), QStringLiteral("Sub"), QStringLiteral("Body"), identifier,
-            true, QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}}};
+    return NotificationRequest {identifier,
+        NotificationContent {QStringLiteral("Stelvane"), QStringLiteral("Sub"), QStringLiteral("Body"), identifier,
+            true, QVariantMap {{QStringLiteral("k"), QStringLiteral("v")}}}};
 }
 
 struct Fixture {
-    VirtualScheduler scheduler{local(2024, 5, 10, 8, 0)};
+    VirtualScheduler scheduler {local(2024, 5, 10, 8, 0)};
     MemoryDefaults defaults;
     QList<std::pair<QString, Date>> fired;
 
     std::unique_ptr<ReminderSchedule> make()
     {
-        return std::make_unique<ReminderSchedule>(scheduler, defaults, calendar,
-            [this](const NotificationRequest& due) { fired.append({due.identifier, scheduler.now()}); });
+        return std::make_unique<ReminderSchedule>(
+            scheduler, defaults, calendar, [this](const NotificationRequest& due) {
+                fired.append({due.identifier, scheduler.now()});
+            });
     }
 };
 
@@ -66,18 +68,19 @@ TEST(ReminderSchedule, DailyReminderFiresEveryDayAndSurvivesARestart)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger{std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
     f.scheduler.advance(24h + 1h);
-    EXPECT_EQ(f.fired, (QList<std::pair<QString, Date>>{
-                           {QStringLiteral("daily"), local(2024, 5, 10, 9, 0)},
-                           {QStringLiteral("daily"), local(2024, 5, 11, 9, 0)},
-                       }));
+    EXPECT_EQ(f.fired,
+        (QList<std::pair<QString, Date>> {
+            {QStringLiteral("daily"), local(2024, 5, 10, 9, 0)},
+            {QStringLiteral("daily"), local(2024, 5, 11, 9, 0)},
+        }));
 
     // A new process reads the reminder back, content and all, and keeps firing it.
     schedule.reset();
     f.fired.clear();
     auto restarted = f.make();
-    ASSERT_EQ(restarted->pending(), QList<NotificationRequest>{reminder(QStringLiteral("daily"))});
+    ASSERT_EQ(restarted->pending(), QList<NotificationRequest> {reminder(QStringLiteral("daily"))});
     EXPECT_EQ(restarted->scheduledDate(QStringLiteral("daily")), local(2024, 5, 12, 9, 0));
     f.scheduler.advance(24h);
     EXPECT_EQ(f.fired.size(), 1);
@@ -92,10 +95,10 @@ TEST(ReminderSchedule, OneOffReminderFiresOnceAndIsDroppedWhenItPassedWhileAway)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger{QDate(2024, 5, 10), 18, 0});
-    schedule->add(reminder(QStringLiteral("later")), CalendarTrigger{QDate(2024, 5, 11), 18, 0});
+    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger {QDate(2024, 5, 10), 18, 0});
+    schedule->add(reminder(QStringLiteral("later")), CalendarTrigger {QDate(2024, 5, 11), 18, 0});
     f.scheduler.advance(12h);
-    EXPECT_EQ(f.fired, (QList<std::pair<QString, Date>>{{QStringLiteral("once"), local(2024, 5, 10, 18, 0)}}));
+    EXPECT_EQ(f.fired, (QList<std::pair<QString, Date>> {{QStringLiteral("once"), local(2024, 5, 10, 18, 0)}}));
     EXPECT_FALSE(schedule->scheduledDate(QStringLiteral("once")));
 
     // The app is closed over the time of "later" and comes back the day after.
@@ -111,7 +114,7 @@ TEST(ReminderSchedule, FollowsTheWallClockWhenItIsSet)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger{std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
 
     f.scheduler.setWallClock(local(2024, 5, 10, 7, 0));
     f.scheduler.advance(1h + 59min);
