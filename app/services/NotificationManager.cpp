@@ -64,9 +64,7 @@ void NotificationManager::refreshAuthorization(std::function<void()> done)
 {
     if (!m_center) {
         setAuthorizationStatus(NotificationAuthorization::unavailable);
-        if (done) {
-            done();
-        }
+        answerLater(std::move(done));
         return;
     }
     m_center->queryAuthorization([self = QPointer(this), done = std::move(done)](NotificationAuthorization status) {
@@ -75,33 +73,30 @@ void NotificationManager::refreshAuthorization(std::function<void()> done)
         }
         self->setAuthorizationStatus(status);
         qCDebug(lcNotifications, "Notification authorization: %s", caseName(status).constData());
-        if (done) {
-            done();
-        }
+        self->answerLater(done);
     });
 }
 
 void NotificationManager::requestAuthorization(std::function<void(bool authorized)> done)
 {
+    const auto answer = [self = QPointer(this), done = std::move(done)] {
+        if (self && done) {
+            done(self->isAuthorized());
+        }
+    };
     if (!m_center) {
         setAuthorizationStatus(NotificationAuthorization::unavailable);
-        if (done) {
-            done(false);
-        }
+        answerLater(answer);
         return;
     }
-    m_center->requestAuthorization([self = QPointer(this), done = std::move(done)](std::optional<QString> error) {
+    m_center->requestAuthorization([self = QPointer(this), answer](std::optional<QString> error) {
         if (!self) {
             return;
         }
         if (error) {
             qCWarning(lcNotifications, "Notification authorization request failed: %s", qUtf8Printable(*error));
         }
-        self->refreshAuthorization([self, done] {
-            if (self && done) {
-                done(self->isAuthorized());
-            }
-        });
+        self->refreshAuthorization(answer);
     });
 }
 
@@ -196,6 +191,15 @@ void NotificationManager::openNotificationSettings()
 {
     if (m_center) {
         m_center->openSettings();
+    }
+}
+
+void NotificationManager::answerLater(std::function<void()> answer)
+{
+    // Answers always come later, also where there was nothing to wait for, and never once the
+    // manager is gone.
+    if (answer) {
+        m_scheduler.schedule(std::chrono::nanoseconds::zero(), this, std::move(answer));
     }
 }
 

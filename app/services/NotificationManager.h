@@ -62,6 +62,7 @@ private:
         QVariantMap userInfo;
     };
 
+    void answerLater(std::function<void()> answer);
     void setAuthorizationStatus(NotificationAuthorization status);
     bool passesThrottle(Reminder kind);
     // Shows the request now when notifications are authorized.

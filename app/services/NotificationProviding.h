@@ -27,9 +27,11 @@ public:
     // Starts notDetermined (unavailable without a notification service) until refreshed.
     virtual NotificationAuthorization authorizationStatus() const = 0;
 
-    // Re-reads whether notifications can be shown; `done` runs on the main thread afterwards.
+    // Re-reads whether notifications can be shown. `done` runs later on the main thread,
+    // never from inside the call, and not at all once the provider is gone.
     virtual void refreshAuthorization(std::function<void()> done = {}) = 0;
-    // Asks for permission, then refreshes; `done` receives whether the status is authorized.
+    // Asks for permission, then refreshes; `done` receives whether the status is authorized,
+    // as the refresh's does.
     virtual void requestAuthorization(std::function<void(bool authorized)> done = {}) = 0;
     // Routes a click on a session summary to `openSession` with that session's identifier.
     virtual void installDelegate(std::function<void(const QUuid& sessionId)> openSession) = 0;

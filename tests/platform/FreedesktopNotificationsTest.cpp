@@ -50,7 +50,13 @@ struct App {
     {
         bool done = false;
         manager->refreshAuthorization([&] { done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        // The bus answers in real time; the manager hands the answer on at the scheduler's turn.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                scheduler.runDue();
+                return done;
+            },
+            5000));
         return manager->authorizationStatus();
     }
 };

@@ -107,6 +107,7 @@ TEST(NotificationManager, WithoutAuthorizationNothingIsShownAndTheThrottleIsUnto
     f.center->status = NotificationAuthorization::authorized;
     bool granted = false;
     f.manager.requestAuthorization([&](bool answer) { granted = answer; });
+    f.scheduler.runDue();
     EXPECT_TRUE(granted);
     f.manager.postPostureReminder(0.5, 10);
     EXPECT_EQ(f.center->shown.size(), 1);
@@ -225,6 +226,8 @@ TEST(NotificationManager, WithoutACentreEverythingIsUnavailable)
     EXPECT_EQ(manager.authorizationStatus(), NotificationAuthorization::unavailable);
     std::optional<bool> granted;
     manager.requestAuthorization([&](bool answer) { granted = answer; });
+    EXPECT_FALSE(granted); // answered later, as with a centre
+    scheduler.runDue();
     EXPECT_EQ(granted, false);
     EXPECT_FALSE(manager.isAuthorized());
     manager.scheduleDailyReminder(9, 0);
@@ -250,6 +253,8 @@ TEST(NotificationManager, StatusChangesAreAnnouncedAndFailuresOnlyLogged)
     std::optional<bool> granted;
     f.manager.requestAuthorization([&](bool answer) { granted = answer; });
     f.manager.postHeadphonesDisconnected();
+    EXPECT_FALSE(granted); // never from inside the call
+    f.scheduler.runDue();
     EXPECT_EQ(granted, true);
     EXPECT_TRUE(LogCapture::messages().contains(
         QStringLiteral("Notification authorization request failed: no server to start")));
