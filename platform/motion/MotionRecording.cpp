@@ -1,0 +1,53 @@
+#include "platform/motion/MotionRecording.h"
+
+#include <QList>
+
+#include <array>
+#include <cmath>
+
+namespace stelvane {
+
+std::expected<std::optional<DeviceMotion>, QString> parseRecordingLine(QByteArrayView line)
+{
+    const QByteArray text = line.toByteArray().simplified();
+    if (text.isEmpty() || text.startsWith('#')) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = text.split(' ');
+    std::array<double, 7> values{};
+    if (fields.size() != static_cast<qsizetype>(values.size())) {
+        return std::unexpected(QStringLiteral("expected 7 numbers, found %1").arg(fields.size()));
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        bool ok = false;
+        values[i] = fields[static_cast<qsizetype>(i)].toDouble(&ok);
+        if (!ok || !std::isfinite(values[i])) {
+            return std::unexpected(QStringLiteral("field %1 is not a finite number").arg(i + 1));
+        }
+    }
+    return DeviceMotion{
+        .attitude = {.pitch = values[0], .yaw = values[1], .roll = values[2]},
+        .gravity = {values[3], values[4], values[5]},
+        .timestamp = values[6],
+    };
+}
+
+QByteArray formatRecordingLine(const DeviceMotion& motion)
+{
+    const std::array values{
+        motion.attitude.pitch, motion.attitude.yaw, motion.attitude.roll,
+        motion.gravity.x, motion.gravity.y, motion.gravity.z, motion.timestamp,
+    };
+    QByteArray line;
+    for (const double value : values) {
+        if (!line.isEmpty()) {
+            line += ' ';
+        }
+        // Values that round to zero are written as 0, never as -0.
+        line += QByteArray::number(std::abs(value) < 5e-7 ? 0.0 : value, 'f', 6);
+    }
+    line += '\n';
+    return line;
+}
+
+} // namespace stelvane

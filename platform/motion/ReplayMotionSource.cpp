@@ -1,0 +1,95 @@
+#include "platform/motion/ReplayMotionSource.h"
+
+#include "app/foundation/Logging.h"
+#include "platform/motion/MotionRecording.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace stelvane {
+
+namespace {
+
+// Longer lines are not readings; reading them whole would let a broken file take memory.
+constexpr qint64 maxLineLength = 1024;
+// Bounds the wait for one reading, so a wild timestamp cannot overflow the clock.
+constexpr double maxOffsetSeconds = 1e9;
+
+} // namespace
+
+ReplayMotionSource::ReplayMotionSource(QString path, double speed)
+    : m_path(std::move(path))
+    , m_speed(speed)
+{
+    if (!(std::isfinite(m_speed) && m_speed > 0.0)) {
+        qCWarning(lcMotion) << "Replay speed" << speed << "is not a positive number; playing at the recorded pace";
+        m_speed = 1.0;
+    }
+}
+
+bool ReplayMotionSource::isAvailable() const
+{
+    const QFileInfo info(m_path);
+    return info.isFile() && info.isReadable();
+}
+
+void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcMotion) << "Cannot open the motion recording:" << file.errorString();
+        return;
+    }
+
+    std::mutex waitLock;
+    std::condition_variable_any wake;
+    std::optional<double> firstTimestamp;
+    auto startedAt = std::chrono::steady_clock::now();
+    int lineNumber = 0;
+    sink.setConnected(true);
+
+    while (!stop.stop_requested() && !file.atEnd()) {
+        QByteArray line = file.readLine(maxLineLength);
+        ++lineNumber;
+        if (!line.endsWith('\n') && !file.atEnd()) {
+            qCWarning(lcMotion) << "Motion recording line" << lineNumber << "skipped: too long";
+            while (!line.endsWith('\n') && !file.atEnd()) {
+                line = file.readLine(maxLineLength);
+            }
+            continue;
+        }
+        const auto parsed = parseRecordingLine(line);
+        if (!parsed) {
+            qCWarning(lcMotion) << "Motion recording line" << lineNumber << "skipped:" << parsed.error();
+            continue;
+        }
+        if (!parsed->has_value()) {
+            continue;
+        }
+        const DeviceMotion& motion = **parsed;
+
+        if (!firstTimestamp) {
+            firstTimestamp = motion.timestamp;
+            startedAt = std::chrono::steady_clock::now();
+        }
+        // Due times count from the first reading, so waiting never drifts; a timestamp that
+        // goes back is due at once.
+        const double offset = std::clamp((motion.timestamp - *firstTimestamp) / m_speed, 0.0, maxOffsetSeconds);
+        const auto due = startedAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(offset));
+        std::unique_lock lock(waitLock);
+        wake.wait_until(lock, stop, due, [] { return false; });
+        if (stop.stop_requested()) {
+            return;
+        }
+        sink.deliver(motion);
+    }
+}
+
+} // namespace stelvane

@@ -1,0 +1,238 @@
+#include "app/services/MotionManager.h"
+#include "platform/motion/HeadMotionFeed.h"
+#include "platform/motion/MotionRecording.h"
+#include "platform/motion/ReplayMotionSource.h"
+#include "platform/motion/UdpMotionSource.h"
+#include "tests/platform/TrackerPackets.h"
+#include "tests/services/SampleCollector.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace stelvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::posePacket;
+using test::SampleCollector;
+using test::settle;
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+std::vector<DeviceMotion> readRecording(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<DeviceMotion> readings;
+    while (!file.atEnd()) {
+        const auto parsed = parseRecordingLine(file.readLine());
+        EXPECT_TRUE(parsed.has_value());
+        if (parsed && parsed->has_value()) {
+            readings.push_back(**parsed);
+        }
+    }
+    return readings;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QByteArray& text)
+{
+    const QString path = folder.filePath(QStringLiteral("recording.txt"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
+MotionManager replayManager(const QString& path, double speed)
+{
+    return MotionManager(std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, speed)));
+}
+
+bool waitForAvailability(const MotionManager& manager, MotionAvailability availability)
+{
+    return QTest::qWaitFor([&] { return manager.availability() == availability; }, 5000);
+}
+
+TEST(ReplayFeedTest, PlaysTheFixtureThroughTheManager)
+{
+    const QString path = QStringLiteral(STELVANE_TEST_DATA "/motion-dips.txt");
+    const std::vector<DeviceMotion> recorded = readRecording(path);
+    ASSERT_EQ(recorded.size(), 700u);
+
+    MotionManager manager(std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, 200.0)));
+    SampleCollector consumer(manager.samples());
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(consumer.waitFor(recorded.size()));
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        ASSERT_EQ(consumer.samples[i], MotionManager::sampleFromReading(recorded[i])) << "reading " << i;
+    }
+
+    // Played out: the headset is gone, the claim is still held.
+    ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+    EXPECT_TRUE(manager.isRunning());
+    EXPECT_FALSE(manager.latestSample().has_value());
+
+    // The recording does what its name says: two spells of 20 s or more past 25 degrees down.
+    std::vector<double> spells;
+    std::optional<double> downSince;
+    for (const PitchSample& sample : consumer.samples) {
+        if (sample.pitch > 25 * degree && !downSince) {
+            downSince = sample.timestamp;
+        } else if (sample.pitch <= 25 * degree && downSince) {
+            spells.push_back(sample.timestamp - *downSince);
+            downSince.reset();
+        }
+    }
+    ASSERT_EQ(spells.size(), 2u);
+    EXPECT_GE(spells[0], 20.0);
+    EXPECT_GE(spells[1], 20.0);
+    manager.stop();
+}
+
+TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
+{
+    QTemporaryDir folder;
+    QByteArray text = "# five readings a tenth of a second apart\n";
+    for (int i = 0; i < 5; ++i) {
+        text += formatRecordingLine(DeviceMotion{.attitude = {.pitch = -0.1 * i}, .gravity = {0, 0, -1}, .timestamp = 50.0 + 0.1 * i});
+        text += "0 0 0 0 0 -1\n";
+    }
+    text += "0 0 0 0 0 -1 " + QByteArray(2000, '9') + "\n";
+    MotionManager manager = replayManager(writeFile(folder, text), 1.0);
+    SampleCollector consumer(manager.samples());
+
+    const auto startedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(consumer.waitFor(5));
+    EXPECT_GE(std::chrono::steady_clock::now() - startedAt, 400ms);
+    EXPECT_DOUBLE_EQ(consumer.samples[4].pitch, 0.4);
+    ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+    EXPECT_EQ(consumer.samples.size(), 5u);
+    manager.stop();
+}
+
+TEST(ReplayFeedTest, StopInterruptsTheWaitAndStartPlaysFromTheTop)
+{
+    QTemporaryDir folder;
+    const QByteArray text = formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 10.0})
+        + formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 100000.0});
+    MotionManager manager = replayManager(writeFile(folder, text), 1.0);
+    SampleCollector consumer(manager.samples());
+
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(consumer.waitFor(1));
+    ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::available));
+    // The second reading is a day away; stopping must not wait for it.
+    manager.stop();
+    EXPECT_EQ(manager.availability(), MotionAvailability::noDevice);
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(consumer.waitFor(2));
+    EXPECT_EQ(consumer.samples[1].timestamp, 10.0);
+    manager.stop();
+}
+
+TEST(ReplayFeedTest, MissingRecordingIsUnsupported)
+{
+    MotionManager manager = replayManager(QStringLiteral("/nonexistent/recording.txt"), 1.0);
+    EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
+    EXPECT_FALSE(manager.start());
+    EXPECT_FALSE(manager.isRunning());
+}
+
+class UdpFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto source = std::make_unique<UdpMotionSource>(0, silenceLimit);
+        ASSERT_TRUE(source->isAvailable());
+        port = source->port();
+        manager = std::make_unique<MotionManager>(std::make_unique<HeadMotionFeed>(std::move(source)));
+    }
+
+    void send(const QByteArray& datagram)
+    {
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, port), datagram.size());
+    }
+
+    static constexpr std::chrono::milliseconds silenceLimit{300};
+    quint16 port = 0;
+    QUdpSocket sender;
+    std::unique_ptr<MotionManager> manager;
+};
+
+double monotonicSecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST_F(UdpFeedTest, DeliversGoodPacketsAndDropsTheRest)
+{
+    SampleCollector consumer(manager->samples());
+    ASSERT_TRUE(manager->start());
+    EXPECT_EQ(manager->availability(), MotionAvailability::noDevice);
+
+    const double before = monotonicSecondsNow();
+    const QByteArray lookingDown = posePacket(5.0, -30.0, 0.0);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    send(lookingDown);
+    send(lookingDown.first(47));
+    send(lookingDown + '\0');
+    send(test::trackerPacket({0, 0, 0, 0, nan, 0}));
+    send(QByteArray());
+    send(posePacket(0.0, 10.0, 0.0));
+    ASSERT_TRUE(consumer.waitFor(2));
+    const auto lastSent = std::chrono::steady_clock::now();
+    const double after = monotonicSecondsNow();
+
+    EXPECT_NEAR(consumer.samples[0].pitch, 30 * degree, 1e-12);
+    EXPECT_NEAR(consumer.samples[0].yaw, 5 * degree, 1e-12);
+    EXPECT_NEAR(consumer.samples[0].gravityY, 0.5, 1e-12);
+    EXPECT_NEAR(consumer.samples[1].pitch, -10 * degree, 1e-12);
+    EXPECT_GE(consumer.samples[0].timestamp, before);
+    EXPECT_LE(consumer.samples[0].timestamp, consumer.samples[1].timestamp);
+    EXPECT_LE(consumer.samples[1].timestamp, after);
+    EXPECT_EQ(manager->availability(), MotionAvailability::available);
+
+    // Silence: the tracker counts as gone, though motion still runs and comes back with it.
+    ASSERT_TRUE(waitForAvailability(*manager, MotionAvailability::noDevice));
+    EXPECT_GE(std::chrono::steady_clock::now() - lastSent, silenceLimit - 20ms);
+    EXPECT_EQ(consumer.samples.size(), 2u);
+    EXPECT_TRUE(manager->isRunning());
+    send(lookingDown);
+    ASSERT_TRUE(consumer.waitFor(3));
+    ASSERT_TRUE(waitForAvailability(*manager, MotionAvailability::available));
+    manager->stop();
+}
+
+TEST_F(UdpFeedTest, ListensOnLoopbackOnly)
+{
+    // Another loopback address can take the same port, so ours is bound to 127.0.0.1 alone.
+    QUdpSocket other;
+    EXPECT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), port));
+
+    MotionManager second(std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(port)));
+    EXPECT_EQ(second.availability(), MotionAvailability::unsupported);
+    EXPECT_FALSE(second.start());
+}
+
+TEST_F(UdpFeedTest, PacketsFromWhileStoppedAreDiscarded)
+{
+    SampleCollector consumer(manager->samples());
+    send(posePacket(0.0, 45.0, 0.0));
+    ASSERT_TRUE(manager->start());
+    send(posePacket(0.0, -20.0, 0.0));
+    ASSERT_TRUE(consumer.waitFor(1));
+    EXPECT_NEAR(consumer.samples[0].pitch, 20 * degree, 1e-12);
+    manager->stop();
+}
+
+} // namespace
+} // namespace stelvane
