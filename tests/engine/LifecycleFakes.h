@@ -1,0 +1,179 @@
+#pragma once
+
+#include "app/engine/SessionControlling.h"
+#include "app/services/OutputDeviceObserving.h"
+#include "app/services/ProcessActivityProviding.h"
+#include "app/services/SystemStateEvents.h"
+
+#include <QMetaMethod>
+
+#include <functional>
+#include <set>
+
+namespace stelvane::test {
+
+// A session that keeps the engine's pause and break rules and records what it was asked.
+class FakeSession : public SessionControlling {
+public:
+    bool isMonitoring() const override { return monitoring; }
+    std::optional<SessionPauseReason> pauseReason() const override { return reason; }
+    bool isOnBreak() const override { return onBreak; }
+    AlertSuppression alertSuppression() const override { return suppression; }
+    void setAlertSuppression(AlertSuppression value) override { suppression = value; }
+    void setHeadphonesConnected(bool connected) override { headphonesConnected = connected; }
+    void setAutoStartSuppressed(bool suppressed) override { autoStartSuppressed = suppressed; }
+
+    void pause(SessionPauseReason newReason) override
+    {
+        if (!monitoring) {
+            return;
+        }
+        if (onBreak) {
+            onBreak = false; // ends uncounted
+            reason = newReason;
+            return;
+        }
+        if (reason == SessionPauseReason::user && newReason == SessionPauseReason::system) {
+            return;
+        }
+        reason = newReason;
+    }
+    void resume(SessionPauseReason by) override
+    {
+        if (!monitoring || !reason || (reason == SessionPauseReason::user && by == SessionPauseReason::system)) {
+            return;
+        }
+        reason.reset();
+        onBreak = false;
+    }
+    void startAutoStartProbe() override { ++probeStarts; }
+    void headphonesDidDisconnect() override { ++disconnects; }
+    void updateConnectionState() override { ++connectionUpdates; }
+
+    // What the shell and the menu-bar panel would do.
+    void start()
+    {
+        monitoring = true;
+        reason.reset();
+        onBreak = false;
+        if (onStarted) {
+            onStarted();
+        }
+    }
+    void stop()
+    {
+        monitoring = false;
+        reason.reset();
+        onBreak = false;
+    }
+    void startBreak()
+    {
+        if (monitoring && !onBreak && !reason) {
+            pause(SessionPauseReason::user);
+            onBreak = true;
+        }
+    }
+    void endBreak()
+    {
+        if (onBreak) {
+            ++breaksTaken;
+            resume(SessionPauseReason::user);
+        }
+    }
+
+    bool monitoring = false;
+    std::optional<SessionPauseReason> reason;
+    bool onBreak = false;
+    int breaksTaken = 0;
+    AlertSuppression suppression;
+    bool headphonesConnected = false;
+    bool autoStartSuppressed = false;
+    int probeStarts = 0;
+    int disconnects = 0;
+    int connectionUpdates = 0;
+    std::function<void()> onStarted;
+};
+
+// Lock and sleep events raised by the test; counts who listens.
+class FakeSystemState final : public SystemStateEvents {
+    Q_OBJECT
+public:
+    bool isScreenLocked() const override { return locked; }
+    bool areScreensAsleep() const override { return screensAsleep; }
+
+    int listeners() const { return m_listeners; }
+
+    bool locked = false;
+    bool screensAsleep = false;
+
+protected:
+    void connectNotify(const QMetaMethod&) override { ++m_listeners; }
+    void disconnectNotify(const QMetaMethod& signal) override
+    {
+        // Qt reports an invalid method when every connection of an object goes at once.
+        if (signal.isValid()) {
+            --m_listeners;
+        }
+    }
+
+private:
+    int m_listeners = 0;
+};
+
+class FakeDeviceMonitor final : public OutputDeviceObserving {
+    Q_OBJECT
+public:
+    bool isHeadphonesConnected() const override { return connected; }
+    std::optional<QString> outputDeviceName() const override { return std::nullopt; }
+    const Action& onConnect() const override { return m_onConnect; }
+    void setOnConnect(Action action) override { m_onConnect = std::move(action); }
+    const Action& onDisconnect() const override { return m_onDisconnect; }
+    void setOnDisconnect(Action action) override { m_onDisconnect = std::move(action); }
+    void start() override { running = true; }
+    void stop() override { running = false; }
+    void refresh() override { }
+
+    void plugIn()
+    {
+        connected = true;
+        if (m_onConnect) {
+            m_onConnect();
+        }
+    }
+    void unplug()
+    {
+        connected = false;
+        if (m_onDisconnect) {
+            m_onDisconnect();
+        }
+    }
+
+    bool connected = false;
+    bool running = false;
+
+private:
+    Action m_onConnect;
+    Action m_onDisconnect;
+};
+
+// Hands out numbered activities and remembers which are held.
+class FakeActivity final : public ProcessActivityProviding {
+public:
+    std::optional<Token> beginActivity(quint64 options, const QString& reason) override
+    {
+        lastOptions = options;
+        lastReason = reason;
+        held.insert(++m_next);
+        return m_next;
+    }
+    void endActivity(Token token) override { held.erase(token); }
+
+    std::set<Token> held;
+    quint64 lastOptions = 0;
+    QString lastReason;
+
+private:
+    Token m_next = 0;
+};
+
+} // namespace stelvane::test
