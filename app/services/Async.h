@@ -2,6 +2,8 @@
 
 #include "app/foundation/Scheduler.h"
 
+#include <QObject>
+
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -20,6 +22,8 @@
 namespace stelvane {
 
 struct FlowState {
+    // What the flow's scheduled calls are bound to; it lives as long as the flow's scope.
+    QObject* context = nullptr;
     bool cancelled = false;
     bool finished = false;
     bool abandoned = false;
@@ -184,9 +188,10 @@ public:
     {
         std::erase_if(m_roots, [](const auto& root) { return root->state->finished; });
         auto state = std::make_shared<FlowState>();
+        state->context = &m_context;
         auto handle = flow.m_handle;
         handle.promise().state = state;
-        auto start = m_scheduler.schedule(std::chrono::nanoseconds::zero(), nullptr,
+        auto start = m_scheduler.schedule(std::chrono::nanoseconds::zero(), &m_context,
             [state, handle] { detail::resumeFlow(state, handle); });
         m_roots.push_back(std::make_unique<Root>(Root{std::move(flow), state, start}));
         return FlowHandle(state);
@@ -202,6 +207,8 @@ private:
     };
 
     Scheduler& m_scheduler;
+    // Pending calls of the flows die with it.
+    QObject m_context;
     std::vector<std::unique_ptr<Root>> m_roots;
 };
 
@@ -252,10 +259,10 @@ public:
             state->wakeEarly = nullptr;
             detail::resumeFlow(state, handle);
         };
-        auto timer = m_scheduler.schedule(m_duration, nullptr, wake);
-        state->wakeEarly = [&scheduler = m_scheduler, timer, wake]() mutable {
+        auto timer = m_scheduler.schedule(m_duration, state->context, wake);
+        state->wakeEarly = [&scheduler = m_scheduler, context = state->context, timer, wake]() mutable {
             timer.cancel();
-            scheduler.schedule(std::chrono::nanoseconds::zero(), nullptr, wake);
+            scheduler.schedule(std::chrono::nanoseconds::zero(), context, wake);
         };
         return true;
     }

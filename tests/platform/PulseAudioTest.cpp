@@ -5,6 +5,7 @@
 #include "platform/pulse/PulseVolumeBackend.h"
 #include "tests/support/AnswerOf.h"
 #include "tests/support/Environment.h"
+#include "tests/support/SoundServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,31 +29,9 @@ using stelvane::test::answerOf;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    QString text;
-};
-
-Output pactl(const QStringList& arguments)
-{
-    Output output;
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return output;
-    }
-    output.exitCode = process.exitCode();
-    output.text = QString::fromUtf8(process.readAllStandardOutput());
-    return output;
-}
-
-bool soundServerRuns()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()
-        && pactl({QStringLiteral("info")}).exitCode == 0;
-}
+using Output = stelvane::test::PactlOutput;
+using stelvane::test::pactl;
+using stelvane::test::soundServerRuns;
 
 class PulseServerTest : public ::testing::Test {
 protected:

@@ -1,0 +1,128 @@
+#include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/QtScheduler.h"
+#include "app/services/AudioFeedback.h"
+#include "app/services/HALVolumeClient.h"
+#include "app/services/SystemVolumeDimmer.h"
+#include "platform/pulse/PulseConnection.h"
+#include "platform/pulse/PulseConnectionPrivate.h"
+#include "platform/pulse/PulseToneOutput.h"
+#include "platform/pulse/PulseVolumeBackend.h"
+#include "tests/support/Environment.h"
+#include "tests/support/SoundServer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ranges>
+#include <vector>
+
+// Cues played for real on the sound server of scripts/test-env, heard through the monitor of
+// its default null sink "speakers".
+namespace stelvane {
+namespace {
+
+using test::pactl;
+
+bool connectionReady(PulseConnection& connection)
+{
+    PulseConnection::Private::Lock lock(connection.d());
+    return connection.d().readyContext() != nullptr;
+}
+
+bool cueStreamOpen()
+{
+    return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).text.contains(QStringLiteral("Posture cue"));
+}
+
+std::vector<float> samplesOf(const QByteArray& rawFloats)
+{
+    std::vector<float> samples(static_cast<std::size_t>(rawFloats.size()) / sizeof(float));
+    std::memcpy(samples.data(), rawFloats.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+template <class Range>
+float peakOf(const Range& samples)
+{
+    float peak = 0.0F;
+    for (float sample : samples) {
+        peak = std::max(peak, std::fabs(sample));
+    }
+    return peak;
+}
+
+// The audio stack as the application builds it, over one connection.
+struct CueStack {
+    explicit CueStack(const QString& server = {})
+        : connection(server)
+    {
+    }
+
+    PulseConnection connection;
+    PulseVolumeBackend backend{connection};
+    HALVolumeClient hal{backend};
+    MemoryDefaults defaults;
+    QtScheduler scheduler;
+    AudioFeedback feedback{scheduler, std::make_unique<SystemVolumeDimmer>(hal, defaults, scheduler),
+        [this] { return std::make_unique<PulseToneOutput>(connection); }};
+};
+
+TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
+{
+    STELVANE_REQUIRE_SERVICE(test::soundServerRuns(), "a PulseAudio server");
+    ASSERT_EQ(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}).exitCode, 0);
+    ASSERT_EQ(pactl({QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("100%")}).exitCode, 0);
+    CueStack stack;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectionReady(stack.connection); }, 10000));
+
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+        {QStringLiteral("--device=speakers.monitor"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+            QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    QTest::qWait(300);
+
+    QElapsedTimer sincePlay;
+    sincePlay.start();
+    stack.feedback.play(BeepSound::strong, 1.0, false);
+    EXPECT_TRUE(QTest::qWaitFor(cueStreamOpen, 400));
+    // The cue player lets go a quarter second after the 0.40 s tone; the stream closes once the
+    // sink has played it, which takes a null sink up to its two-second buffer.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !cueStreamOpen(); }, 5000));
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 3000 - sincePlay.elapsed())));
+
+    recorder.terminate();
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    // The tone reached the sink at its full amplitude of 0.85 and was not cut off when the
+    // stream closed: it ends in its fade-out. (A null sink's monitor may miss the start.)
+    const auto recorded = samplesOf(recorder.readAllStandardOutput());
+    EXPECT_NEAR(peakOf(recorded), 0.85F, 0.02F);
+    const auto lastSounding = std::find_if(recorded.rbegin(), recorded.rend(), [](float sample) {
+        return std::fabs(sample) > 0.01F;
+    });
+    ASSERT_GT(std::distance(lastSounding, recorded.rend()), 600);
+    EXPECT_LT(peakOf(std::ranges::subrange(lastSounding, lastSounding + 50)), 0.1F);
+    EXPECT_GT(peakOf(std::ranges::subrange(lastSounding + 450, lastSounding + 600)), 0.8F);
+}
+
+TEST(PulseCueTest, WithoutASoundServerTheCueIsDroppedAtOnce)
+{
+    CueStack stack(QStringLiteral("unix:/nonexistent/stelvane-test"));
+    PulseToneOutput output(stack.connection);
+    EXPECT_FALSE(output.start());
+    EXPECT_FALSE(output.isRunning());
+
+    QElapsedTimer timer;
+    timer.start();
+    stack.feedback.play(BeepSound::subtle, 0.5, true);
+    stack.feedback.stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+} // namespace
+} // namespace stelvane
