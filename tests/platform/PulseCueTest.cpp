@@ -1,12 +1,5 @@
 #include "app/foundation/MemoryDefaults.h"
-#include "app/foundation/QtScheduler.h"
-#include "app/services/AudioFeedback.h"
-#include "app/services/HALVolumeClient.h"
-#include "app/services/SystemVolumeDimmer.h"
-#include "platform/pulse/PulseConnection.h"
-#include "platform/pulse/PulseConnectionPrivate.h"
-#include "platform/pulse/PulseToneOutput.h"
-#include "platform/pulse/PulseVolumeBackend.h"
+#include "tests/support/AudioStack.h"
 #include "tests/support/Environment.h"
 #include "tests/support/SoundServer.h"
 
@@ -27,12 +20,6 @@ namespace stelvane {
 namespace {
 
 using test::pactl;
-
-bool connectionReady(PulseConnection& connection)
-{
-    PulseConnection::Private::Lock lock(connection.d());
-    return connection.d().readyContext() != nullptr;
-}
 
 bool cueStreamOpen()
 {
@@ -56,29 +43,15 @@ float peakOf(const Range& samples)
     return peak;
 }
 
-// The audio stack as the application builds it, over one connection.
-struct CueStack {
-    explicit CueStack(const QString& server = {})
-        : connection(server)
-    {
-    }
-
-    PulseConnection connection;
-    PulseVolumeBackend backend{connection};
-    HALVolumeClient hal{backend};
-    MemoryDefaults defaults;
-    QtScheduler scheduler;
-    AudioFeedback feedback{scheduler, std::make_unique<SystemVolumeDimmer>(hal, defaults, scheduler),
-        [this] { return std::make_unique<PulseToneOutput>(connection); }};
-};
-
 TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
 {
     STELVANE_REQUIRE_SERVICE(test::soundServerRuns(), "a PulseAudio server");
     ASSERT_EQ(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}).exitCode, 0);
     ASSERT_EQ(pactl({QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("100%")}).exitCode, 0);
-    CueStack stack;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connectionReady(stack.connection); }, 10000));
+    MemoryDefaults defaults;
+    test::AudioStack stack(defaults);
+    ASSERT_TRUE(stack.waitUntilConnected());
+    const auto feedback = stack.makeFeedback();
 
     QProcess recorder;
     recorder.start(QStringLiteral("parec"),
@@ -89,7 +62,7 @@ TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
 
     QElapsedTimer sincePlay;
     sincePlay.start();
-    stack.feedback.play(BeepSound::strong, 1.0, false);
+    feedback->play(BeepSound::strong, 1.0, false);
     EXPECT_TRUE(QTest::qWaitFor(cueStreamOpen, 400));
     // The cue player lets go a quarter second after the 0.40 s tone; the stream closes once the
     // sink has played it, which takes a null sink up to its two-second buffer.
@@ -112,15 +85,17 @@ TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
 
 TEST(PulseCueTest, WithoutASoundServerTheCueIsDroppedAtOnce)
 {
-    CueStack stack(QStringLiteral("unix:/nonexistent/stelvane-test"));
+    MemoryDefaults defaults;
+    test::AudioStack stack(defaults, QStringLiteral("unix:/nonexistent/stelvane-test"));
+    const auto feedback = stack.makeFeedback();
     PulseToneOutput output(stack.connection);
     EXPECT_FALSE(output.start());
     EXPECT_FALSE(output.isRunning());
 
     QElapsedTimer timer;
     timer.start();
-    stack.feedback.play(BeepSound::subtle, 0.5, true);
-    stack.feedback.stop();
+    feedback->play(BeepSound::subtle, 0.5, true);
+    feedback->stop();
     EXPECT_LT(timer.elapsed(), 1000);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     std::map<AudioDeviceId, Device> devices;
     AudioDeviceId defaultDevice = 0;
     std::vector<Write> writes;
+    // Called before each write takes effect.
+    std::function<void(AudioDeviceId, float)> beforeWrite;
 
     float volumeOf(AudioDeviceId id) const { return devices.at(id).volume; }
 
@@ -117,6 +120,9 @@ private:
     {
         if (!present(id) || !std::isfinite(level)) {
             return false;
+        }
+        if (beforeWrite) {
+            beforeWrite(id, level);
         }
         devices.at(id).volume = std::clamp(level, 0.0F, 1.0F);
         writes.push_back({id, level, std::chrono::duration<double>(m_scheduler.continuousNow()).count(), sync});

@@ -78,6 +78,49 @@ TEST_F(SystemVolumeDimmerTest, DipsInSixStepsHoldsAndComesBack)
     EXPECT_FALSE(keyPresent());
 }
 
+// Keeps what was written and, apart from it, what was last synced: what a crash would leave.
+class DurableDefaults final : public Defaults {
+public:
+    bool contains(const QString& key) const override { return m_live.contains(key); }
+    void remove(const QString& key) override { m_live.remove(key); }
+    bool sync() override
+    {
+        m_durable = m_live;
+        return true;
+    }
+    QVariant durable(const QString& key) const { return m_durable.value(key); }
+
+protected:
+    std::optional<QVariant> value(const QString& key) const override
+    {
+        return m_live.contains(key) ? std::optional(m_live.value(key)) : std::nullopt;
+    }
+    void setValue(const QString& key, const QVariant& stored) override { m_live.insert(key, stored); }
+
+private:
+    QHash<QString, QVariant> m_live;
+    QHash<QString, QVariant> m_durable;
+};
+
+TEST_F(SystemVolumeDimmerTest, EveryLevelIsOnDiskBeforeItIsSet)
+{
+    DurableDefaults durable;
+    SystemVolumeDimmer crashSafe(hal, durable, scheduler);
+    int checked = 0;
+    hal.beforeWrite = [&](AudioDeviceId, float level) {
+        const auto stored = json::parseArray(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).toByteArray());
+        ASSERT_TRUE(stored && stored->size() == 1) << "write of " << level;
+        const QJsonObject record = stored->at(0).toObject();
+        EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("leftAt")).toDouble()), level);
+        EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("level")).toDouble()), 0.8F);
+        ++checked;
+    };
+    crashSafe.dip(0.30);
+    scheduler.advanceSeconds(1.0);
+    EXPECT_EQ(checked, 12);
+    EXPECT_FALSE(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).isValid());
+}
+
 TEST_F(SystemVolumeDimmerTest, ZeroHoldRampsBackRightAway)
 {
     dimmer->dip(0.0);
