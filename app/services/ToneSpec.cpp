@@ -7,7 +7,7 @@
 namespace stelvane {
 namespace {
 
-// No cue comes near this; it keeps a corrupt spec from asking for gigabytes.
+// No cue comes near this; it keeps a corrupt tone table from asking for gigabytes.
 constexpr double longestRenderedTone = 60.0;
 
 } // namespace
@@ -48,15 +48,15 @@ double ToneSpec::totalDuration() const
     return total;
 }
 
-std::optional<ToneBuffer> makeToneBuffer(const ToneSpec& spec, double sampleRate)
+std::optional<ToneBuffer> makeToneBuffer(const ToneSpec& tone, double sampleRate)
 {
-    if (spec.segments.empty() || !std::isfinite(sampleRate) || sampleRate < 1.0) {
+    if (tone.segments.empty() || !std::isfinite(sampleRate) || sampleRate < 1.0) {
         return std::nullopt;
     }
     std::vector<std::size_t> counts;
-    counts.reserve(spec.segments.size());
+    counts.reserve(tone.segments.size());
     double totalFrames = 0.0;
-    for (const auto& segment : spec.segments) {
+    for (const auto& segment : tone.segments) {
         const double frames = std::floor(segment.duration * sampleRate);
         if (!std::isfinite(segment.frequency) || std::isnan(frames) || frames > longestRenderedTone * sampleRate) {
             return std::nullopt;
@@ -70,12 +70,12 @@ std::optional<ToneBuffer> makeToneBuffer(const ToneSpec& spec, double sampleRate
 
     ToneBuffer buffer{sampleRate, {}};
     buffer.frames.reserve(static_cast<std::size_t>(totalFrames));
-    const float amplitude = unitLevel(spec.amplitude);
+    const float amplitude = unitLevel(tone.amplitude);
     const auto longestFade = static_cast<std::size_t>(sampleRate / 100.0);
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const std::size_t count = counts[i];
         const std::size_t fade = std::min(count / 8, longestFade);
-        const double step = 2.0 * std::numbers::pi * spec.segments[i].frequency / sampleRate;
+        const double step = 2.0 * std::numbers::pi * tone.segments[i].frequency / sampleRate;
         for (std::size_t k = 0; k < count; ++k) {
             float value = static_cast<float>(std::sin(static_cast<double>(k) * step)) * amplitude;
             if (fade > 0) {

@@ -38,9 +38,9 @@ struct ToneBuffer {
 // would otherwise turn every sample into noise.
 float unitLevel(double value);
 
-// Renders a spec: each segment gets floor(duration x rate) frames (at least 1), starts at phase
+// Renders a tone: each segment gets floor(duration x rate) frames (at least 1), starts at phase
 // 0 and fades in and out linearly over min(frames / 8, rate / 100) frames. None for an empty
-// spec, a rate that is not positive, or a segment whose frequency or length is not a sane number.
-std::optional<ToneBuffer> makeToneBuffer(const ToneSpec& spec, double sampleRate);
+// tone, a rate that is not positive, or a segment whose frequency or length is not a sane number.
+std::optional<ToneBuffer> makeToneBuffer(const ToneSpec& tone, double sampleRate);
 
 } // namespace stelvane

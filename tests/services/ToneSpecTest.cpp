@@ -18,10 +18,10 @@ struct SoundFrames {
 class ToneFramesTest : public ::testing::TestWithParam<SoundFrames> {};
 
 // The samples of one segment as played: phase from 0, amplitude, linear fades of `fade` frames.
-float expectedSample(const ToneSpec& spec, std::size_t segment, std::size_t k, std::size_t count, std::size_t fade)
+float expectedSample(const ToneSpec& tone, std::size_t segment, std::size_t k, std::size_t count, std::size_t fade)
 {
-    const double step = 2.0 * std::numbers::pi * spec.segments[segment].frequency / rate;
-    float value = static_cast<float>(std::sin(static_cast<double>(k) * step)) * static_cast<float>(spec.amplitude);
+    const double step = 2.0 * std::numbers::pi * tone.segments[segment].frequency / rate;
+    float value = static_cast<float>(std::sin(static_cast<double>(k) * step)) * static_cast<float>(tone.amplitude);
     if (k < fade) {
         value *= static_cast<float>(k) / static_cast<float>(fade);
     } else if (k >= count - fade) {
@@ -33,8 +33,8 @@ float expectedSample(const ToneSpec& spec, std::size_t segment, std::size_t k, s
 TEST_P(ToneFramesTest, SegmentsHaveTheirFramesFadesAndFreshPhase)
 {
     const auto& row = GetParam();
-    const ToneSpec spec = ToneSpec::forSound(row.sound);
-    const auto buffer = makeToneBuffer(spec, rate);
+    const ToneSpec tone = ToneSpec::forSound(row.sound);
+    const auto buffer = makeToneBuffer(tone, rate);
     ASSERT_TRUE(buffer);
 
     std::size_t total = 0;
@@ -53,14 +53,14 @@ TEST_P(ToneFramesTest, SegmentsHaveTheirFramesFadesAndFreshPhase)
         // Frame 1 distinguishes a restarted phase from one carried over from the last segment.
         for (std::size_t k : {std::size_t{1}, std::size_t{220}, std::size_t{440}, std::size_t{441}, count / 2,
                  count - 441, count - 1}) {
-            EXPECT_FLOAT_EQ(samples[k], expectedSample(spec, i, k, count, 441)) << "frame " << k;
+            EXPECT_FLOAT_EQ(samples[k], expectedSample(tone, i, k, count, 441)) << "frame " << k;
         }
         offset += count;
     }
     const float peak = std::abs(*std::max_element(buffer->frames.begin(), buffer->frames.end(),
         [](float a, float b) { return std::abs(a) < std::abs(b); }));
-    EXPECT_LE(peak, static_cast<float>(spec.amplitude));
-    EXPECT_GT(peak, static_cast<float>(spec.amplitude) * 0.99F);
+    EXPECT_LE(peak, static_cast<float>(tone.amplitude));
+    EXPECT_GT(peak, static_cast<float>(tone.amplitude) * 0.99F);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, ToneFramesTest,
@@ -72,16 +72,16 @@ INSTANTIATE_TEST_SUITE_P(Sounds, ToneFramesTest,
 TEST(ToneSpecTest, ShortSegmentsFadeOverAnEighthOrNotAtAll)
 {
     // 7 frames: no fade; 8 frames: a one-frame fade; a sliver: still one frame.
-    const ToneSpec spec{{{1000, 7 / rate}, {1000, 8 / rate}, {1000, 0.1 / rate}}, 1.0};
-    const auto buffer = makeToneBuffer(spec, rate);
+    const ToneSpec tone{{{1000, 7 / rate}, {1000, 8 / rate}, {1000, 0.1 / rate}}, 1.0};
+    const auto buffer = makeToneBuffer(tone, rate);
     ASSERT_TRUE(buffer);
     ASSERT_EQ(buffer->frames.size(), 16u);
     for (std::size_t k = 1; k < 7; ++k) {
-        EXPECT_FLOAT_EQ(buffer->frames[k], expectedSample(spec, 0, k, 7, 0)) << k;
+        EXPECT_FLOAT_EQ(buffer->frames[k], expectedSample(tone, 0, k, 7, 0)) << k;
     }
     EXPECT_EQ(buffer->frames[7], 0.0F);
-    EXPECT_FLOAT_EQ(buffer->frames[8], expectedSample(spec, 1, 1, 8, 0));
-    EXPECT_FLOAT_EQ(buffer->frames[14], expectedSample(spec, 1, 7, 8, 0));
+    EXPECT_FLOAT_EQ(buffer->frames[8], expectedSample(tone, 1, 1, 8, 0));
+    EXPECT_FLOAT_EQ(buffer->frames[14], expectedSample(tone, 1, 7, 8, 0));
     EXPECT_EQ(buffer->frames[15], 0.0F);
 }
 
