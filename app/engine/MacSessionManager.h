@@ -1,0 +1,323 @@
+#pragma once
+
+#include "app/engine/AlertSuppression.h"
+#include "app/engine/SessionControlling.h"
+#include "app/engine/SessionPauseReason.h"
+#include "app/foundation/Date.h"
+#include "app/foundation/Scheduler.h"
+#include "app/model/AppConnectionState.h"
+#include "app/model/DetectionConfig.h"
+#include "app/model/GravityVector.h"
+#include "app/model/PitchSample.h"
+#include "app/model/PitchSmoother.h"
+#include "app/model/PostureContext.h"
+#include "app/model/PostureDetector.h"
+#include "app/model/PostureSession.h"
+#include "app/model/PostureState.h"
+#include "app/model/SessionSample.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace stelvane {
+
+struct AppSettings;
+class AudioFeedbackProviding;
+class HistoryStore;
+class MotionProviding;
+class NotificationProviding;
+class SampleStream;
+class SettingsStore;
+
+// The session engine: runs one monitoring session at a time from start to stop (samples are
+// judged, nudges and break prompts raised, pauses, breaks and disconnects handled, the session
+// saved) and derives the readiness shown in the status pill. Main thread only; the services
+// and the scheduler must outlive it.
+//
+// Commands never report failure: one that does not apply in the current state does nothing.
+// Timing runs on the scheduler: the 1 s tick, the disconnect grace and the silence and break
+// limits. Angles are radians (pitch positive when the head is down), durations seconds; the
+// sample clock is PitchSample::timestamp, instants are wall-clock dates.
+class MacSessionManager final : public QObject, public SessionControlling {
+    Q_OBJECT
+    Q_PROPERTY(stelvane::AppConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
+    Q_PROPERTY(stelvane::PostureState postureState READ postureState NOTIFY postureStateChanged)
+    Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
+    Q_PROPERTY(std::optional<stelvane::SessionPauseReason> pauseReason READ pauseReason NOTIFY pauseReasonChanged)
+    Q_PROPERTY(std::optional<stelvane::Date> sessionStart READ sessionStart NOTIFY sessionStartChanged)
+    Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(qint64 warningCount READ warningCount NOTIFY warningCountChanged)
+    Q_PROPERTY(double currentPitchDelta READ currentPitchDelta NOTIFY currentPitchDeltaChanged)
+    Q_PROPERTY(double goodPostureDuration READ goodPostureDuration NOTIFY goodPostureDurationChanged)
+    Q_PROPERTY(double poorPostureDuration READ poorPostureDuration NOTIFY poorPostureDurationChanged)
+    Q_PROPERTY(std::optional<double> goodPostureRatio READ goodPostureRatio NOTIFY goodPostureRatioChanged)
+    Q_PROPERTY(stelvane::PostureContext postureContext READ postureContext NOTIFY postureContextChanged)
+    Q_PROPERTY(double currentNeckLoadKg READ currentNeckLoadKg NOTIFY currentNeckLoadKgChanged)
+    Q_PROPERTY(double peakNeckLoadKg READ peakNeckLoadKg NOTIFY peakNeckLoadKgChanged)
+    Q_PROPERTY(bool breakDue READ breakDue NOTIFY breakDueChanged)
+    Q_PROPERTY(bool isOnBreak READ isOnBreak NOTIFY isOnBreakChanged)
+    Q_PROPERTY(qint64 breaksTaken READ breaksTaken NOTIFY breaksTakenChanged)
+    Q_PROPERTY(qint64 breakPromptCount READ breakPromptCount NOTIFY breakPromptCountChanged)
+    Q_PROPERTY(std::optional<stelvane::Date> breakStartedAt READ breakStartedAt NOTIFY breakStartedAtChanged)
+    Q_PROPERTY(stelvane::AlertSuppression alertSuppression READ alertSuppression WRITE setAlertSuppression NOTIFY
+            alertSuppressionChanged)
+    Q_PROPERTY(bool headphonesConnected READ headphonesConnected WRITE setHeadphonesConnected NOTIFY
+            headphonesConnectedChanged)
+    Q_PROPERTY(bool isCalibrating READ isCalibrating WRITE setIsCalibrating NOTIFY isCalibratingChanged)
+    Q_PROPERTY(bool autoStartSuppressed READ autoStartSuppressed WRITE setAutoStartSuppressed NOTIFY
+            autoStartSuppressedChanged)
+
+public:
+    // Fixed limits, in seconds: the wait after a headphone disconnect before the session
+    // ends, the wall-clock silence that ends a running session, the longest break.
+    static constexpr double disconnectGracePeriod = 6.0;
+    static constexpr double motionSilenceTimeout = 60.0;
+    static constexpr double maxBreakDuration = 900.0;
+    // Most points a saved series keeps.
+    static constexpr qsizetype savedSeriesLimit = 600;
+
+    // Derives the connection state from the motion service at once.
+    MacSessionManager(MotionProviding& motion, AudioFeedbackProviding& audio, NotificationProviding& notifications,
+        SettingsStore& settings, HistoryStore& history, Scheduler& scheduler, QObject* parent = nullptr);
+    ~MacSessionManager() override;
+
+    // --- Commands
+
+    // Starts a session when none runs, a calibration is stored and motion can be claimed.
+    // isMonitoring is true when it returns, unless motion was refused (connectionState says why).
+    void startMonitoring();
+    // Ends the session and saves it; the figures stay readable until the next start.
+    void stopMonitoring();
+    // Ends the session without saving and clears its figures.
+    void discardSession();
+    // A system pause never replaces a user pause; either reason ends a break without counting it.
+    void pause(SessionPauseReason reason) override;
+    // A system resume leaves a user pause alone.
+    void resume(SessionPauseReason reason) override;
+    // Clears the prompt; a running session then goes on a break (a user pause). isOnBreak is
+    // current when it returns.
+    void startBreak();
+    // Counts the break and resumes.
+    void endBreak();
+    void dismissBreakPrompt();
+    // Claims motion and starts a session at the first sample, while auto-start is wanted.
+    void startAutoStartProbe() override;
+    void stopAutoStartProbe();
+    // Headphones went away: the session ends after the grace period unless they return.
+    void headphonesDidDisconnect() override;
+    // Detection settings or the calibration changed: a fresh detector, the figures stay.
+    void reloadDetector();
+    void updateConnectionState() override;
+    // A fixed session in progress for screenshots; no motion, no tasks, no callbacks.
+    void applyScreenshotState();
+
+    // Judges one motion sample; the sample stream of a running session calls it.
+    void handleSample(const PitchSample& sample);
+
+    // Installed by the application shell. onSessionFinished gets the saved record of a session
+    // with at least 60 s of monitored time.
+    void setOnMonitoringChanged(std::function<void(bool)> callback) { m_onMonitoringChanged = std::move(callback); }
+    void setOnSessionFinished(std::function<void(const PostureSession&)> callback)
+    {
+        m_onSessionFinished = std::move(callback);
+    }
+
+    // --- Queries
+
+    // Auto-start is on, a calibration is stored, and nothing runs, calibrates or suppresses it.
+    bool shouldAutoStart() const;
+    // Good share of monitored time, 0 to 1; absent when not monitoring or under 20 s monitored.
+    std::optional<double> goodPostureRatio() const { return m_goodPostureRatio; }
+
+    // Every `stride`-th point, always keeping the first and the final one, at most `limit`
+    // points (when limit > 0).
+    static QList<SessionSample> downsampleSeries(const QList<SessionSample>& series, qsizetype limit);
+    // The detector's thresholds for these settings.
+    static DetectionConfig detectionConfig(const AppSettings& settings);
+
+    // --- Observable state
+
+    const AppConnectionState& connectionState() const { return m_connectionState; }
+    PostureState postureState() const { return m_postureState; }
+    bool isMonitoring() const override { return m_isMonitoring; }
+    std::optional<SessionPauseReason> pauseReason() const override { return m_pauseReason; }
+    std::optional<Date> sessionStart() const { return m_sessionStart; }
+    // Seconds counted by the tick while running.
+    double elapsed() const { return m_elapsed; }
+    qint64 warningCount() const { return m_warningCount; }
+    // Smoothed drop below the baseline as screens show it.
+    double currentPitchDelta() const { return m_currentPitchDelta; }
+    double goodPostureDuration() const { return m_goodPostureDuration; }
+    double poorPostureDuration() const { return m_poorPostureDuration; }
+    PostureContext postureContext() const { return m_postureContext; }
+    double currentNeckLoadKg() const { return m_currentNeckLoadKg; }
+    double peakNeckLoadKg() const { return m_peakNeckLoadKg; }
+    bool breakDue() const { return m_breakDue; }
+    bool isOnBreak() const override { return m_isOnBreak; }
+    qint64 breaksTaken() const { return m_breaksTaken; }
+    qint64 breakPromptCount() const { return m_breakPromptCount; }
+    std::optional<Date> breakStartedAt() const { return m_breakStartedAt; }
+    AlertSuppression alertSuppression() const override { return m_alertSuppression; }
+    bool headphonesConnected() const { return m_headphonesConnected; }
+    bool isCalibrating() const { return m_isCalibrating; }
+    bool autoStartSuppressed() const { return m_autoStartSuppressed; }
+
+    // The lifecycle coordinator keeps this current.
+    void setAlertSuppression(AlertSuppression suppression) override;
+    // On a change the connection state is derived again; a reconnect ends the disconnect grace.
+    void setHeadphonesConnected(bool connected) override;
+    void setIsCalibrating(bool calibrating);
+    // Setting it true also ends a running auto-start probe.
+    void setAutoStartSuppressed(bool suppressed) override;
+
+    // Session figures that screens and the saved record use.
+    const QList<SessionSample>& series() const { return m_series; }
+    std::optional<Date> lastSampleDate() const { return m_lastSampleDate; }
+    double currentGoodStreak() const { return m_currentGoodStreak; }
+    double currentPoorStreak() const { return m_currentPoorStreak; }
+    double longestGoodStreak() const { return m_longestGoodStreak; }
+    double longestPoorStreak() const { return m_longestPoorStreak; }
+    // Extra drop the detector currently needs after dips that ended without a warning.
+    double adaptiveDipMargin() const { return m_adaptiveDipMargin; }
+    // The running detector's thresholds; absent while not monitoring.
+    std::optional<DetectionConfig> activeDetectionConfig() const;
+
+Q_SIGNALS:
+    void connectionStateChanged();
+    void postureStateChanged();
+    void isMonitoringChanged();
+    void pauseReasonChanged();
+    void sessionStartChanged();
+    void elapsedChanged();
+    void warningCountChanged();
+    void currentPitchDeltaChanged();
+    void goodPostureDurationChanged();
+    void poorPostureDurationChanged();
+    void goodPostureRatioChanged();
+    void postureContextChanged();
+    void currentNeckLoadKgChanged();
+    void peakNeckLoadKgChanged();
+    void breakDueChanged();
+    void isOnBreakChanged();
+    void breaksTakenChanged();
+    void breakPromptCountChanged();
+    void breakStartedAtChanged();
+    void alertSuppressionChanged();
+    void headphonesConnectedChanged();
+    void isCalibratingChanged();
+    void autoStartSuppressedChanged();
+
+private:
+    // Assigns and emits `changed` on a real change.
+    template <class T>
+    void assign(T& field, const T& value, void (MacSessionManager::*changed)());
+
+    // Steps of a sample.
+    bool detectHeadMovement(const PitchSample& sample);
+    PitchSample resolvePostureInput(const PitchSample& sample);
+    PitchSample applyAdaptiveMargin(const PitchSample& sample) const;
+    void accumulatePostureTime(bool poor, double dt);
+    void recordSeriesPoint();
+    void updateAdaptiveMargin(PostureState previous, PostureState current, bool warningFired);
+    void registerWarning(double timestamp);
+    void checkBreakDue(double timestamp);
+    void pruneWarningWindow(double timestamp);
+
+    void configureDetector();
+    void resetSessionStats();
+    void startSampleTask();
+    void scheduleTick();
+    void tick();
+    // Cancels the sample, tick and grace tasks and releases the session's motion claim.
+    void releaseSession();
+    void endSessionForLostMotion();
+    void updateLongestStreaks();
+    std::optional<PostureSession> saveSession();
+    void requestNotificationsOnFirstStart();
+    void noteFirstCalibration(AppSettings& settings) const;
+
+    void setPostureState(PostureState state);
+    void setPauseReason(std::optional<SessionPauseReason> reason);
+    void setDurations(double good, double poor);
+    void setIsMonitoring(bool monitoring);
+    void refreshGoodPostureRatio();
+
+    // Services.
+    MotionProviding& m_motion;
+    AudioFeedbackProviding& m_audio;
+    NotificationProviding& m_notifications;
+    SettingsStore& m_settings;
+    HistoryStore& m_history;
+    Scheduler& m_scheduler;
+
+    std::function<void(bool)> m_onMonitoringChanged;
+    std::function<void(const PostureSession&)> m_onSessionFinished;
+
+    // Observable state.
+    AppConnectionState m_connectionState;
+    PostureState m_postureState = PostureState::good;
+    bool m_isMonitoring = false;
+    std::optional<SessionPauseReason> m_pauseReason;
+    std::optional<Date> m_sessionStart;
+    double m_elapsed = 0.0;
+    qint64 m_warningCount = 0;
+    double m_currentPitchDelta = 0.0;
+    double m_goodPostureDuration = 0.0;
+    double m_poorPostureDuration = 0.0;
+    std::optional<double> m_goodPostureRatio;
+    PostureContext m_postureContext = PostureContext::upright;
+    double m_currentNeckLoadKg = 0.0;
+    double m_peakNeckLoadKg = 0.0;
+    bool m_breakDue = false;
+    bool m_isOnBreak = false;
+    qint64 m_breaksTaken = 0;
+    qint64 m_breakPromptCount = 0;
+    std::optional<Date> m_breakStartedAt;
+    AlertSuppression m_alertSuppression;
+    bool m_headphonesConnected = false;
+    bool m_isCalibrating = false;
+    bool m_autoStartSuppressed = false;
+
+    // Detection.
+    std::optional<PostureDetector> m_detector;
+    double m_detectorBaseline = 0.0;
+    PitchSmoother m_reportedSmoother;
+    bool m_usesGravity = false;
+    std::optional<GravityVector> m_uprightGravity;
+    std::optional<GravityVector> m_reclinedGravity;
+    std::optional<double> m_uprightBaselinePitch;
+    std::optional<GravityVector> m_prevGravity;
+    std::optional<double> m_prevGravityTime;
+    double m_adaptiveDipMargin = 0.0;
+
+    // Tasks and motion claims. Dropping a stream ends it and takes it out of the fan-out.
+    std::unique_ptr<SampleStream> m_sampleStream;
+    bool m_holdsMotion = false;
+    TaskHandle m_tickTask;
+    TaskHandle m_disconnectGraceTask;
+    std::unique_ptr<SampleStream> m_autoStartProbe;
+    bool m_probeHoldsMotion = false;
+
+    // Session accounting.
+    std::optional<Date> m_lastSampleWallClock;
+    std::optional<Date> m_lastSampleDate;
+    std::optional<double> m_lastSampleTimestamp;
+    double m_currentGoodStreak = 0.0;
+    double m_currentPoorStreak = 0.0;
+    double m_longestGoodStreak = 0.0;
+    double m_longestPoorStreak = 0.0;
+    double m_pitchDeltaSum = 0.0;
+    qint64 m_pitchDeltaCount = 0;
+    double m_neckLoadWeightedSum = 0.0;
+    QList<SessionSample> m_series;
+    double m_lastSeriesElapsed = 0.0;
+    std::optional<double> m_breakReferenceTimestamp;
+    std::vector<double> m_recentWarningTimestamps;
+};
+
+} // namespace stelvane

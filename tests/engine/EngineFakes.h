@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/services/AudioFeedbackProviding.h"
+#include "app/services/MotionProviding.h"
+#include "app/services/NotificationProviding.h"
+#include "app/services/SampleFanout.h"
+#include "app/services/SampleStream.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace stelvane::test {
+
+// Motion whose claims are counted and whose samples go through a real fan-out, so a dropped
+// stream really leaves it.
+class FakeMotion final : public MotionProviding {
+public:
+    MotionAvailability availability() const override { return currentAvailability; }
+    std::optional<PitchSample> latestSample() const override { return std::nullopt; }
+    bool isRunning() const override { return claims > 0; }
+    bool start() override
+    {
+        if (!startAllowed) {
+            return false;
+        }
+        ++claims;
+        return true;
+    }
+    void stop() override
+    {
+        ++stopCalls;
+        if (claims > 0) {
+            --claims;
+        }
+    }
+    std::unique_ptr<SampleStream> samples() override
+    {
+        auto stream = std::make_unique<SampleStream>();
+        fanout->add(stream->continuation());
+        return stream;
+    }
+    void refreshAvailability() override {}
+
+    // Hands the sample to every open stream and lets it reach the main-thread consumers.
+    void deliver(const PitchSample& sample)
+    {
+        fanout->yield(sample);
+        QCoreApplication::sendPostedEvents();
+    }
+    std::size_t openStreams() const { return fanout->streamCount(); }
+
+    MotionAvailability currentAvailability = MotionAvailability::available;
+    bool startAllowed = true;
+    int claims = 0;
+    int stopCalls = 0;
+    std::shared_ptr<SampleFanout> fanout = std::make_shared<SampleFanout>();
+};
+
+class FakeAudio final : public AudioFeedbackProviding {
+public:
+    struct Cue {
+        BeepSound sound = BeepSound::subtle;
+        double volume = 0.0;
+        bool ducking = false;
+    };
+
+    void prepareEngine() override { ++prepareCalls; }
+    void play(BeepSound sound, double volume, bool ducking) override { cues.push_back({sound, volume, ducking}); }
+    void stop() override { ++stopCalls; }
+
+    std::vector<Cue> cues;
+    int prepareCalls = 0;
+    int stopCalls = 0;
+};
+
+class FakeNotifications final : public NotificationProviding {
+public:
+    struct PostureReminder {
+        std::optional<double> goodRatio;
+        double poorStreakSeconds = 0.0;
+    };
+    struct BreakReminder {
+        int promptCount = 0;
+        double monitoredSeconds = 0.0;
+    };
+
+    NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::authorized; }
+    void refreshAuthorization(std::function<void()> done) override
+    {
+        if (done) {
+            done();
+        }
+    }
+    // Held until the test answers with answerAuthorization.
+    void requestAuthorization(std::function<void(bool)> done) override
+    {
+        ++authorizationRequests;
+        pendingAuthorization = std::move(done);
+    }
+    void answerAuthorization(bool granted)
+    {
+        auto done = std::move(pendingAuthorization);
+        pendingAuthorization = nullptr;
+        if (done) {
+            done(granted);
+        }
+    }
+    void installDelegate(std::function<void(const QUuid&)>) override {}
+    void scheduleDailyReminder(int, int) override {}
+    void cancelDailyReminder() override {}
+    void scheduleStreakReminder(std::optional<Date>, int) override {}
+    void postPostureReminder(std::optional<double> goodRatio, double poorStreakSeconds) override
+    {
+        postureReminders.push_back({goodRatio, poorStreakSeconds});
+    }
+    void postBreakReminder(int breakPromptCount, double monitoredSeconds) override
+    {
+        breakReminders.push_back({breakPromptCount, monitoredSeconds});
+    }
+    void postHeadphonesDisconnected() override { ++disconnectNotices; }
+    void postSessionSummary(const PostureSession&) override {}
+    void postUpdateInstallFailed(const QString&) override {}
+    void openNotificationSettings() override {}
+
+    std::vector<PostureReminder> postureReminders;
+    std::vector<BreakReminder> breakReminders;
+    int disconnectNotices = 0;
+    int authorizationRequests = 0;
+    std::function<void(bool)> pendingAuthorization;
+};
+
+} // namespace stelvane::test
