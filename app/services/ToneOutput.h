@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/ToneSpec.h"
+#include "app/services/Tone.h"
 
 #include <memory>
 

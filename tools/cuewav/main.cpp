@@ -1,6 +1,6 @@
 // Writes one synthesised cue to a WAV file (mono, 32-bit float, 44.1 kHz), exactly the samples
 // the cue player plays, so a person can listen to it or inspect it with an audio tool.
-#include "app/services/ToneSpec.h"
+#include "app/services/Tone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/services/ToneSpec.h"
+#include "app/services/Tone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/services/ToneSpec.h"
+#include "app/services/Tone.h"
 
 #include <gmock/gmock.h>
 
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, ToneFramesTest,
         SoundFrames{BeepSound::ping, {7'938}}, SoundFrames{BeepSound::strong, {17'640}}),
     [](const auto& row) { return toRaw(row.param.sound).toStdString(); });
 
-TEST(ToneSpecTest, ShortSegmentsFadeOverAnEighthOrNotAtAll)
+TEST(Tone, ShortSegmentsFadeOverAnEighthOrNotAtAll)
 {
     // 7 frames: no fade; 8 frames: a one-frame fade; a sliver: still one frame.
     const ToneSpec tone{{{1000, 7 / rate}, {1000, 8 / rate}, {1000, 0.1 / rate}}, 1.0};
@@ -85,7 +85,7 @@ TEST(ToneSpecTest, ShortSegmentsFadeOverAnEighthOrNotAtAll)
     EXPECT_EQ(buffer->frames[15], 0.0F);
 }
 
-TEST(ToneSpecTest, RefusesWhatCannotBeRendered)
+TEST(Tone, RefusesWhatCannotBeRendered)
 {
     EXPECT_FALSE(makeToneBuffer(ToneSpec{{}, 0.5}, rate));
     EXPECT_FALSE(makeToneBuffer(ToneSpec::forSound(BeepSound::subtle), 0.0));
@@ -94,7 +94,7 @@ TEST(ToneSpecTest, RefusesWhatCannotBeRendered)
     EXPECT_FALSE(makeToneBuffer(ToneSpec{{{440, 1e12}}, 0.5}, rate));
 }
 
-TEST(ToneSpecTest, AmplitudeIsClampedAndNaNIsSilent)
+TEST(Tone, AmplitudeIsClampedAndNaNIsSilent)
 {
     for (auto [amplitude, expected] : {std::pair{1.7, 1.0F}, {-0.5, 0.0F}, {NAN, 0.0F}}) {
         const auto buffer = makeToneBuffer(ToneSpec{{{rate / 4, 1.0}}, amplitude}, rate);
