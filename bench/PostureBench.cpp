@@ -1,5 +1,6 @@
 #include "app/model/NeckLoad.h"
 #include "app/model/PostureDetector.h"
+#include "bench/DipProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,21 +24,9 @@ std::vector<PitchSample> realisticStream()
 {
     std::mt19937 random(20240611);
     std::normal_distribution<double> noise(0.0, 0.006);
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
 
     const auto count = static_cast<std::size_t>(streamSeconds * sampleRate);
-    std::vector<double> drop(count, 0.0);
-    for (double start = 8.0; start < streamSeconds - 40.0;) {
-        const bool glance = uniform(random) < 0.4;
-        const double length = glance ? 0.5 + uniform(random) : 3.0 + 27.0 * uniform(random);
-        const double depth = glance ? 0.25 : 0.3 + 0.25 * uniform(random);
-        const double ramp = 0.5;
-        for (double t = start; t < start + length + 2 * ramp; t += 1.0 / sampleRate) {
-            const double rise = std::min({1.0, (t - start) / ramp, (start + length + 2 * ramp - t) / ramp});
-            drop[static_cast<std::size_t>(std::lround(t * sampleRate))] = depth * rise;
-        }
-        start += length + 5.0 + 30.0 * uniform(random);
-    }
+    const std::vector<double> drop = bench::dipProfile(count, sampleRate, bench::DipShape{}, random);
 
     std::vector<PitchSample> samples;
     samples.reserve(count);
