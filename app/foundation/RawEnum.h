@@ -50,4 +50,29 @@ std::optional<E> fromRaw(QStringView raw)
     return std::nullopt;
 }
 
+// Enumerations whose raw values are integers (EnumCases pairs of case and qint64) use these
+// in place of toRaw and fromRaw.
+template <class E>
+constexpr qint64 toRawInteger(E value)
+{
+    for (const auto& [candidate, raw] : EnumCases<E>::values) {
+        if (candidate == value) {
+            return raw;
+        }
+    }
+    return 0;
+}
+
+// Nothing for an integer that is no case's raw value.
+template <class E>
+constexpr std::optional<E> fromRawInteger(qint64 raw)
+{
+    for (const auto& [candidate, value] : EnumCases<E>::values) {
+        if (value == raw) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace stelvane

@@ -25,23 +25,13 @@ struct EnumCases<WarningDelay> {
 
 constexpr qint64 seconds(WarningDelay delay)
 {
-    for (const auto& [candidate, raw] : EnumCases<WarningDelay>::values) {
-        if (candidate == delay) {
-            return raw;
-        }
-    }
-    return 0;
+    return toRawInteger(delay);
 }
 
 // Nothing for any value other than 2, 5, 10 and 30.
 constexpr std::optional<WarningDelay> warningDelayFromSeconds(qint64 raw)
 {
-    for (const auto& [candidate, value] : EnumCases<WarningDelay>::values) {
-        if (value == raw) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+    return fromRawInteger<WarningDelay>(raw);
 }
 
 } // namespace stelvane
