@@ -125,7 +125,8 @@ TEST(ProgressSnapshot, EmptyHistory)
 TEST(ProgressSnapshot, TodayAndStreaksFromAHistory)
 {
     const Calendar calendar = berlin();
-    const std::vector sessions{
+    // As the history store hands it over.
+    const QList<PostureSession> sessions{
         session(at(calendar, day(5)), 300),
         session(at(calendar, day(6)), 300, 0, 1),
         session(at(calendar, day(7), QTime(23, 30)), 1200, 0, 2), // runs into day 8
