@@ -1,5 +1,6 @@
 #include "shared/AppearanceProvider.h"
 
+#include "app/foundation/Observable.h"
 #include "shared/ColorSchemeSource.h"
 
 namespace stelvane {
@@ -34,8 +35,7 @@ void AppearanceProvider::update()
         scheme = m_desktop->preferredScheme();
     }
     const ColorScheme effective = scheme.value_or(Color::schemeOf(m_platformPalette));
-    if (effective != m_effective) {
-        m_effective = effective;
+    if (assignIfChanged(m_effective, effective)) {
         Q_EMIT effectiveSchemeChanged(effective);
     }
 }

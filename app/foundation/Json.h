@@ -74,6 +74,8 @@ QJsonValue fromEnum(E value)
 class ObjectReader {
 public:
     explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
+    // The reader keeps a reference: a temporary object would be gone before the first read.
+    explicit ObjectReader(QJsonObject&&) = delete;
 
     // A missing or null key fails.
     template <class T, class Decode>

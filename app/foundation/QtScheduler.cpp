@@ -1,7 +1,10 @@
 #include "app/foundation/QtScheduler.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace stelvane {
 
@@ -28,11 +31,23 @@ TaskHandle QtScheduler::schedule(std::chrono::nanoseconds delay, QObject* contex
     call->hasContext = context != nullptr;
     call->callback = std::move(callback);
 
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(delay, std::chrono::nanoseconds::zero()));
+    const auto due = continuousNow() + std::max(delay, std::chrono::nanoseconds::zero());
     auto* timer = new QTimer();
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, call] {
+    // QTimer takes an int of milliseconds: longer waits run in steps until the due time.
+    // A copy of the clock, so a timer that outlives the scheduler still reads valid time.
+    const QElapsedTimer clock = m_elapsed;
+    auto elapsed = [clock] { return std::chrono::nanoseconds(clock.nsecsElapsed()); };
+    auto arm = [timer, due, elapsed] {
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(due - elapsed());
+        timer->start(std::clamp(remaining, std::chrono::milliseconds::zero(), maximumTimerStep));
+    };
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, call, due, arm, elapsed] {
+        if (elapsed() < due && !call->cancelled) {
+            arm();
+            return;
+        }
         timer->deleteLater();
         call->fire();
     });
@@ -40,7 +55,13 @@ TaskHandle QtScheduler::schedule(std::chrono::nanoseconds delay, QObject* contex
         // The timer dies with its context, so a call whose owner is gone never fires.
         QObject::connect(context, &QObject::destroyed, timer, &QObject::deleteLater);
     }
-    timer->start(ms);
+    call->release = [guard = QPointer<QTimer>(timer)] {
+        if (guard) {
+            guard->stop();
+            guard->deleteLater();
+        }
+    };
+    arm();
     return TaskHandle(call);
 }
 

@@ -15,6 +15,9 @@ public:
     std::chrono::nanoseconds continuousNow() const override;
     TaskHandle schedule(std::chrono::nanoseconds delay, QObject* context, std::function<void()> callback) override;
 
+    // The longest single QTimer interval used; longer delays are re-armed in steps.
+    static constexpr std::chrono::milliseconds maximumTimerStep{std::chrono::hours(24)};
+
 private:
     QElapsedTimer m_elapsed;
 };

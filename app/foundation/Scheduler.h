@@ -19,6 +19,8 @@ struct ScheduledCall {
     bool hasContext = false;
     bool cancelled = false;
     bool finished = false;
+    // Set by a scheduler that holds resources for the call (a timer); run once on cancel.
+    std::function<void()> release;
 
     // Runs the callback once, unless cancelled or its context is gone.
     void fire();

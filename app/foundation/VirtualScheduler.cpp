@@ -1,6 +1,8 @@
 #include "app/foundation/VirtualScheduler.h"
 
-#include <cmath>
+#include "app/foundation/Rounding.h"
+
+#include <QtGlobal>
 
 namespace stelvane {
 
@@ -46,7 +48,10 @@ void VirtualScheduler::advance(std::chrono::nanoseconds by)
 
 void VirtualScheduler::advanceSeconds(double seconds)
 {
-    advance(std::chrono::nanoseconds(std::llround(seconds * 1e9)));
+    // Test input; an impossible span is a bug in the test, so fail loudly.
+    const auto nanoseconds = roundedInteger<std::int64_t>(seconds * 1e9);
+    Q_ASSERT_X(nanoseconds.has_value(), "VirtualScheduler::advanceSeconds", "span not finite or out of range");
+    advance(std::chrono::nanoseconds(nanoseconds.value_or(0)));
 }
 
 void VirtualScheduler::runDue()

@@ -18,7 +18,7 @@ DailyPostureSummary DailyPostureSummary::make(Date day, const QList<PostureSessi
         summary.totalMonitoredTime += monitored;
         summary.goodPostureTime += session.goodPostureDuration;
         summary.poorPostureTime += session.poorPostureDuration;
-        summary.warningCount += session.warningCount;
+        summary.warningCount = saturatingAdd(summary.warningCount, session.warningCount);
         summary.longestGoodStreak = std::max(summary.longestGoodStreak, session.longestGoodStreak);
         summary.longestPoorStreak = std::max(summary.longestPoorStreak, session.longestPoorStreak);
         weightedLoad += monitored * session.averageNeckLoadKg;

@@ -1,5 +1,7 @@
 #include "app/model/WeeklyPostureSummary.h"
 
+#include "app/foundation/Rounding.h"
+
 #include <utility>
 
 namespace stelvane {
@@ -12,7 +14,7 @@ WeeklyPostureSummary WeeklyPostureSummary::make(Date weekStart, QList<DailyPostu
     for (const DailyPostureSummary& day : perDay) {
         week.totalMonitoredTime += day.totalMonitoredTime;
         week.goodPostureTime += day.goodPostureTime;
-        week.warningCount += day.warningCount;
+        week.warningCount = saturatingAdd(week.warningCount, day.warningCount);
         weightedLoad += day.totalMonitoredTime * day.averageNeckLoadKg;
     }
     week.averageNeckLoadKg = week.totalMonitoredTime > 0.0 ? weightedLoad / week.totalMonitoredTime : neutralNeckLoadKg;

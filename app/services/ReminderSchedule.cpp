@@ -48,7 +48,8 @@ std::optional<std::pair<NotificationRequest, CalendarTrigger>> decode(const QJso
     CalendarTrigger trigger;
     QString day;
     QJsonObject userInfo;
-    json::ObjectReader reader(value.toObject());
+    const QJsonObject object = value.toObject();
+    json::ObjectReader reader(object);
     reader.required(u"identifier", request.identifier, json::toString);
     reader.required(u"title", content.title, json::toString);
     reader.required(u"subtitle", content.subtitle, json::toString);

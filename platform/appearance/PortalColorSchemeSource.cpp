@@ -1,6 +1,7 @@
 #include "platform/appearance/PortalColorSchemeSource.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/Observable.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusPendingCallWatcher>
@@ -89,8 +90,7 @@ PortalColorSchemeSource::~PortalColorSchemeSource() = default;
 
 void PortalColorSchemeSource::setScheme(std::optional<ColorScheme> scheme)
 {
-    if (scheme != m_scheme) {
-        m_scheme = scheme;
+    if (assignIfChanged(m_scheme, scheme)) {
         Q_EMIT preferredSchemeChanged();
     }
 }

@@ -88,3 +88,20 @@ TEST(QtScheduler, FiresOnTheEventLoopUnlessCancelledOrOrphaned)
     EXPECT_EQ(stray, 0);
     EXPECT_GT(scheduler.now().secondsSinceReference, 7e8); // after 2023
 }
+
+TEST(QtScheduler, LongDelaysNeitherFireEarlyNorGetLost)
+{
+    QtScheduler scheduler;
+    int fired = 0;
+    QObject context;
+    // 2^32 ms + 5 ms: cut to QTimer's int it would become 5 ms and fire at once.
+    auto distant = scheduler.schedule(std::chrono::milliseconds((1LL << 32) + 5), &context, [&] { ++fired; });
+    auto soon = scheduler.schedule(0ms, &context, [&] { ++fired; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(distant.isPending());
+    EXPECT_FALSE(soon.isPending());
+    distant.cancel();
+    EXPECT_FALSE(distant.isPending());
+}

@@ -84,6 +84,22 @@ TEST(DailyPostureSummary, AddsUpTheDaysSessions)
     EXPECT_EQ(DailyPostureSummary::make(monday, {}), (DailyPostureSummary {.day = monday}));
 }
 
+TEST(PostureSummaries, NudgeCountsFromAStoreSaturateInsteadOfOverflowing)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    PostureSession huge = session(10, 0, 5.4);
+    huge.warningCount = most - 1;
+    PostureSession more = session(10, 0, 5.4);
+    more.warningCount = 5;
+    const DailyPostureSummary day = DailyPostureSummary::make(monday, {huge, more});
+    EXPECT_EQ(day.warningCount, most);
+    EXPECT_EQ(WeeklyPostureSummary::make(monday, {day, day}).warningCount, most);
+
+    PostureSession negative = session(10, 0, 5.4);
+    negative.warningCount = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(DailyPostureSummary::make(monday, {negative, negative}).warningCount, std::numeric_limits<qint64>::min());
+}
+
 TEST(DailyPostureSummary, EqualityComparesEveryField)
 {
     const DailyPostureSummary day = DailyPostureSummary::make(monday, {session(600, 200, 7.0)});

@@ -188,8 +188,9 @@ TEST_F(UdpFeedTest, DeliversGoodPacketsAndDropsTheRest)
     send(test::trackerPacket({0, 0, 0, 0, nan, 0}));
     send(QByteArray());
     send(posePacket(0.0, 10.0, 0.0));
-    ASSERT_TRUE(consumer.waitFor(2));
+    // Stamped at the last send: waiting for delivery below may oversleep by several ms.
     const auto lastSent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(consumer.waitFor(2));
     const double after = monotonicSecondsNow();
 
     EXPECT_NEAR(consumer.samples[0].pitch, 30 * degree, 1e-12);
