@@ -22,16 +22,4 @@ std::optional<T> roundedInteger(double value)
     return static_cast<T>(rounded);
 }
 
-// a + b, held at the type's limits instead of overflowing (counts read from a store can be
-// anything).
-template <std::signed_integral T>
-constexpr T saturatingAdd(T a, T b)
-{
-    T sum{};
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
-    }
-    return sum;
-}
-
 } // namespace stelvane

@@ -1,7 +1,7 @@
 #include "app/model/BadgeStatus.h"
 
 #include "app/model/DailyGoals.h"
-#include "app/model/Saturating.h"
+#include "app/foundation/Saturating.h"
 #include "app/model/StreakInfo.h"
 
 #include <algorithm>

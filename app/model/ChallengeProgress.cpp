@@ -2,7 +2,7 @@
 
 #include "app/model/DailyGoals.h"
 #include "app/model/DaySet.h"
-#include "app/model/Saturating.h"
+#include "app/foundation/Saturating.h"
 #include "app/model/SessionsByDay.h"
 
 namespace stelvane {

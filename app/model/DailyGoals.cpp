@@ -1,6 +1,6 @@
 #include "app/model/DailyGoals.h"
 
-#include "app/model/Saturating.h"
+#include "app/foundation/Saturating.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "app/model/DailyPostureSummary.h"
 
 #include "app/foundation/Rounding.h"
+#include "app/foundation/Saturating.h"
 #include "app/model/PostureSession.h"
 
 #include <algorithm>

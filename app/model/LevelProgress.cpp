@@ -2,7 +2,7 @@
 
 #include "app/foundation/Rounding.h"
 #include "app/model/DailyGoals.h"
-#include "app/model/Saturating.h"
+#include "app/foundation/Saturating.h"
 #include "app/model/SessionsByDay.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/model/WeeklyPostureSummary.h"
 
-#include "app/foundation/Rounding.h"
+#include "app/foundation/Saturating.h"
 
 #include <utility>
 
