@@ -135,6 +135,28 @@ void ReminderSchedule::remove(const QString& identifier)
     save();
 }
 
+void ReminderSchedule::setCalendar(Calendar calendar)
+{
+    if (calendar == m_calendar) {
+        return;
+    }
+    m_calendar = std::move(calendar);
+    const Date now = m_scheduler.now();
+    std::erase_if(m_entries, [&](Entry& entry) {
+        const auto next = stelvane::nextFireDate(entry.trigger, now, m_calendar);
+        if (!next) {
+            entry.timer.cancel();
+            return true;
+        }
+        entry.next = *next;
+        return false;
+    });
+    for (Entry& entry : m_entries) {
+        arm(entry);
+    }
+    save();
+}
+
 std::optional<Date> ReminderSchedule::scheduledDate(const QString& identifier) const
 {
     for (const Entry& entry : m_entries) {

@@ -50,6 +50,9 @@ public:
     std::optional<Date> scheduledDate(const QString& identifier) const;
     QList<NotificationRequest> pending() const;
     const Calendar& calendar() const { return m_calendar; }
+    // Moves every reminder to the same wall-clock time in the new calendar, as after the user
+    // changed the time zone; a one-off reminder that has passed there is dropped.
+    void setCalendar(Calendar calendar);
 
 private:
     struct Entry {

@@ -153,3 +153,25 @@ TEST(ReminderSchedule, UnreadableStoredRemindersAreDropped)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 1);
 }
+
+TEST(ReminderSchedule, ANewCalendarMovesRemindersToItsWallClock)
+{
+    Fixture f;
+    auto schedule = f.make();
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger {QDate(2024, 5, 10), 17, 0});
+
+    // 08:00 in Berlin is 18:00 in Auckland: today's 17:00 has passed there, 09:00 is tomorrow.
+    const QTimeZone auckland("Pacific/Auckland");
+    schedule->setCalendar(Calendar(auckland, Qt::Monday, QLocale(QLocale::English, QLocale::NewZealand)));
+    EXPECT_EQ(schedule->pending(), QList<NotificationRequest> {reminder(QStringLiteral("daily"))});
+    const Date nine = Date::fromDateTime(QDateTime(QDate(2024, 5, 11), QTime(9, 0), auckland));
+    EXPECT_EQ(schedule->scheduledDate(QStringLiteral("daily")), nine);
+    const auto stored = json::parseArray(*f.defaults.data(ReminderSchedule::defaultsKey));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 1);
+
+    f.scheduler.advance(48h);
+    ASSERT_FALSE(f.fired.isEmpty());
+    EXPECT_EQ(f.fired.first(), std::pair(QStringLiteral("daily"), nine));
+}
