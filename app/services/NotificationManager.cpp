@@ -60,6 +60,16 @@ NotificationManager::NotificationManager(std::unique_ptr<NotificationCenter> cen
 
 NotificationManager::~NotificationManager() = default;
 
+void NotificationManager::setCalendar(const Calendar& calendar)
+{
+    if (calendar.locale() != m_locale.locale()) {
+        m_locale = LocaleFormat(calendar.locale());
+    }
+    if (m_reminders) {
+        m_reminders->setCalendar(calendar);
+    }
+}
+
 void NotificationManager::refreshAuthorization(std::function<void()> done)
 {
     if (!m_center) {
@@ -243,11 +253,11 @@ void NotificationManager::deliver(const NotificationRequest& notification)
 {
     // Until the server has answered with the id of the last one, a request under the same
     // identifier waits, so that it replaces that notification instead of adding another.
-    if (m_waiting.contains(notification.identifier)) {
-        m_waiting.insert(notification.identifier, notification);
+    if (const auto waiting = m_waiting.find(notification.identifier); waiting != m_waiting.end()) {
+        waiting->next = notification;
         return;
     }
-    m_waiting.insert(notification.identifier, std::nullopt);
+    m_waiting.insert(notification.identifier, Waiting {});
     const quint32 replaces = m_idsByIdentifier.value(notification.identifier, 0);
     m_center->notify(notification.content, replaces,
         [self = QPointer(this), identifier = notification.identifier, userInfo = notification.content.userInfo](
@@ -258,11 +268,15 @@ void NotificationManager::deliver(const NotificationRequest& notification)
             if (!self) {
                 return;
             }
-            if (result) {
+            const Waiting waiting = self->m_waiting.take(identifier);
+            if (result && waiting.cancelled) {
+                // Removed while the server was still showing it: take it down again.
+                self->m_center->close(*result);
+            } else if (result) {
                 self->remember(identifier, *result, userInfo);
             }
-            if (const auto next = self->m_waiting.take(identifier)) {
-                self->deliver(*next);
+            if (waiting.next) {
+                self->deliver(*waiting.next);
             }
         });
 }
@@ -292,7 +306,7 @@ void NotificationManager::removeRequest(const QString& identifier)
 {
     m_reminders->remove(identifier);
     if (const auto waiting = m_waiting.find(identifier); waiting != m_waiting.end()) {
-        *waiting = std::nullopt;
+        *waiting = Waiting {std::nullopt, true};
     }
     if (const auto id = m_idsByIdentifier.constFind(identifier); id != m_idsByIdentifier.cend()) {
         m_center->close(*id);

@@ -53,6 +53,10 @@ public:
     void postUpdateInstallFailed(const QString& version) override;
     void openNotificationSettings() override;
 
+    // A new user calendar, for example after a change of time zone: the daily and streak
+    // reminders keep their wall-clock times in it and the summary follows its locale.
+    void setCalendar(const Calendar& calendar);
+
     // The calendar reminders waiting to fire; empty without a centre.
     const ReminderSchedule* reminders() const { return m_reminders; }
 
@@ -85,8 +89,12 @@ private:
     QHash<QString, quint32> m_idsByIdentifier;
     QHash<quint32, Delivered> m_delivered;
     // Identifiers whose notification the server has not answered yet, with the request
-    // that is to follow, if any.
-    QHash<QString, std::optional<NotificationRequest>> m_waiting;
+    // that is to follow, if any. A cancelled one is closed as soon as its id is known.
+    struct Waiting {
+        std::optional<NotificationRequest> next;
+        bool cancelled = false;
+    };
+    QHash<QString, Waiting> m_waiting;
 };
 
 template <> struct EnumCases<NotificationManager::Reminder> {

@@ -6,7 +6,8 @@
 
 namespace stelvane::test {
 
-// Answers at once, as configured, and records what it was asked to show.
+// Answers as configured, at once or, with `holdAnswers`, when the test calls releaseAnswers(),
+// and records what it was asked to show.
 class FakeNotificationCenter final : public NotificationCenter {
 public:
     struct Shown {
@@ -23,6 +24,16 @@ public:
     quint32 nextId = 1;
     QList<Shown> shown;
     QList<quint32> closedIds;
+    bool holdAnswers = false;
+    QList<std::function<void()>> heldAnswers;
+
+    // Gives every held answer, also those to posts that the released answers bring about.
+    void releaseAnswers()
+    {
+        while (!heldAnswers.isEmpty()) {
+            heldAnswers.takeFirst()();
+        }
+    }
 
     void queryAuthorization(std::function<void(NotificationAuthorization)> done) override { done(status); }
 
@@ -35,13 +46,16 @@ public:
     void notify(const NotificationContent& content, quint32 replacesId,
         std::function<void(std::expected<quint32, QString>)> done) override
     {
-        if (notifyError) {
-            done(std::unexpected(*notifyError));
-            return;
+        std::expected<quint32, QString> result = std::unexpected(notifyError.value_or(QString()));
+        if (!notifyError) {
+            result = replacesId != 0 ? replacesId : nextId++;
+            shown.append(Shown {*result, replacesId, content});
         }
-        const quint32 id = replacesId != 0 ? replacesId : nextId++;
-        shown.append(Shown {id, replacesId, content});
-        done(id);
+        if (holdAnswers) {
+            heldAnswers.append([done = std::move(done), result] { done(result); });
+        } else {
+            done(result);
+        }
     }
 
     void close(quint32 id) override { closedIds.append(id); }

@@ -260,3 +260,80 @@ TEST(NotificationManager, StatusChangesAreAnnouncedAndFailuresOnlyLogged)
         QStringLiteral("Notification authorization request failed: no server to start")));
     EXPECT_TRUE(LogCapture::messages().contains(QStringLiteral("Failed to post notification: server gone")));
 }
+
+TEST(NotificationManager, RemindersKeepTheirWallClockTimeWhenTheZoneChanges)
+{
+    Fixture f;
+    const QString daily = QStringLiteral("stelvane.dailyReminder");
+    const QTimeZone newYork("America/New_York");
+    const auto newYorkTime = [&](int day, int hour) {
+        return Date::fromDateTime(QDateTime(QDate(2024, 5, day), QTime(hour, 0), newYork));
+    };
+    f.manager.scheduleDailyReminder(9, 0);
+    EXPECT_EQ(f.manager.reminders()->scheduledDate(daily), local(2024, 5, 10, 9, 0));
+
+    // 08:00 in Berlin is 02:00 in New York: the reminder moves to 09:00 there, 15:00 in Berlin.
+    f.manager.setCalendar(Calendar(newYork, Qt::Sunday, QLocale(QLocale::English, QLocale::UnitedStates)));
+    EXPECT_EQ(f.manager.reminders()->scheduledDate(daily), newYorkTime(10, 9));
+    f.scheduler.advance(6h + 59min);
+    EXPECT_TRUE(f.center->shown.isEmpty());
+    f.scheduler.advance(1min);
+    ASSERT_EQ(f.center->shown.size(), 1);
+    EXPECT_EQ(f.manager.reminders()->scheduledDate(daily), newYorkTime(11, 9));
+    EXPECT_TRUE(f.defaults.contains(ReminderSchedule::defaultsKey));
+}
+
+TEST(NotificationManager, RequestsUnderOneIdentifierWaitForTheServersAnswer)
+{
+    const struct {
+        const char* name;
+        std::function<void(Fixture&)> act;
+        QList<quint32> replaces; // of each notification shown, in order
+        QList<quint32> closed;
+    } rows[] = {
+        {"second post replaces the first",
+            [](Fixture& f) {
+                f.manager.postHeadphonesDisconnected();
+                f.manager.postHeadphonesDisconnected();
+            },
+            {0, 1}, {}},
+        {"cancel while the answer is pending",
+            [](Fixture& f) {
+                f.manager.scheduleDailyReminder(9, 0);
+                f.scheduler.advance(1h);
+                f.manager.cancelDailyReminder();
+            },
+            {0}, {1}},
+        {"rescheduled while the answer is pending",
+            [](Fixture& f) {
+                f.manager.scheduleDailyReminder(9, 0);
+                f.scheduler.advance(1h);
+                f.manager.scheduleDailyReminder(9, 1);
+                f.scheduler.advance(1min);
+            },
+            {0, 0}, {1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.center->holdAnswers = true;
+        row.act(f);
+        EXPECT_EQ(f.center->shown.size(), 1); // nothing more before the first answer
+        f.center->releaseAnswers();
+        QList<quint32> replaces;
+        for (const auto& shown : f.center->shown) {
+            replaces.append(shown.replaces);
+        }
+        EXPECT_EQ(replaces, row.replaces);
+        EXPECT_EQ(f.center->closedIds, row.closed);
+
+        // Nothing is left waiting, and a closed notification is not replaced: the next daily
+        // reminder goes straight out as a new one.
+        f.center->holdAnswers = false;
+        const auto before = f.center->shown.size();
+        f.manager.scheduleDailyReminder(10, 0);
+        f.scheduler.advance(24h);
+        ASSERT_EQ(f.center->shown.size(), before + 1);
+        EXPECT_EQ(f.center->shown.last().replaces, 0U);
+    }
+}
