@@ -1,5 +1,6 @@
 #include "app/foundation/LocaleFormat.h"
 
+#include <QDateTime>
 #include <QHash>
 
 #include <unicode/dtptngen.h>
@@ -7,12 +8,14 @@
 #include <unicode/locid.h>
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/ulocdata.h>
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace stelvane {
 
@@ -26,6 +29,20 @@ icu::UnicodeString toIcu(QStringView text)
 QString fromIcu(const icu::UnicodeString& text)
 {
     return QString::fromUtf16(text.getBuffer(), text.length());
+}
+
+// The zone's offset at the instant, or its standard offset where Qt cannot place the instant.
+int offsetFromUtc(const QTimeZone& zone, double ms)
+{
+    // Qt's dates end well inside +-1e17 ms.
+    constexpr double limit = 1e17;
+    const QDateTime at = ms > -limit && ms < limit
+        ? QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC)
+        : QDateTime();
+    if (at.isValid()) {
+        return zone.offsetFromUtc(at);
+    }
+    return zone.standardTimeOffset(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
 }
 
 icu::Locale toIcuLocale(const QLocale& locale)
@@ -50,7 +67,13 @@ struct LocaleFormat::Impl {
     QHash<QString, QString> patterns;
     // Keyed by pattern and zone id; SimpleDateFormat is not safe for concurrent use, so every
     // use happens under the mutex.
-    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    struct Formatter {
+        std::shared_ptr<icu::SimpleDateFormat> format;
+        // For a zone ICU does not know: a fixed offset, set for each instant from Qt's rules.
+        bool fixedOffset = false;
+        std::optional<int> offsetSeconds;
+    };
+    QHash<QString, Formatter> formatters;
 
     QString patternLocked(QStringView skeleton)
     {
@@ -115,20 +138,32 @@ QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& 
     }
     const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
     const QString key = pattern + QChar(u'\n') + QString::fromLatin1(zoneId);
-    auto formatter = d->formatters.value(key);
-    if (!formatter) {
+    auto formatter = d->formatters.find(key);
+    if (formatter == d->formatters.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        auto calendar = std::make_unique<icu::GregorianCalendar>(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())), d->icuLocale, status);
-        formatter = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), d->icuLocale, status);
+        std::unique_ptr<icu::TimeZone> icuZone(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+        // ICU answers an id it does not know, such as Qt's "UTC+05:30", with its GMT "unknown"
+        // zone; such a zone is given Qt's offset instead.
+        const bool fixedOffset = *icuZone == icu::TimeZone::getUnknown();
+        auto calendar = std::make_unique<icu::GregorianCalendar>(icuZone.release(), d->icuLocale, status);
+        auto format = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), d->icuLocale, status);
         if (U_FAILURE(status)) {
             return {};
         }
-        formatter->adoptCalendar(calendar.release());
-        d->formatters.insert(key, formatter);
+        format->adoptCalendar(calendar.release());
+        formatter = d->formatters.insert(key, Impl::Formatter {format, fixedOffset, std::nullopt});
+    }
+    if (formatter->fixedOffset) {
+        const int offset = offsetFromUtc(zone, ms);
+        if (offset != formatter->offsetSeconds) {
+            formatter->format->adoptTimeZone(
+                new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString::fromUTF8(zoneId.constData())));
+            formatter->offsetSeconds = offset;
+        }
     }
     icu::UnicodeString text;
-    formatter->format(ms, text);
+    formatter->format->format(ms, text);
     return fromIcu(text);
 }
 

@@ -100,3 +100,13 @@ TEST(LocaleFormat, OnlyTheUnitedStatesMeasureInPounds)
     EXPECT_FALSE(format("en_GB").usesUSMeasurementSystem());
     EXPECT_FALSE(format("de_DE").usesUSMeasurementSystem());
 }
+
+TEST(LocaleFormat, ZonesICUDoesNotKnowKeepTheirOffset)
+{
+    const LocaleFormat english = format("en_US");
+    // 22:13:20 UTC is 03:43:20 the next day at UTC+05:30 and 13:13:20 at UTC-09:00.
+    EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone(5 * 3600 + 1800)), QStringLiteral("Nov 15, 3:43\u202FAM"));
+    EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone(-9 * 3600)), QStringLiteral("Nov 14, 1:13\u202FPM"));
+    EXPECT_EQ(english.date(instant.addingSeconds(-3600), u"jmm", QTimeZone(5 * 3600 + 1800)),
+        QStringLiteral("2:43\u202FAM"));
+}
