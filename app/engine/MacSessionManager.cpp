@@ -459,6 +459,13 @@ void MacSessionManager::setIsCalibrating(bool calibrating)
     assign(m_isCalibrating, calibrating, &MacSessionManager::isCalibratingChanged);
 }
 
+void MacSessionManager::observeLiveState(QObject* context, std::function<void()> changed)
+{
+    connect(this, &MacSessionManager::isMonitoringChanged, context, changed);
+    connect(this, &MacSessionManager::pauseReasonChanged, context, changed);
+    connect(this, &MacSessionManager::postureStateChanged, context, changed);
+}
+
 void MacSessionManager::setAutoStartSuppressed(bool suppressed)
 {
     assign(m_autoStartSuppressed, suppressed, &MacSessionManager::autoStartSuppressedChanged);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/AlertSuppression.h"
+#include "app/engine/LiveSessionProviding.h"
 #include "app/engine/SessionControlling.h"
 #include "app/engine/SessionPauseReason.h"
 #include "app/foundation/Date.h"
@@ -43,7 +44,7 @@ class SettingsStore;
 // Timing runs on the scheduler: the 1 s tick, the disconnect grace and the silence and break
 // limits. Angles are radians (pitch positive when the head is down), durations seconds; the
 // sample clock is PitchSample::timestamp, instants are wall-clock dates.
-class MacSessionManager final : public QObject, public SessionControlling {
+class MacSessionManager final : public QObject, public SessionControlling, public LiveSessionProviding {
     Q_OBJECT
     Q_PROPERTY(stelvane::AppConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
     Q_PROPERTY(stelvane::PostureState postureState READ postureState NOTIFY postureStateChanged)
@@ -143,19 +144,19 @@ public:
     // --- Observable state
 
     const AppConnectionState& connectionState() const { return m_connectionState; }
-    PostureState postureState() const { return m_postureState; }
+    PostureState postureState() const override { return m_postureState; }
     bool isMonitoring() const override { return m_isMonitoring; }
     std::optional<SessionPauseReason> pauseReason() const override { return m_pauseReason; }
-    std::optional<Date> sessionStart() const { return m_sessionStart; }
+    std::optional<Date> sessionStart() const override { return m_sessionStart; }
     // Seconds counted by the tick while running.
     double elapsed() const { return m_elapsed; }
     qint64 warningCount() const { return m_warningCount; }
     // Smoothed drop below the baseline as screens show it.
     double currentPitchDelta() const { return m_currentPitchDelta; }
-    double goodPostureDuration() const { return m_goodPostureDuration; }
-    double poorPostureDuration() const { return m_poorPostureDuration; }
+    double goodPostureDuration() const override { return m_goodPostureDuration; }
+    double poorPostureDuration() const override { return m_poorPostureDuration; }
     PostureContext postureContext() const { return m_postureContext; }
-    double currentNeckLoadKg() const { return m_currentNeckLoadKg; }
+    double currentNeckLoadKg() const override { return m_currentNeckLoadKg; }
     double peakNeckLoadKg() const { return m_peakNeckLoadKg; }
     bool breakDue() const { return m_breakDue; }
     bool isOnBreak() const override { return m_isOnBreak; }
@@ -174,6 +175,8 @@ public:
     void setIsCalibrating(bool calibrating);
     // Setting it true also ends a running auto-start probe.
     void setAutoStartSuppressed(bool suppressed) override;
+    // The widget snapshot follows isMonitoring, pauseReason and postureState.
+    void observeLiveState(QObject* context, std::function<void()> changed) override;
 
     // Session figures that screens and the saved record use.
     const QList<SessionSample>& series() const { return m_series; }

@@ -1,22 +1,43 @@
 #pragma once
 
+#include "app/engine/LiveSessionProviding.h"
 #include "app/engine/SessionControlling.h"
 #include "app/services/OutputDeviceObserving.h"
 #include "app/services/ProcessActivityProviding.h"
 #include "app/services/SystemStateEvents.h"
 
 #include <QMetaMethod>
+#include <QPointer>
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace stelvane::test {
 
 // A session that keeps the engine's pause and break rules and records what it was asked.
-class FakeSession : public SessionControlling {
+// Observers of the live state hear of every command, changed or not.
+class FakeSession : public SessionControlling, public LiveSessionProviding {
 public:
     bool isMonitoring() const override { return monitoring; }
     std::optional<SessionPauseReason> pauseReason() const override { return reason; }
+    PostureState postureState() const override { return posture; }
+    std::optional<Date> sessionStart() const override { return startedAt; }
+    double goodPostureDuration() const override { return good; }
+    double poorPostureDuration() const override { return poor; }
+    double currentNeckLoadKg() const override { return neckLoadKg; }
+    void observeLiveState(QObject* context, std::function<void()> changed) override
+    {
+        m_observers.push_back({context, std::move(changed)});
+    }
+    void liveStateChanged()
+    {
+        for (const auto& [context, changed] : m_observers) {
+            if (context) {
+                changed();
+            }
+        }
+    }
     bool isOnBreak() const override { return onBreak; }
     AlertSuppression alertSuppression() const override { return suppression; }
     void setAlertSuppression(AlertSuppression value) override { suppression = value; }
@@ -31,12 +52,10 @@ public:
         if (onBreak) {
             onBreak = false; // ends uncounted
             reason = newReason;
-            return;
+        } else if (reason != SessionPauseReason::user || newReason != SessionPauseReason::system) {
+            reason = newReason;
         }
-        if (reason == SessionPauseReason::user && newReason == SessionPauseReason::system) {
-            return;
-        }
-        reason = newReason;
+        liveStateChanged();
     }
     void resume(SessionPauseReason by) override
     {
@@ -45,6 +64,7 @@ public:
         }
         reason.reset();
         onBreak = false;
+        liveStateChanged();
     }
     void startAutoStartProbe() override { ++probeStarts; }
     void headphonesDidDisconnect() override { ++disconnects; }
@@ -56,6 +76,7 @@ public:
         monitoring = true;
         reason.reset();
         onBreak = false;
+        liveStateChanged();
         if (onStarted) {
             onStarted();
         }
@@ -65,6 +86,7 @@ public:
         monitoring = false;
         reason.reset();
         onBreak = false;
+        liveStateChanged();
     }
     void startBreak()
     {
@@ -92,6 +114,14 @@ public:
     int disconnects = 0;
     int connectionUpdates = 0;
     std::function<void()> onStarted;
+    PostureState posture = PostureState::good;
+    std::optional<Date> startedAt;
+    double good = 0.0;
+    double poor = 0.0;
+    double neckLoadKg = 0.0;
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_observers;
 };
 
 // Lock and sleep events raised by the test; counts who listens.

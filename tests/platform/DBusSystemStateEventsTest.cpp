@@ -1,8 +1,7 @@
 #include "platform/session_events/DBusSystemStateEvents.h"
 #include "app/engine/SessionLifecycleCoordinator.h"
-#include "app/foundation/MemoryDefaults.h"
-#include "app/storage/SettingsStore.h"
 #include "tests/engine/LifecycleFakes.h"
+#include "tests/engine/SessionFixture.h"
 #include "tests/support/Environment.h"
 
 #include <QDBusConnection>
@@ -82,8 +81,9 @@ constexpr auto exported
     = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
 
 // Fake logind and screen saver, each on a bus connection of its own, on the private bus; the
-// code under test uses that bus for both, as the app uses the system and the session bus.
-class SystemStateBusTest : public ::testing::Test {
+// code under test uses that bus for both, as the app uses the system and the session bus. The
+// session manager is the real one, over fakes and virtual time.
+class SystemStateBusTest : public test::SessionFixture {
 protected:
     void SetUp() override { STELVANE_REQUIRE_SERVICE(QDBusConnection::sessionBus().isConnected(), "the session bus"); }
 
@@ -107,8 +107,8 @@ protected:
     void serveLogind()
     {
         QDBusConnection bus = connect(QStringLiteral("fake-logind"));
-        ASSERT_TRUE(bus.registerObject(managerPath, &manager, exported));
-        ASSERT_TRUE(bus.registerObject(sessionPath, &session, exported));
+        ASSERT_TRUE(bus.registerObject(managerPath, &login, exported));
+        ASSERT_TRUE(bus.registerObject(sessionPath, &loginSession, exported));
         ASSERT_TRUE(bus.registerService(logindName));
     }
 
@@ -125,14 +125,13 @@ protected:
         serveLogind();
         serveScreenSaver();
         events = std::make_unique<DBusSystemStateEvents>(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return session.reads > 0 && screenSaver.reads > 0; }, 5000));
-        // Let the answers arrive.
-        QTest::qWait(50);
+        // The bus has our match rules once a service has answered the read that follows them.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return loginSession.reads > 0 && screenSaver.reads > 0; }, 5000));
     }
 
     void lockedHintChanges(bool locked)
     {
-        session.locked = locked;
+        loginSession.locked = locked;
         QDBusMessage changed = QDBusMessage::createSignal(
             sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("org.freedesktop.login1.Session")
@@ -140,8 +139,8 @@ protected:
         ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-logind")).send(changed));
     }
 
-    FakeLoginManager manager;
-    FakeLoginSession session;
+    FakeLoginManager login;
+    FakeLoginSession loginSession;
     FakeScreenSaver screenSaver;
     std::unique_ptr<DBusSystemStateEvents> events;
 
@@ -151,39 +150,41 @@ private:
 
 TEST_F(SystemStateBusTest, ReadsTheStateTheServicesStartIn)
 {
-    session.locked = true;
+    loginSession.locked = true;
     screenSaver.active = true;
     startWithServices();
-    EXPECT_EQ(manager.lookups, QStringList {QStringLiteral("auto")});
-    EXPECT_TRUE(events->isScreenLocked());
-    EXPECT_TRUE(events->areScreensAsleep());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return events->isScreenLocked() && events->areScreensAsleep(); }, 5000));
+    EXPECT_EQ(login.lookups, QStringList {QStringLiteral("auto")});
 }
 
 TEST_F(SystemStateBusTest, PausesTheSessionWhileTheMachineIsLockedOrAsleep)
 {
     startWithServices();
     ASSERT_FALSE(events->isScreenLocked());
-    MemoryDefaults defaults;
-    SettingsStore settings(defaults);
-    test::FakeSession running;
     test::FakeDeviceMonitor devices;
     test::FakeActivity activity;
-    SessionLifecycleCoordinator coordinator(running, settings, devices, *events, activity);
-    running.onStarted = [&] { coordinator.monitoringDidStart(); };
+    SessionLifecycleCoordinator coordinator(*manager, settings, devices, *events, activity);
+    manager->setOnMonitoringChanged([&](bool monitoring) {
+        if (monitoring) {
+            coordinator.monitoringDidStart();
+        }
+    });
     coordinator.start();
-    running.start();
+    manager->startMonitoring();
+    sample(0.0);
+    ASSERT_TRUE(manager->isMonitoring());
 
-    const auto pausedBySystem = [&] { return running.reason == SessionPauseReason::system; };
-    const auto resumed = [&] { return running.monitoring && !running.reason && activity.held.size() == 1; };
+    const auto pausedBySystem = [&] { return manager->pauseReason() == SessionPauseReason::system; };
+    const auto resumed
+        = [&] { return manager->isMonitoring() && !manager->pauseReason() && activity.held.size() == 1; };
     struct Step {
         const char* name;
         std::function<void()> begin;
         std::function<void()> end;
     };
     const Step steps[] = {
-        {"Lock and Unlock", [&] { Q_EMIT session.Lock(); }, [&] { Q_EMIT session.Unlock(); }},
-        {"PrepareForSleep", [&] { Q_EMIT manager.PrepareForSleep(true); },
-            [&] { Q_EMIT manager.PrepareForSleep(false); }},
+        {"Lock and Unlock", [&] { Q_EMIT loginSession.Lock(); }, [&] { Q_EMIT loginSession.Unlock(); }},
+        {"PrepareForSleep", [&] { Q_EMIT login.PrepareForSleep(true); }, [&] { Q_EMIT login.PrepareForSleep(false); }},
         {"LockedHint", [&] { lockedHintChanges(true); }, [&] { lockedHintChanges(false); }},
         {"ActiveChanged", [&] { Q_EMIT screenSaver.ActiveChanged(true); },
             [&] { Q_EMIT screenSaver.ActiveChanged(false); }},
@@ -240,7 +241,7 @@ TEST_F(SystemStateBusTest, IgnoresTheSameSignalsFromAnotherName)
     ASSERT_TRUE(impostor.interface()->isServiceRegistered(logindName).value());
 
     // A wake from the real logind arrives after the forgeries; by then they were turned away.
-    Q_EMIT manager.PrepareForSleep(false);
+    Q_EMIT login.PrepareForSleep(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
     EXPECT_EQ(heard.join(QLatin1Char(' ')).toStdString(), "didWake");
     EXPECT_FALSE(events->isScreenLocked());
