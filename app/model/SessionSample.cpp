@@ -1,8 +1,11 @@
 #include "app/model/SessionSample.h"
 
-#include <QLocale>
-
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace stelvane {
 namespace {
@@ -23,6 +26,98 @@ json::Result<double> numberField(const QJsonObject& object, QStringView key)
         return std::unexpected(json::Error{QStringLiteral("missing %1").arg(key)});
     }
     return json::toDouble(*value);
+}
+
+// The end of the JSON number that starts at `p`, or null. from_chars alone is laxer than JSON:
+// it takes "inf", "nan", leading zeros and "1." as numbers.
+const char* endOfJsonNumber(const char* p, const char* end)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto digits = [&](const char* from) {
+        while (from != end && isDigit(*from)) {
+            ++from;
+        }
+        return from;
+    };
+    if (p != end && *p == '-') {
+        ++p;
+    }
+    if (p == end || !isDigit(*p)) {
+        return nullptr;
+    }
+    p = *p == '0' ? p + 1 : digits(p);
+    if (p != end && *p == '.') {
+        const char* fraction = p + 1;
+        p = digits(fraction);
+        if (p == fraction) {
+            return nullptr;
+        }
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        const char* exponent = p;
+        p = digits(exponent);
+        if (p == exponent) {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+// Reads exactly the form encodeSeries writes, without building a JSON tree (a whole history
+// is read this way on export and import). Anything else, such as another key order, spaces,
+// extra keys or a number out of range, gives nothing and is left to the general reader.
+std::optional<QList<SessionSample>> decodeWrittenForm(const QByteArray& data)
+{
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    const auto literal = [&](std::string_view text) {
+        if (static_cast<std::size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0) {
+            return false;
+        }
+        p += text.size();
+        return true;
+    };
+    const auto number = [&](double& out) {
+        const char* last = endOfJsonNumber(p, end);
+        if (!last) {
+            return false;
+        }
+        const auto [parsedTo, error] = std::from_chars(p, last, out);
+        if (error != std::errc() || parsedTo != last) {
+            return false;
+        }
+        p = last;
+        return true;
+    };
+
+    QList<SessionSample> samples;
+    if (!literal("[")) {
+        return std::nullopt;
+    }
+    if (!literal("]")) {
+        // About 60 bytes a point.
+        samples.reserve(data.size() / 48);
+        do {
+            SessionSample sample;
+            if (!literal("{\"elapsed\":") || !number(sample.elapsed) || !literal(",\"pitchDegrees\":")
+                || !number(sample.pitchDegrees) || !literal(",\"neckLoadKg\":") || !number(sample.neckLoadKg)
+                || !literal("}")) {
+                return std::nullopt;
+            }
+            samples.append(sample);
+        } while (literal(","));
+        if (!literal("]")) {
+            return std::nullopt;
+        }
+    }
+    if (p != end) {
+        return std::nullopt;
+    }
+    return samples;
 }
 
 } // namespace
@@ -60,19 +155,31 @@ json::Result<SessionSample> SessionSample::fromJson(const QJsonValue& value)
 json::Result<QByteArray> SessionSample::encodeSeries(const QList<SessionSample>& samples)
 {
     // Written by hand so the keys keep their declared order; QJsonObject would sort them.
-    // Shortest round-trip digits, as QJsonDocument writes them.
-    const auto number = [](double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); };
-    QByteArray out("[");
+    // Shortest round-trip digits, formatted in place: a restored history encodes over a
+    // million points.
+    QByteArray out;
+    out.reserve(2 + samples.size() * 80);
+    out += '[';
+    std::array<char, 160> buffer {};
     for (qsizetype i = 0; i < samples.size(); ++i) {
         const SessionSample& sample = samples[i];
         if (!isFinite(sample)) {
             return std::unexpected(json::Error{QStringLiteral("non-finite sample at %1").arg(i)});
         }
-        if (i > 0) {
-            out += ',';
-        }
-        out += "{\"elapsed\":" + number(sample.elapsed) + ",\"pitchDegrees\":" + number(sample.pitchDegrees)
-            + ",\"neckLoadKg\":" + number(sample.neckLoadKg) + '}';
+        char* p = buffer.data();
+        const auto put = [&p](std::string_view text) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+        };
+        const auto number = [&p](double value) { p = std::to_chars(p, p + 32, value).ptr; };
+        put(i > 0 ? ",{\"elapsed\":" : "{\"elapsed\":");
+        number(sample.elapsed);
+        put(",\"pitchDegrees\":");
+        number(sample.pitchDegrees);
+        put(",\"neckLoadKg\":");
+        number(sample.neckLoadKg);
+        put("}");
+        out.append(buffer.data(), p - buffer.data());
     }
     out += ']';
     return out;
@@ -82,6 +189,9 @@ QList<SessionSample> SessionSample::decodeSeries(const QByteArray& data)
 {
     if (data.isEmpty()) {
         return {};
+    }
+    if (auto written = decodeWrittenForm(data)) {
+        return *written;
     }
     const auto array = json::parseArray(data);
     if (!array) {

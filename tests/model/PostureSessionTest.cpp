@@ -82,6 +82,14 @@ TEST(SessionSeries, DecodingIsAllOrNothing)
         {"object instead of array", R"({"elapsed":5,"pitchDegrees":1,"neckLoadKg":6})", {}},
         {"truncated", R"([{"elapsed":5,"pitchDegrees":1,"neckLoadKg":6},)", {}},
         {"number beyond double range", R"([{"elapsed":1e400,"pitchDegrees":1,"neckLoadKg":6}])", {}},
+        // The written form has a reader of its own; it must agree with JSON on every number.
+        {"exponents and negative zero", R"([{"elapsed":1E2,"pitchDegrees":-0,"neckLoadKg":2.5e-1}])", {{100, 0, 0.25}}},
+        {"spaces in the written form", R"([ {"elapsed": 5, "pitchDegrees": 1, "neckLoadKg": 6} ])", {{5, 1, 6}}},
+        {"leading zero", R"([{"elapsed":05,"pitchDegrees":1,"neckLoadKg":6}])", {}},
+        {"infinity", R"([{"elapsed":5,"pitchDegrees":Infinity,"neckLoadKg":6}])", {}},
+        {"plus sign", R"([{"elapsed":+5,"pitchDegrees":1,"neckLoadKg":6}])", {}},
+        {"text after the array", R"([{"elapsed":5,"pitchDegrees":1,"neckLoadKg":6}]x)", {}},
+        {"trailing comma", R"([{"elapsed":5,"pitchDegrees":1,"neckLoadKg":6},])", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
