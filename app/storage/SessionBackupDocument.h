@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/foundation/Date.h"
+#include "app/foundation/Json.h"
+#include "app/storage/SessionBackupError.h"
+#include "app/storage/SessionBackupRecord.h"
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace stelvane {
+
+// The backup file: one JSON object with the format identifier, the schema version, when it was
+// exported, the app's version and every session. Dates are ISO 8601 texts in UTC
+// ("2025-03-14T09:26:53.589Z"); the file is outside input and is read strictly.
+struct SessionBackupDocument {
+    static constexpr QLatin1String formatIdentifier {"global.orrowin.stelvane.session-backup"};
+    static constexpr qint64 currentSchemaVersion = 2;
+    // The largest file read or written: 1 GiB holds about a decade of daily hour-long sessions.
+    static constexpr qint64 maximumFileSize = 1'073'741'824;
+
+    QString format = formatIdentifier;
+    qint64 schemaVersion = currentSchemaVersion;
+    Date exportedAt;
+    std::optional<QString> appVersion;
+    QList<SessionBackupRecord> sessions;
+
+    // Accepts a file only as a whole: the bytes are checked against the size limit before
+    // parsing, parsed once, and every record must decode. Records are not validated here.
+    static std::expected<SessionBackupDocument, SessionBackupError> decode(
+        const QByteArray& data, qint64 sizeLimit = maximumFileSize);
+
+    // Pretty-printed UTF-8 JSON with sorted keys. A number that is not finite, a date outside
+    // the years 0 to 9999, or a result larger than `sizeLimit` fails with writeFailed; writing
+    // stops as soon as the limit is passed.
+    std::expected<QByteArray, SessionBackupError> encode(qint64 sizeLimit = maximumFileSize) const;
+
+    // "YYYY-MM-DDTHH:MM:SS.fffZ" or the same without the fraction (1 to 9 digits); nothing else,
+    // no other zone, no space for the "T".
+    static json::Result<Date> decodeISO8601Date(QStringView text);
+    // UTC with milliseconds; nothing for a date that is not finite or outside the years 0 to 9999.
+    static std::optional<QByteArray> encodeISO8601Date(Date date);
+
+    friend bool operator==(const SessionBackupDocument&, const SessionBackupDocument&) = default;
+};
+
+} // namespace stelvane

@@ -1,0 +1,103 @@
+#include "app/storage/SessionBackupTransfer.h"
+
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelContext.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace stelvane {
+
+std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(const QString& path, qint64 sizeLimit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
+    }
+    const qint64 wanted = sizeLimit + 1;
+    // The reported size is only a hint (it may change while reading, or be 0 for a pipe);
+    // the buffer grows with what actually arrives, up to the limit.
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray data;
+    data.reserve(std::clamp(file.size(), qint64 {0}, wanted));
+    while (data.size() < wanted) {
+        const qint64 step = std::min(chunk, wanted - data.size());
+        const qsizetype before = data.size();
+        data.resize(before + step);
+        const qint64 got = file.read(data.data() + before, step);
+        if (got < 0) {
+            return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
+        }
+        data.resize(before + got);
+        if (got == 0) {
+            break;
+        }
+    }
+    return data;
+}
+
+std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
+    }
+    return {};
+}
+
+std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupData(
+    const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion,
+    qint64 sizeLimit)
+{
+    SessionBackupDocument document;
+    document.exportedAt = exportedAt;
+    document.appVersion = appVersion;
+    document.sessions.reserve(sessions.size());
+    for (const PostureSession& session : sessions) {
+        document.sessions.append(SessionBackupRecord::fromSession(session));
+    }
+    return document.encode(sizeLimit);
+}
+
+std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::merge(
+    HistoryStore& history, const SessionBackupDocument& document)
+{
+    // What is stored is read here rather than trusted from a screen's list. A history that
+    // cannot be read must not look empty: every backed-up session would go in a second time.
+    auto stored = history.modelContext().fetch(SessionFetch::all());
+    if (!stored) {
+        return std::unexpected(SessionBackupError::saveFailed(stored.error().message));
+    }
+    QList<PostureSession> sessions;
+    sessions.reserve(static_cast<qsizetype>(stored->size()));
+    for (StoredSession& row : *stored) {
+        sessions.append(std::move(row.session));
+    }
+    QHash<QUuid, SessionBackupRecord> existing;
+    existing.reserve(sessions.size());
+    for (const PostureSession& session : HistoryStore::uniqueSessions(sessions)) {
+        if (!existing.contains(session.id)) {
+            existing.insert(session.id, SessionBackupRecord::fromSession(session));
+        }
+    }
+
+    const auto plan = SessionImportOutcome::plan(document.sessions, existing);
+    QList<PostureSession> newSessions;
+    newSessions.reserve(plan.toInsert.size());
+    for (const SessionBackupRecord& record : plan.toInsert) {
+        newSessions.append(record.makeSession());
+    }
+    if (auto inserted = history.insertSessions(newSessions); !inserted) {
+        return std::unexpected(SessionBackupError::saveFailed(inserted.error().message));
+    }
+    return SessionImportOutcome {
+        .imported = newSessions.size(),
+        .duplicates = plan.duplicates,
+        .conflicts = plan.conflicts,
+        .issues = plan.issues,
+    };
+}
+
+} // namespace stelvane

@@ -1,0 +1,99 @@
+#include "app/storage/SessionImportOutcome.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace stelvane {
+
+namespace {
+
+// Written dates keep milliseconds, so a record read back from a backup differs from the
+// stored session by up to half a millisecond.
+constexpr double dateTolerance = 0.002; // seconds
+
+void alignDate(Date& existing, Date incoming)
+{
+    if (std::fabs(incoming.secondsSince(existing)) < dateTolerance) {
+        existing = incoming;
+    }
+}
+
+} // namespace
+
+SessionImportOutcome::Plan SessionImportOutcome::plan(
+    const QList<SessionBackupRecord>& records, const QHash<QUuid, SessionBackupRecord>& existing)
+{
+    auto validation = SessionBackupRecord::validate(records);
+    Plan result;
+    result.issues = std::move(validation.issues);
+
+    QSet<QUuid> seen;
+    seen.reserve(existing.size() + validation.valid.size());
+    for (auto it = existing.keyBegin(); it != existing.keyEnd(); ++it) {
+        seen.insert(*it);
+    }
+    for (const SessionBackupRecord& record : validation.valid) {
+        if (!seen.contains(record.id)) {
+            seen.insert(record.id);
+            result.toInsert.append(record);
+            continue;
+        }
+        ++result.duplicates;
+        const auto stored = existing.constFind(record.id);
+        if (stored == existing.constEnd()) {
+            continue; // a repeat within the file is never a conflict
+        }
+        SessionBackupRecord copy = *stored;
+        alignDate(copy.startDate, record.startDate);
+        alignDate(copy.endDate, record.endDate);
+        if (copy != record) {
+            ++result.conflicts;
+        }
+    }
+    return result;
+}
+
+QString SessionImportOutcome::issueList(const QList<SessionBackupIssue>& issues)
+{
+    constexpr qsizetype listed = 3;
+    QStringList parts;
+    for (qsizetype i = 0; i < std::min(listed, issues.size()); ++i) {
+        parts.append(QStringLiteral("Session %1: %2").arg(QString::number(issues[i].index + 1), issues[i].reason));
+    }
+    QString text = parts.join(QStringLiteral("; "));
+    if (issues.size() > listed) {
+        text += QStringLiteral("; and %1 more").arg(issues.size() - listed);
+    }
+    return text;
+}
+
+QString SessionImportOutcome::message(const SessionImportOutcome& outcome)
+{
+    QStringList paragraphs;
+    if (outcome.imported == 0 && outcome.duplicates > 0 && outcome.issues.isEmpty()) {
+        paragraphs.append(QStringLiteral("Every session in that backup was already in your history, so nothing changed."));
+    } else if (outcome.duplicates == 1) {
+        paragraphs.append(QStringLiteral("1 session was already in your history and was left as recorded."));
+    } else if (outcome.duplicates > 1) {
+        paragraphs.append(
+            QStringLiteral("%1 sessions were already in your history and were left as recorded.").arg(outcome.duplicates));
+    }
+    if (outcome.conflicts > 0) {
+        const QString count = outcome.conflicts == 1 ? QStringLiteral("1 of those recorded different details")
+                                                     : QStringLiteral("%1 of those recorded different details").arg(outcome.conflicts);
+        paragraphs.append(count + QStringLiteral(" from the copy on this Mac. The copy on this Mac was kept."));
+    }
+    if (!outcome.issues.isEmpty()) {
+        const QString lead = outcome.issues.size() == 1
+            ? QStringLiteral("1 session in the file couldn't be read and was skipped: ")
+            : QStringLiteral("%1 sessions in the file couldn't be read and were skipped: ").arg(outcome.issues.size());
+        paragraphs.append(lead + issueList(outcome.issues) + QLatin1Char('.'));
+    }
+    paragraphs.append(QStringLiteral("Nothing already in your history was changed or removed."));
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+} // namespace stelvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/storage/SessionBackupIssue.h"
+#include "app/storage/SessionBackupRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace stelvane {
+
+// The result of a backup import: how many sessions were added, how many records were already
+// in the history (or earlier in the same file), how many of those disagreed with the stored
+// copy, and the records that validation turned away.
+struct SessionImportOutcome {
+    qint64 imported = 0;
+    qint64 duplicates = 0;
+    qint64 conflicts = 0; // a subset of duplicates
+    QList<SessionBackupIssue> issues;
+
+    struct Plan {
+        QList<SessionBackupRecord> toInsert; // file order, each identifier once
+        qint64 duplicates = 0;
+        qint64 conflicts = 0;
+        QList<SessionBackupIssue> issues;
+    };
+
+    // Decides which records of a file go into the history. `existing` maps every identifier in
+    // the history to its record. A record whose identifier is already there, or came earlier
+    // in the file, is a duplicate and is never inserted; against the history's copy it is a
+    // conflict when any field differs, dates within 0.002 s counting as equal.
+    static Plan plan(const QList<SessionBackupRecord>& records, const QHash<QUuid, SessionBackupRecord>& existing);
+
+    // The text shown after an import; paragraphs separated by a blank line.
+    static QString message(const SessionImportOutcome& outcome);
+    // The first three rejected records with their reasons, and how many more there were.
+    static QString issueList(const QList<SessionBackupIssue>& issues);
+
+    friend bool operator==(const SessionImportOutcome&, const SessionImportOutcome&) = default;
+};
+
+} // namespace stelvane

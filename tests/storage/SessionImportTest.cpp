@@ -1,0 +1,362 @@
+#include "app/foundation/VirtualScheduler.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelContainer.h"
+#include "app/storage/SessionBackupTransfer.h"
+#include "app/storage/SessionImportOutcome.h"
+#include "app/storage/SessionTable.h"
+#include "tests/storage/BackupTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace stelvane {
+namespace {
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// ---- The plan
+
+struct ConflictCase {
+    const char* name;
+    void (*edit)(SessionBackupRecord&);
+    qint64 conflicts;
+};
+
+class DuplicateTest : public ::testing::TestWithParam<ConflictCase> { };
+
+TEST_P(DuplicateTest, ARecordAlreadyInTheHistoryIsNeverInsertedAndConflictsOnlyWhenItDiffers)
+{
+    const SessionBackupRecord stored = test::validRecord();
+    SessionBackupRecord incoming = stored;
+    GetParam().edit(incoming);
+
+    const auto plan = SessionImportOutcome::plan({incoming}, {{stored.id, stored}});
+    EXPECT_TRUE(plan.toInsert.isEmpty());
+    EXPECT_EQ(plan.duplicates, 1);
+    EXPECT_EQ(plan.conflicts, GetParam().conflicts);
+    EXPECT_TRUE(plan.issues.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuplicateTest,
+    ::testing::Values(ConflictCase {"identical", [](SessionBackupRecord&) {}, 0},
+        ConflictCase {"startLaterWithinTolerance",
+            [](SessionBackupRecord& r) { r.startDate = r.startDate.addingSeconds(0.0015); }, 0},
+        ConflictCase {"endEarlierWithinTolerance",
+            [](SessionBackupRecord& r) { r.endDate = r.endDate.addingSeconds(-0.0015); }, 0},
+        ConflictCase {"bothDatesWithinTolerance",
+            [](SessionBackupRecord& r) {
+                r.startDate = r.startDate.addingSeconds(-0.0019);
+                r.endDate = r.endDate.addingSeconds(0.0019);
+            },
+            0},
+        ConflictCase {"startBeyondTolerance",
+            [](SessionBackupRecord& r) { r.startDate = r.startDate.addingSeconds(0.003); }, 1},
+        ConflictCase {"endBeyondTolerance", [](SessionBackupRecord& r) { r.endDate = r.endDate.addingSeconds(-0.003); },
+            1},
+        ConflictCase {"oneSample", [](SessionBackupRecord& r) { r.samples[1].pitchDegrees = 21.5; }, 1},
+        ConflictCase {"missingSamples", [](SessionBackupRecord& r) { r.samples.removeLast(); }, 1},
+        ConflictCase {"sensitivityText", [](SessionBackupRecord& r) { r.sensitivityRaw = QStringLiteral("relaxed"); },
+            1},
+        ConflictCase {"nudgeCount", [](SessionBackupRecord& r) { r.warningCount += 1; }, 1},
+        ConflictCase {"breakCount", [](SessionBackupRecord& r) { r.breaksTaken = 0; }, 1}),
+    [](const ::testing::TestParamInfo<ConflictCase>& param) { return std::string(param.param.name); });
+
+TEST(SessionImportPlan, AnIdentifierRepeatedInTheFileGoesInOnceAndNeverConflicts)
+{
+    const SessionBackupRecord first = test::validRecord();
+    SessionBackupRecord second = first;
+    second.warningCount = 40;
+    const SessionBackupRecord other = test::validRecord();
+
+    const auto plan = SessionImportOutcome::plan({first, other, second}, {});
+    EXPECT_EQ(plan.toInsert, (QList<SessionBackupRecord> {first, other}));
+    EXPECT_EQ(plan.duplicates, 1);
+    EXPECT_EQ(plan.conflicts, 0);
+}
+
+TEST(SessionImportPlan, EveryOccurrenceOfAStoredIdentifierIsComparedWithTheStoredCopy)
+{
+    const SessionBackupRecord stored = test::validRecord();
+    SessionBackupRecord changed = stored;
+    changed.averageNeckLoadKg = 10.0;
+    SessionBackupRecord invalid = stored;
+    invalid.breaksTaken = -1;
+
+    const auto plan = SessionImportOutcome::plan({changed, invalid, stored, changed}, {{stored.id, stored}});
+    EXPECT_TRUE(plan.toInsert.isEmpty());
+    EXPECT_EQ(plan.duplicates, 3);
+    EXPECT_EQ(plan.conflicts, 2);
+    EXPECT_EQ(plan.issues, (QList<SessionBackupIssue> {{1, text("has a negative break count")}}));
+}
+
+// ---- The texts
+
+QList<SessionBackupIssue> issuesAt(std::initializer_list<qsizetype> positions)
+{
+    QList<SessionBackupIssue> issues;
+    for (const qsizetype index : positions) {
+        issues.append({index, index == 4 ? text("ends before it starts") : text("has a negative nudge count")});
+    }
+    return issues;
+}
+
+TEST(SessionImportOutcome, TheMessageSaysWhatWasLeftAloneAndWhatWasSkipped)
+{
+    const struct {
+        const char* name;
+        SessionImportOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {"allNew", {4, 0, 0, {}}, "Nothing already in your history was changed or removed."},
+        {"sameBackupAgain", {0, 4, 0, {}},
+            "Every session in that backup was already in your history, so nothing changed.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"oneDuplicate", {3, 1, 0, {}},
+            "1 session was already in your history and was left as recorded.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"threeDuplicatesOneInsert", {1, 3, 0, {}},
+            "3 sessions were already in your history and were left as recorded.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"nothingImportedWithAnIssue", {0, 2, 0, issuesAt({4})},
+            "2 sessions were already in your history and were left as recorded.\n\n"
+            "1 session in the file couldn't be read and was skipped: Session 5: ends before it starts.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"oneConflict", {0, 1, 1, {}},
+            "Every session in that backup was already in your history, so nothing changed.\n\n"
+            "1 of those recorded different details from the copy on this Mac. The copy on this Mac was kept.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"conflictsAndIssues", {2, 5, 3, issuesAt({0, 1, 2, 7, 9})},
+            "5 sessions were already in your history and were left as recorded.\n\n"
+            "3 of those recorded different details from the copy on this Mac. The copy on this Mac was kept.\n\n"
+            "5 sessions in the file couldn't be read and were skipped: Session 1: has a negative nudge count; "
+            "Session 2: has a negative nudge count; Session 3: has a negative nudge count; and 2 more.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"everyRecordInvalid", {0, 0, 0, issuesAt({0, 1})},
+            "2 sessions in the file couldn't be read and were skipped: Session 1: has a negative nudge count; "
+            "Session 2: has a negative nudge count.\n\n"
+            "Nothing already in your history was changed or removed."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SessionImportOutcome::message(row.outcome), text(row.message));
+    }
+}
+
+TEST(SessionImportOutcome, TheIssueListNamesAtMostThreeRecords)
+{
+    EXPECT_EQ(SessionImportOutcome::issueList({}), QString());
+    EXPECT_EQ(SessionImportOutcome::issueList(issuesAt({4})), text("Session 5: ends before it starts"));
+    EXPECT_EQ(SessionImportOutcome::issueList(issuesAt({0, 4, 6})),
+        text("Session 1: has a negative nudge count; Session 5: ends before it starts; "
+             "Session 7: has a negative nudge count"));
+    EXPECT_EQ(SessionImportOutcome::issueList(issuesAt({0, 1, 2, 3})),
+        text("Session 1: has a negative nudge count; Session 2: has a negative nudge count; "
+             "Session 3: has a negative nudge count; and 1 more"));
+}
+
+// ---- Import into a history
+
+class BackupImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto opened = ModelContainer::open(ModelConfiguration::temporary());
+        ASSERT_TRUE(opened.has_value());
+        m_container = std::move(*opened);
+        m_history = std::make_unique<HistoryStore>(context(), m_clock,
+            Calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US"))));
+    }
+
+    ModelContext& context() { return m_container->mainContext(); }
+    HistoryStore& history() { return *m_history; }
+    qint64 savedRows() { return SessionTable::rowCount(context().database()).value_or(-1); }
+    QList<PostureSession> storedSessions()
+    {
+        QList<PostureSession> sessions;
+        auto fetched = context().fetch(SessionFetch::all());
+        for (StoredSession& row : fetched.value()) {
+            sessions.append(row.session);
+        }
+        return sessions;
+    }
+    std::expected<SessionImportOutcome, SessionBackupError> importBytes(const QByteArray& data)
+    {
+        auto document = SessionBackupDocument::decode(data);
+        if (!document) {
+            return std::unexpected(document.error());
+        }
+        return SessionBackupTransfer::merge(history(), *document);
+    }
+
+    VirtualScheduler m_clock {test::march13};
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<HistoryStore> m_history;
+};
+
+// Sessions as the engine saves them: dates with sub-millisecond fractions, a recorded series.
+QList<PostureSession> recordedSessions(int count)
+{
+    QList<PostureSession> sessions;
+    for (int i = 0; i < count; ++i) {
+        PostureSession session = test::validRecord().makeSession();
+        session.startDate = test::march13.addingSeconds(i * 3600.0 + 0.123456);
+        session.endDate = session.startDate.addingSeconds(3000.000789);
+        sessions.append(session);
+    }
+    return sessions;
+}
+
+TEST_F(BackupImportTest, AnExportReimportedIntoTheSameHistoryIsAllAlreadyThere)
+{
+    ASSERT_TRUE(history().insertSessions(recordedSessions(5)).has_value());
+    const auto exported =
+        SessionBackupTransfer::makeBackupData(storedSessions(), test::march13, QStringLiteral("0.1.0"));
+    ASSERT_TRUE(exported.has_value());
+
+    const auto outcome = importBytes(*exported);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, (SessionImportOutcome {0, 5, 0, {}}));
+    EXPECT_EQ(SessionImportOutcome::message(*outcome),
+        text("Every session in that backup was already in your history, so nothing changed.\n\n"
+             "Nothing already in your history was changed or removed."));
+    EXPECT_EQ(savedRows(), 5);
+    EXPECT_EQ(history().revision(), 1);
+}
+
+TEST_F(BackupImportTest, AnExportRestoresEveryFieldIntoAnEmptyHistory)
+{
+    const QList<PostureSession> original = recordedSessions(3);
+    const auto exported = SessionBackupTransfer::makeBackupData(original, test::march13, std::nullopt);
+    ASSERT_TRUE(exported.has_value());
+
+    const auto outcome = importBytes(*exported);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, (SessionImportOutcome {3, 0, 0, {}}));
+    EXPECT_EQ(SessionImportOutcome::message(*outcome), text("Nothing already in your history was changed or removed."));
+    EXPECT_EQ(history().revision(), 1);
+    for (const PostureSession& session : original) {
+        const auto restored = history().session(session.id);
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_NEAR(restored->startDate.secondsSince(session.startDate), 0.0, 0.0005);
+        EXPECT_EQ(restored->sampleSeriesData, session.sampleSeriesData);
+        EXPECT_EQ(restored->sensitivityRaw, session.sensitivityRaw);
+    }
+}
+
+TEST_F(BackupImportTest, ASkippedOrRepeatedRecordIsCountedAndTheRestGoesIn)
+{
+    const auto outcome = importBytes(test::backupFixture("mixed-records.stelvanebackup"));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->imported, 1);
+    EXPECT_EQ(outcome->duplicates, 1);
+    EXPECT_EQ(outcome->conflicts, 0);
+    EXPECT_EQ(SessionImportOutcome::message(*outcome),
+        text("1 session was already in your history and was left as recorded.\n\n"
+             "3 sessions in the file couldn't be read and were skipped: Session 1: ends before it starts; "
+             "Session 4: uses a sensitivity setting this version doesn't recognize; "
+             "Session 5: has a posture timeline that runs backwards.\n\n"
+             "Nothing already in your history was changed or removed."));
+    const auto stored = history().session(QUuid::fromString(u"22222222-2222-4222-8222-222222222222"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->warningCount, 1); // the first occurrence
+}
+
+TEST_F(BackupImportTest, AFailingInsertLeavesNothingBehind)
+{
+    const QList<PostureSession> before = recordedSessions(1);
+    ASSERT_TRUE(history().insertSessions(before).has_value());
+    ASSERT_TRUE(context()
+                    .database()
+                    .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                    .has_value());
+
+    const auto outcome = importBytes(test::backupFixture("two-sessions.stelvanebackup"));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, SessionBackupError::Case::saveFailed);
+    EXPECT_TRUE(outcome.error().detail.contains(text("disk is full")));
+    EXPECT_TRUE(outcome.error().recoverySuggestion().endsWith(
+        text(" Your history is exactly as it was before the import.")));
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(savedRows(), 1);
+    EXPECT_EQ(storedSessions().size(), 1);
+    EXPECT_EQ(history().revision(), 1);
+}
+
+TEST_F(BackupImportTest, AHistoryThatCannotBeReadIsNotTakenForAnEmptyOne)
+{
+    ASSERT_TRUE(history().insertSessions(recordedSessions(1)).has_value());
+    ASSERT_TRUE(context().database().execute("ALTER TABLE ZPOSTURESESSION RENAME TO ZGONE").has_value());
+
+    const auto outcome = importBytes(test::backupFixture("two-sessions.stelvanebackup"));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, SessionBackupError::Case::saveFailed);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+// ---- Files
+
+TEST(SessionBackupFile, ReadsAtMostOneByteBeyondTheLimit)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("big.stelvanebackup"));
+    const QByteArray fixture = test::backupFixture("two-sessions.stelvanebackup");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture);
+        file.write(QByteArray(5'000'000, ' '));
+    }
+    const auto whole = SessionBackupTransfer::readFile(path);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->size(), fixture.size() + 5'000'000);
+    EXPECT_TRUE(SessionBackupDocument::decode(*whole).has_value());
+
+    const qint64 limit = fixture.size() + 3'000'000;
+    const auto capped = SessionBackupTransfer::readFile(path, limit);
+    ASSERT_TRUE(capped.has_value());
+    EXPECT_EQ(capped->size(), limit + 1);
+    EXPECT_EQ(SessionBackupDocument::decode(*capped, limit).error(), SessionBackupError::malformedFile());
+}
+
+TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
+{
+    QTemporaryDir folder;
+    const auto missing = SessionBackupTransfer::readFile(folder.filePath(QStringLiteral("gone.stelvanebackup")));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, SessionBackupError::Case::unreadableFile);
+    EXPECT_FALSE(missing.error().detail.isEmpty());
+
+    const auto directory = SessionBackupTransfer::readFile(folder.path());
+    ASSERT_FALSE(directory.has_value());
+    EXPECT_EQ(directory.error().kind, SessionBackupError::Case::unreadableFile);
+
+    const auto unwritable =
+        SessionBackupTransfer::writeFile(folder.filePath(QStringLiteral("no/such/folder/x.stelvanebackup")), "{}");
+    ASSERT_FALSE(unwritable.has_value());
+    EXPECT_EQ(unwritable.error().kind, SessionBackupError::Case::writeFailed);
+
+    const QString path = folder.filePath(QStringLiteral("Stelvane-Backup-2025-03-13.stelvanebackup"));
+    ASSERT_TRUE(SessionBackupTransfer::writeFile(path, "{}").has_value());
+    EXPECT_EQ(SessionBackupTransfer::readFile(path).value(), QByteArray("{}"));
+}
+
+TEST(SessionBackupFile, AHistoryTooLargeToReadBackIsNotExported)
+{
+    const QList<PostureSession> sessions = recordedSessions(3);
+    const auto full = SessionBackupTransfer::makeBackupData(sessions, test::march13, std::nullopt);
+    ASSERT_TRUE(full.has_value());
+    const auto refused = SessionBackupTransfer::makeBackupData(sessions, test::march13, std::nullopt, full->size() - 1);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, SessionBackupError::Case::writeFailed);
+}
+
+} // namespace
+} // namespace stelvane
