@@ -10,6 +10,19 @@ if(STELVANE_SANITIZE)
   target_link_options(stelvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Every object is instrumented for coverage-guided fuzzing; only the fuzz targets link the
+# fuzzer's own main. The g++ build is the warning gate: clang with libstdc++ 12 warns inside the
+# standard headers, so here warnings stay warnings.
+if(STELVANE_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "STELVANE_BUILD_FUZZ needs clang (scripts/fuzz sets it up)")
+  endif()
+  target_compile_options(stelvane_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+    -Wno-error)
+  target_link_options(stelvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # stelvane_library(NAME SOURCES... [DEPS ...]): one static library per layer.
 function(stelvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
