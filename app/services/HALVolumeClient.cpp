@@ -38,13 +38,13 @@ std::optional<AudioDeviceId> deviceFor(OutputVolumeBackend& backend, const QStri
 
 bool write(OutputVolumeBackend& backend, AudioDeviceId device, float level)
 {
-    const std::optional<float> writable = HALVolumeClient::writableLevel(level);
+    const std::optional<float> writable = HALVolumeClient::writableLevel(level, backend.maximumVolume());
     return writable && backend.setVolume(device, *writable);
 }
 
 bool writeIfSettable(OutputVolumeBackend& backend, AudioDeviceId device, float level)
 {
-    const std::optional<float> writable = HALVolumeClient::writableLevel(level);
+    const std::optional<float> writable = HALVolumeClient::writableLevel(level, backend.maximumVolume());
     return writable && backend.isVolumeSettable(device) && backend.setVolume(device, *writable);
 }
 
@@ -72,7 +72,7 @@ HALVolumeClient::HALVolumeClient(OutputVolumeBackend& backend, std::chrono::mill
 
 HALVolumeClient::~HALVolumeClient() = default;
 
-std::optional<float> HALVolumeClient::writableLevel(float level)
+std::optional<float> HALVolumeClient::writableLevel(float level, float maximum)
 {
     // A NaN or an infinity is a caller's fault: writing it would set an arbitrary volume.
     if (!std::isfinite(level)) {
@@ -81,7 +81,8 @@ std::optional<float> HALVolumeClient::writableLevel(float level)
     if (level <= 0.0F) {
         return 0.0F;
     }
-    return level > 1.0F ? 1.0F : level;
+    // The same range reads come in: a boosted output read at 1.3 is put back at 1.3.
+    return level > maximum ? maximum : level;
 }
 
 template <class T>

@@ -34,8 +34,8 @@ public:
     bool setVolumeSync(AudioDeviceId device, float level) override;
     std::optional<DeviceVolume> deviceVolumeSync(const QString& uid) override;
 
-    // The level a write sets: clamped to 0...1, none when it is not a finite number.
-    static std::optional<float> writableLevel(float level);
+    // The level a write sets: clamped to 0...maximum, none when it is not a finite number.
+    static std::optional<float> writableLevel(float level, float maximum);
 
 private:
     template <class T>

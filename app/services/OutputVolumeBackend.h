@@ -14,10 +14,12 @@ public:
     virtual std::optional<AudioDeviceId> defaultOutputDevice() = 0;
     virtual std::optional<QString> deviceUID(AudioDeviceId device) = 0;
     virtual std::optional<AudioDeviceId> device(const QString& uid) = 0;
-    // The loudest channel, 1 being the normal volume.
+    // The highest level the server takes, 1 being the normal volume. Reads never exceed it.
+    virtual float maximumVolume() const = 0;
+    // The loudest channel, 1 being the normal volume; above 1 on a boosted output.
     virtual std::optional<float> volume(AudioDeviceId device) = 0;
     virtual bool isVolumeSettable(AudioDeviceId device) = 0;
-    // `level` is finite, from 0 to 1; the balance between the channels is kept.
+    // `level` is finite, from 0 to maximumVolume(); the balance between the channels is kept.
     virtual bool setVolume(AudioDeviceId device, float level) = 0;
 };
 

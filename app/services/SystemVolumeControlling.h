@@ -21,8 +21,10 @@ struct DeviceVolume {
     friend bool operator==(const DeviceVolume&, const DeviceVolume&) = default;
 };
 
-// Reads and writes the volume of output devices. Volumes run from 0 (silent) to 1 (normal);
-// written levels are clamped to that range and a level that is not a finite number is refused.
+// Reads and writes the volume of output devices. Volumes run from 0 (silent) over 1 (normal)
+// up to the sound server's own maximum, so a boosted output reads above 1. Reads and writes
+// share that range: a level read back can always be written back unchanged. Written levels
+// are clamped to it and a level that is not a finite number is refused.
 // Used on the main thread only. Every call runs in one queue, in call order: the asynchronous
 // operations answer later, on the main thread, and not at all once `context` is gone (a null
 // context means no guard); the synchronous ones wait behind every call made before them, for a

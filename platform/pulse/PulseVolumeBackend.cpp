@@ -2,6 +2,7 @@
 
 #include "platform/pulse/PulseConnectionPrivate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace stelvane {
@@ -19,6 +20,11 @@ PulseVolumeBackend::PulseVolumeBackend(PulseConnection& connection, std::chrono:
     : m_connection(connection)
     , m_answerLimit(answerLimit)
 {
+}
+
+float PulseVolumeBackend::maximumVolume() const
+{
+    return static_cast<float>(static_cast<double>(PA_VOLUME_MAX) / PA_VOLUME_NORM);
 }
 
 std::optional<AudioDeviceId> PulseVolumeBackend::defaultOutputDevice()
@@ -61,14 +67,16 @@ bool PulseVolumeBackend::isVolumeSettable(AudioDeviceId device)
 
 bool PulseVolumeBackend::setVolume(AudioDeviceId device, float level)
 {
-    if (!std::isfinite(level) || level < 0.0F || level > 1.0F) {
+    if (!std::isfinite(level) || level < 0.0F || level > maximumVolume()) {
         return false;
     }
     auto sink = m_connection.d().sinkByIndex(device, m_answerLimit);
     if (!sink || !hasVolume(*sink)) {
         return false;
     }
-    const auto target = static_cast<pa_volume_t>(std::lround(static_cast<double>(level) * PA_VOLUME_NORM));
+    // The maximum as a float rounds up a little; the raw volume must not pass the server's.
+    const double raw = std::min(static_cast<double>(level) * PA_VOLUME_NORM, static_cast<double>(PA_VOLUME_MAX));
+    const auto target = static_cast<pa_volume_t>(std::lround(raw));
     pa_cvolume_scale(&sink->volume, target);
     return m_connection.d().setSinkVolume(sink->index, sink->volume, m_answerLimit);
 }

@@ -9,14 +9,16 @@ namespace stelvane {
 class PulseConnection;
 
 // Sinks and their volume for HALVolumeClient: a device is a sink index, its UID the sink
-// name. The volume is the loudest channel over the normal volume; a write scales all channels
-// so that the balance stays. Each call waits at most `answerLimit` for the server.
+// name. The volume is the loudest channel over the normal volume, so a boosted sink reads above
+// 1; writes take the same range, up to the server's maximum, and scale all channels so that
+// the balance stays. Each call waits at most `answerLimit` for the server.
 class PulseVolumeBackend final : public OutputVolumeBackend {
 public:
     static constexpr std::chrono::milliseconds defaultAnswerLimit{1500};
 
     explicit PulseVolumeBackend(PulseConnection& connection, std::chrono::milliseconds answerLimit = defaultAnswerLimit);
 
+    float maximumVolume() const override;
     std::optional<AudioDeviceId> defaultOutputDevice() override;
     std::optional<QString> deviceUID(AudioDeviceId device) override;
     std::optional<AudioDeviceId> device(const QString& uid) override;

@@ -55,6 +55,30 @@ TEST_F(VolumeDipTest, DipsTheHeadphonesAndPutsThemBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 1000));
 }
 
+TEST_F(VolumeDipTest, ABoostedVolumeComesBackBoosted)
+{
+    ASSERT_EQ(pactl({QStringLiteral("set-sink-volume"), phones, QStringLiteral("130%")}).exitCode, 0);
+    MemoryDefaults defaults;
+    test::AudioStack stack(defaults);
+    ASSERT_TRUE(stack.waitUntilConnected());
+    const auto dimmer = stack.makeDimmer();
+
+    dimmer->dip(1.0);
+    // 35 % of 130 % is 45.5 %: pactl may show either neighbour.
+    const auto dipped = [] {
+        const auto percent = sinkVolumePercent(phones);
+        return percent == 45 || percent == 46;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(dipped, 2000));
+    EXPECT_TRUE(volumeBecomes(130, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 1000));
+
+    dimmer->dip(5.0);
+    EXPECT_TRUE(QTest::qWaitFor(dipped, 2000));
+    dimmer->restoreNow();
+    EXPECT_EQ(sinkVolumePercent(phones), 130);
+}
+
 TEST_F(VolumeDipTest, NextStartRestoresAVolumeLeftDippedByACrash)
 {
     QTemporaryDir config;

@@ -37,6 +37,8 @@ public:
 
     std::map<AudioDeviceId, Device> devices;
     AudioDeviceId defaultDevice = 0;
+    // Writes are clamped to 0...maximumVolume, as the sound server's range allows.
+    float maximumVolume = 1.5F;
     std::vector<Write> writes;
     // Called before each write takes effect.
     std::function<void(AudioDeviceId, float)> beforeWrite;
@@ -124,7 +126,7 @@ private:
         if (beforeWrite) {
             beforeWrite(id, level);
         }
-        devices.at(id).volume = std::clamp(level, 0.0F, 1.0F);
+        devices.at(id).volume = std::clamp(level, 0.0F, maximumVolume);
         writes.push_back({id, level, std::chrono::duration<double>(m_scheduler.continuousNow()).count(), sync});
         return true;
     }

@@ -76,6 +76,8 @@ public:
         m_writeDelay = delay;
     }
 
+    float maximumVolume() const override { return 1.5F; }
+
     std::optional<AudioDeviceId> defaultOutputDevice() override
     {
         auto lock = enter();
@@ -209,7 +211,7 @@ TEST_F(HALVolumeClientTest, FindsDevicesAndTheirUIDs)
     EXPECT_EQ(dimmable(), std::nullopt);
 }
 
-TEST_F(HALVolumeClientTest, WritesClampTheLevelAndRefuseNonFiniteOnes)
+TEST_F(HALVolumeClientTest, WritesClampTheLevelToTheBackendsRangeAndRefuseNonFiniteOnes)
 {
     struct Row {
         const char* name;
@@ -219,7 +221,8 @@ TEST_F(HALVolumeClientTest, WritesClampTheLevelAndRefuseNonFiniteOnes)
     const float infinity = std::numeric_limits<float>::infinity();
     const Row rows[] = {
         {"in range", 0.35F, 0.35F},
-        {"above full", 1.5F, 1.0F},
+        {"boosted above normal", 1.3F, 1.3F},
+        {"above the maximum", 1.8F, 1.5F},
         {"below silent", -0.2F, 0.0F},
         {"not a number", std::nanf(""), std::nullopt},
         {"plus infinity", infinity, std::nullopt},

@@ -217,6 +217,31 @@ TEST_F(SystemVolumeDimmerTest, RestoreNowMidRampPutsTheLevelBackAtOnce)
     EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
 }
 
+TEST_F(SystemVolumeDimmerTest, ABoostedVolumeComesBackBoosted)
+{
+    hal.devices[phones].volume = 1.3F;
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    EXPECT_THAT(hal.volumeOf(phones), FloatNear(1.3F * 0.35F, 1e-3F));
+    scheduler.advanceSeconds(1.0);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 1.3F);
+    EXPECT_FALSE(keyPresent());
+
+    // The shutdown path and a left-over record put it back the same way.
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    dimmer->restoreNow();
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 1.3F);
+
+    store(QJsonArray{QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 1.3},
+        {QStringLiteral("leftAt"), 0.455}, {QStringLiteral("date"), scheduler.now().secondsSinceReference}}});
+    hal.devices[phones].volume = 0.455F;
+    dimmer->recoverPendingRestores();
+    scheduler.advanceSeconds(0.1);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 1.3F);
+    EXPECT_FALSE(keyPresent());
+}
+
 TEST_F(SystemVolumeDimmerTest, DeviceWithoutUidIsDippedButNotRecorded)
 {
     hal.devices[phones].uid.clear();
