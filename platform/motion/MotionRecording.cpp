@@ -25,6 +25,18 @@ std::expected<std::optional<DeviceMotion>, QString> parseRecordingLine(QByteArra
             return std::unexpected(QStringLiteral("field %1 is not a finite number").arg(i + 1));
         }
     }
+    // Out-of-range readings would pass the finite checks downstream and still swamp every
+    // average of a session.
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::fabs(values[i]) > maximumRecordedAngle) {
+            return std::unexpected(QStringLiteral("field %1 is beyond a full turn").arg(i + 1));
+        }
+    }
+    for (std::size_t i = 3; i < 6; ++i) {
+        if (std::fabs(values[i]) > maximumRecordedGravity) {
+            return std::unexpected(QStringLiteral("field %1 is beyond %2 g").arg(i + 1).arg(maximumRecordedGravity));
+        }
+    }
     return DeviceMotion{
         .attitude = {.pitch = values[0], .yaw = values[1], .roll = values[2]},
         .gravity = {values[3], values[4], values[5]},

@@ -27,7 +27,15 @@ std::optional<TrackerPose> decodeTrackerPacket(std::span<const std::byte> packet
             return std::nullopt;
         }
     }
-    return TrackerPose{values[0], values[1], values[2], values[3], values[4], values[5]};
+    const TrackerPose pose{values[0], values[1], values[2], values[3], values[4], values[5]};
+    // A turn beyond a full circle is no head pose but a garbled or hostile datagram; taken in,
+    // it would grow every average of the session without bound.
+    for (const double angle : {pose.yaw, pose.pitch, pose.roll}) {
+        if (std::fabs(angle) > maximumTrackerAngle) {
+            return std::nullopt;
+        }
+    }
+    return pose;
 }
 
 DeviceMotion deviceMotionFromPose(const TrackerPose& pose, double timestamp)

@@ -20,8 +20,9 @@ struct TrackerPose {
 };
 
 // Exactly 48 bytes, six little-endian doubles x, y, z, yaw, pitch, roll. Nothing for any other
-// size or for a value that is not finite.
+// size, for a value that is not finite or for an angle beyond ±maximumTrackerAngle.
 inline constexpr std::size_t trackerPacketSize = 48;
+inline constexpr double maximumTrackerAngle = 360.0; // degrees
 std::optional<TrackerPose> decodeTrackerPacket(std::span<const std::byte> packet);
 
 // The reading a pose stands for: angles in radians and gravity in the headphone frame.

@@ -58,11 +58,15 @@ TEST(TrackerPacketTest, DropsMalformedPackets)
         {"NaN position", trackerPacket({nan, 0, 0, 0, 0, 0})},
         {"infinite roll", trackerPacket({0, 0, 0, 0, 0, inf})},
         {"minus infinite pitch", trackerPacket({0, 0, 0, 0, -inf, 0})},
+        {"pitch past a turn down", posePacket(0, -360.5, 0)},
+        {"huge finite yaw", posePacket(1e300, 0, 0)},
+        {"roll past a turn", posePacket(0, 0, 361)},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(decode(row.bytes).has_value());
     }
+    EXPECT_TRUE(decode(posePacket(-360, 360, 359.9)).has_value()) << "a full turn is still a pose";
 }
 
 TEST(HeadphoneConventionsTest, LookingDownGivesPositivePitchAndTiltedGravity)
@@ -111,10 +115,15 @@ TEST(MotionRecordingTest, ParsesReadingsAndSkipsNotes)
         EXPECT_FALSE(parsed->has_value());
     }
     for (const char* broken : {"0 0 0 0 0 -1\n", "0 0 0 0 0 -1 1 2\n", "0 0 0 0 0 -1 nan\n", "inf 0 0 0 0 -1 1\n",
-                               "0 0 0 0 0 -1 1s\n", "0,0,0,0,0,-1,1\n"}) {
+                               "0 0 0 0 0 -1 1s\n", "0,0,0,0,0,-1,1\n",
+                               // finite but out of range: angles past a full turn, gravity past 4 g
+                               "1e300 0 0 0 0 -1 1\n", "0 0 -6.3 0 0 -1 1\n", "0 0 0 0 4.01 -1 1\n",
+                               "0 0 0 0 0 -1e300 1\n"}) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(parseRecordingLine(broken).has_value());
     }
+    const auto atTheLimits = parseRecordingLine("6.283185 -6.283185 0 4 -4 0 1\n");
+    EXPECT_TRUE(atTheLimits.has_value() && atTheLimits->has_value());
 }
 
 TEST(MotionRecordingTest, FormattedLinesReadBack)
