@@ -654,6 +654,9 @@ void MacSessionManager::handleSample(const PitchSample& sample)
     m_neckLoadWeightedSum += load * dt;
 
     accumulatePostureTime(result.state == PostureState::bad || result.state == PostureState::recovering, dt);
+    if (!m_isMonitoring) {
+        return; // an observer of the signals above ended the session: no point, cue or state for it
+    }
     recordSeriesPoint();
     updateAdaptiveMargin(previous, result.state, result.warningFired);
 
@@ -762,7 +765,8 @@ void MacSessionManager::recordSeriesPoint()
     }
     m_series.append(SessionSample{
         .elapsed = monitored,
-        .pitchDegrees = m_currentPitchDelta * 180.0 / std::numbers::pi,
+        // Scaled in one step: delta * 180 alone overflows for a huge but finite delta.
+        .pitchDegrees = m_currentPitchDelta * (180.0 / std::numbers::pi),
         .neckLoadKg = m_currentNeckLoadKg,
     });
     m_lastSeriesElapsed = monitored;
@@ -869,6 +873,9 @@ std::optional<PostureSession> MacSessionManager::saveSession()
     const Date start = m_sessionStart.value_or(now);
     const Date candidateEnd = m_lastSampleDate.value_or(now);
 
+    // A sum that overflowed would leave a mean no backup can carry.
+    const double meanPitchDelta
+        = m_pitchDeltaCount > 0 ? m_pitchDeltaSum / static_cast<double>(m_pitchDeltaCount) : 0.0;
     const PostureSession record{
         .startDate = start,
         .endDate = candidateEnd >= start ? candidateEnd : start,
@@ -877,7 +884,7 @@ std::optional<PostureSession> MacSessionManager::saveSession()
         .warningCount = m_warningCount,
         .longestGoodStreak = m_longestGoodStreak,
         .longestPoorStreak = m_longestPoorStreak,
-        .averagePitchDelta = m_pitchDeltaCount > 0 ? m_pitchDeltaSum / static_cast<double>(m_pitchDeltaCount) : 0.0,
+        .averagePitchDelta = std::isfinite(meanPitchDelta) ? meanPitchDelta : 0.0,
         .sensitivityRaw = toRaw(m_settings.settings().sensitivity),
         .averageNeckLoadKg = m_neckLoadWeightedSum / monitored,
         // A series that cannot be encoded is stored as none.

@@ -345,6 +345,26 @@ TEST_F(SampleProcessingTest, PeakLoadNeverFalls)
     EXPECT_EQ(manager->currentNeckLoadKg(), neutralNeckLoadKg) << "looking up counts as level";
 }
 
+TEST_F(SampleProcessingTest, AnObserverStoppingTheSessionMidSampleEndsItsJudging)
+{
+    manager->startMonitoring();
+    hold(0.0, 5.0);
+    // Stopped from the poor-time signal of the very sample that turns the posture bad.
+    QObject::connect(manager.get(), &MacSessionManager::poorPostureDurationChanged, manager.get(),
+        [this] { manager->stopMonitoring(); }, Qt::DirectConnection);
+    hold(0.7, 10.0);
+
+    ASSERT_FALSE(manager->isMonitoring());
+    const std::vector<PostureSession> stored = storedSessions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(manager->postureState(), PostureState::good);
+    EXPECT_EQ(manager->warningCount(), stored[0].warningCount);
+    EXPECT_EQ(stored[0].warningCount, 0);
+    EXPECT_TRUE(audio.cues.empty()) << "no cue for a session that has ended";
+    EXPECT_TRUE(notifications.postureReminders.empty());
+    EXPECT_EQ(manager->series(), stored[0].samples());
+}
+
 TEST_F(SampleProcessingTest, InvalidSamplesOnlyKeepTheSessionAlive)
 {
     manager->startMonitoring();

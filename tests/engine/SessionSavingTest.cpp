@@ -1,10 +1,13 @@
 #include "app/model/NeckLoad.h"
 #include "app/storage/ModelContext.h"
+#include "app/storage/SessionBackupRecord.h"
 #include "tests/engine/SessionFixture.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace stelvane {
 namespace {
@@ -129,6 +132,35 @@ TEST_F(SessionSavingTest, AveragesFollowTheSamples)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NEAR(stored[0].averagePitchDelta, 0.2, 1e-12);
     EXPECT_NEAR(stored[0].averageNeckLoadKg, estimatedNeckLoadKg(0.2), 1e-9);
+}
+
+TEST_F(SessionSavingTest, HugeButFinitePitchesStillSaveAnExportableRecord)
+{
+    const struct {
+        const char* name;
+        double pitch;
+        bool seriesKept;
+    } rows[] = {
+        // Degrees still fit a double; the mean stays finite.
+        {"degrees near the largest double", 1e306, true},
+        // The sum overflows: the mean is stored as 0 and the unencodable series as none.
+        {"sum past the largest double", 1.5e308, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        manager->startMonitoring();
+        hold(row.pitch, 10.0);
+        manager->stopMonitoring();
+
+        const std::vector<PostureSession> stored = storedSessions();
+        ASSERT_FALSE(stored.empty());
+        const PostureSession& record = stored.front();
+        EXPECT_TRUE(std::isfinite(record.averagePitchDelta));
+        EXPECT_EQ(record.averagePitchDelta > 0.0, row.seriesKept);
+        EXPECT_EQ(record.samples().isEmpty(), !row.seriesKept);
+        const auto checked = SessionBackupRecord::validate({SessionBackupRecord::fromSession(record)});
+        EXPECT_TRUE(checked.issues.isEmpty()) << checked.issues.value(0).reason.toStdString();
+    }
 }
 
 struct FinishCase {
