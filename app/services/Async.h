@@ -158,8 +158,6 @@ public:
         }
     }
 
-    bool isRunning() const { return m_state && !m_state->finished && !m_state->abandoned; }
-
 private:
     std::shared_ptr<FlowState> m_state;
 };
@@ -196,8 +194,6 @@ public:
         m_roots.push_back(std::make_unique<Root>(Root{std::move(flow), state, start}));
         return FlowHandle(state);
     }
-
-    Scheduler& scheduler() const { return m_scheduler; }
 
 private:
     struct Root {

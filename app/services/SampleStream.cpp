@@ -47,12 +47,6 @@ void SampleContinuation::onTermination(std::function<void()> handler)
     }
 }
 
-bool SampleContinuation::isTerminated() const
-{
-    const std::lock_guard lock(m_lock);
-    return m_consumer == nullptr;
-}
-
 void SampleContinuation::terminate()
 {
     std::function<void()> handler;

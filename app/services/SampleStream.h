@@ -23,7 +23,6 @@ public:
     void yield(const PitchSample& sample);
     // Runs once, on the thread that ends the stream; at once when it has already ended.
     void onTermination(std::function<void()> handler);
-    bool isTerminated() const;
 
 private:
     friend class SampleStream;
