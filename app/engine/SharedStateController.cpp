@@ -45,6 +45,9 @@ void SharedStateController::begin()
 
 void SharedStateController::finish()
 {
+    // The final publish is the last: changes made while terminating publish nothing more.
+    m_finished = true;
+    m_changePublish.cancel();
     stopRefreshing();
     publish(true);
     reloadWidgetsNow();
@@ -166,7 +169,7 @@ void SharedStateController::observeChanges()
     // A burst of changes (a stop sets several fields and saves the session) makes one forced
     // publish on the next turn, when all of them have been applied.
     const auto changed = [this] {
-        if (!m_changePublish.isPending()) {
+        if (!m_finished && !m_changePublish.isPending()) {
             m_changePublish = m_scheduler.schedule(std::chrono::nanoseconds::zero(), this, [this] { publish(true); });
         }
     };

@@ -72,6 +72,7 @@ private:
     TaskHandle m_liveTask;
     TaskHandle m_pendingReload;
     TaskHandle m_changePublish;
+    bool m_finished = false;
     std::optional<SharedSnapshot> m_lastPublished;
     Date m_lastReloadAt = Date::distantPast();
     Date m_lastSavedAt = Date::distantPast();

@@ -103,8 +103,9 @@ void ModelContext::rollback()
 
 void ModelContext::discardInserts(const std::vector<qint64>& keys)
 {
-    std::erase_if(m_pendingInserts,
-        [&keys](const StoredSession& pending) { return std::ranges::find(keys, pending.key) != keys.end(); });
+    // A set, since a failed import may discard millions of records at once.
+    const QSet<qint64> discarded(keys.begin(), keys.end());
+    std::erase_if(m_pendingInserts, [&discarded](const StoredSession& pending) { return discarded.contains(pending.key); });
 }
 
 } // namespace stelvane

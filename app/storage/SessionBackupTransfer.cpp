@@ -16,6 +16,10 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
     if (!file.open(QIODevice::ReadOnly)) {
         return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
     }
+    // A file known to be too large is refused without reading it.
+    if (!file.isSequential() && file.size() > sizeLimit) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
     const qint64 wanted = sizeLimit + 1;
     // The reported size is only a hint (it may change while reading, or be 0 for a pipe);
     // the buffer grows with what actually arrives, up to the limit.

@@ -221,8 +221,12 @@ TEST_F(SharedStateTest, FinishReloadsAtOnceWithinTheInterval)
     EXPECT_EQ(reloads, 2);
     EXPECT_FALSE(controller->hasPendingReload());
     EXPECT_FALSE(controller->isRefreshing());
+    // Shutting down stops the session after the final publish: nothing more goes out.
+    session.stop();
+    settle();
     scheduler.advanceSeconds(60.0);
     EXPECT_EQ(reloads, 2);
+    EXPECT_FALSE(controller->hasPendingReload());
 }
 
 TEST_F(SharedStateTest, StartingTheRefreshAgainReplacesIt)

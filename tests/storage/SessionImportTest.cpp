@@ -303,7 +303,7 @@ TEST_F(BackupImportTest, AHistoryThatCannotBeReadIsNotTakenForAnEmptyOne)
 
 // ---- Files
 
-TEST(SessionBackupFile, ReadsAtMostOneByteBeyondTheLimit)
+TEST(SessionBackupFile, RefusesAFileOverTheLimitWithoutReadingIt)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("big.stelvanebackup"));
@@ -320,10 +320,11 @@ TEST(SessionBackupFile, ReadsAtMostOneByteBeyondTheLimit)
     EXPECT_TRUE(SessionBackupDocument::decode(*whole).has_value());
 
     const qint64 limit = fixture.size() + 3'000'000;
-    const auto capped = SessionBackupTransfer::readFile(path, limit);
-    ASSERT_TRUE(capped.has_value());
-    EXPECT_EQ(capped->size(), limit + 1);
-    EXPECT_EQ(SessionBackupDocument::decode(*capped, limit).error(), SessionBackupError::malformedFile());
+    EXPECT_EQ(SessionBackupTransfer::readFile(path, limit).error(), SessionBackupError::malformedFile());
+    const qint64 exact = fixture.size() + 5'000'000;
+    EXPECT_EQ(SessionBackupTransfer::readFile(path, exact).value().size(), exact);
+    // What arrives past the limit is capped at one byte more and refused without parsing.
+    EXPECT_EQ(SessionBackupDocument::decode(*whole + ' ', exact).error(), SessionBackupError::malformedFile());
 }
 
 TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
