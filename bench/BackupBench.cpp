@@ -22,7 +22,7 @@ namespace {
 
 constexpr int sessionCount = 2'000;
 constexpr int pointsPerSeries = 600;
-constexpr Date firstStart {760'000'000.0};
+constexpr Date firstStart{760'000'000.0};
 
 Calendar berlinCalendar()
 {
@@ -35,7 +35,7 @@ QByteArray seriesOf600Points(int seed)
     QList<SessionSample> samples;
     for (int i = 0; i < pointsPerSeries; ++i) {
         const double pitch = 12.0 + 9.0 * std::sin(i * 0.1 + seed);
-        samples.append(SessionSample {5.0 * (i + 1), pitch, 5.4 + 0.3 * std::fabs(pitch)});
+        samples.append(SessionSample{5.0 * (i + 1), pitch, 5.4 + 0.3 * std::fabs(pitch)});
     }
     return SessionSample::encodeSeries(samples).value();
 }
@@ -44,7 +44,7 @@ PostureSession sessionNumber(int i)
 {
     // Sub-millisecond dates, as the wall clock gives them.
     const Date start = firstStart.addingSeconds(i * 86'400.0 / 3 + 0.123456);
-    return PostureSession {.id = QUuid::createUuid(),
+    return PostureSession{.id = QUuid::createUuid(),
         .startDate = start,
         .endDate = start.addingSeconds(3000.000789),
         .goodPostureDuration = 2400.25,
@@ -107,8 +107,8 @@ struct OpenHistory {
     }
 
     std::unique_ptr<ModelContainer> container;
-    VirtualScheduler clock {firstStart};
-    HistoryStore history {container->mainContext(), clock, berlinCalendar()};
+    VirtualScheduler clock{firstStart};
+    HistoryStore history{container->mainContext(), clock, berlinCalendar()};
 };
 
 // The process's peak resident memory is reset before each benchmark so that its counter shows
@@ -123,7 +123,7 @@ void resetPeakMemory()
 
 double peakMemoryMB()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }

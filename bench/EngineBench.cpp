@@ -36,33 +36,33 @@ public:
     bool start() override { return ++claims > 0; }
     void stop() override { --claims; }
     std::unique_ptr<SampleStream> samples() override { return std::make_unique<SampleStream>(); }
-    void refreshAvailability() override {}
+    void refreshAvailability() override { }
     int claims = 0;
 };
 
 class CountingAudio final : public AudioFeedbackProviding {
 public:
-    void prepareEngine() override {}
+    void prepareEngine() override { }
     void play(BeepSound, double, bool) override { ++cues; }
-    void stop() override {}
+    void stop() override { }
     std::int64_t cues = 0;
 };
 
 class CountingNotifications final : public NotificationProviding {
 public:
     NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::authorized; }
-    void refreshAuthorization(std::function<void()>) override {}
-    void requestAuthorization(std::function<void(bool)>) override {}
-    void installDelegate(std::function<void(const QUuid&)>) override {}
-    void scheduleDailyReminder(int, int) override {}
-    void cancelDailyReminder() override {}
-    void scheduleStreakReminder(std::optional<Date>, int) override {}
+    void refreshAuthorization(std::function<void()>) override { }
+    void requestAuthorization(std::function<void(bool)>) override { }
+    void installDelegate(std::function<void(const QUuid&)>) override { }
+    void scheduleDailyReminder(int, int) override { }
+    void cancelDailyReminder() override { }
+    void scheduleStreakReminder(std::optional<Date>, int) override { }
     void postPostureReminder(std::optional<double>, double) override { ++posted; }
     void postBreakReminder(int, double) override { ++posted; }
-    void postHeadphonesDisconnected() override {}
-    void postSessionSummary(const PostureSession&) override {}
-    void postUpdateInstallFailed(const QString&) override {}
-    void openNotificationSettings() override {}
+    void postHeadphonesDisconnected() override { }
+    void postSessionSummary(const PostureSession&) override { }
+    void postUpdateInstallFailed(const QString&) override { }
+    void openNotificationSettings() override { }
     std::int64_t posted = 0;
 };
 
@@ -81,8 +81,8 @@ std::vector<PitchSample> sittingStream(std::size_t count)
     std::mt19937 random(20240611);
     std::normal_distribution<double> noise(0.0, 0.006);
     const std::vector<double> drop = bench::dipProfile(count, sampleRate,
-        bench::DipShape{.dipLengthSpread = 57.0, .dipDepth = 0.5, .dipDepthSpread = 0.2, .pauseSpread = 60.0,
-            .tailSeconds = 70.0},
+        bench::DipShape{
+            .dipLengthSpread = 57.0, .dipDepth = 0.5, .dipDepthSpread = 0.2, .pauseSpread = 60.0, .tailSeconds = 70.0},
         random);
 
     std::vector<PitchSample> samples;
@@ -151,11 +151,13 @@ void handleSample(benchmark::State& state)
     }
 
     const auto& series = manager->series();
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["warnings"] = static_cast<double>(manager->warningCount());
     state.counters["series_points"] = static_cast<double>(series.size());
-    state.counters["series_bytes"] = static_cast<double>(series.capacity() * static_cast<qsizetype>(sizeof(SessionSample)));
+    state.counters["series_bytes"]
+        = static_cast<double>(series.capacity() * static_cast<qsizetype>(sizeof(SessionSample)));
     state.counters["heap_growth_bytes"] = heapGrowth;
 }
 

@@ -62,7 +62,7 @@ class PushService final : public HeadphoneMotionService {
 public:
     MotionAuthorization authorizationStatus() const override { return MotionAuthorization::authorized; }
     bool isDeviceMotionAvailable() const override { return true; }
-    void setDelegate(HeadphoneMotionDelegate*) override {}
+    void setDelegate(HeadphoneMotionDelegate*) override { }
     void startDeviceMotionUpdates(UpdateHandler updates) override { handler = std::move(updates); }
     void stopDeviceMotionUpdates() override { handler = nullptr; }
 
@@ -82,7 +82,8 @@ public:
                 }
                 for (int i = 0; i < batch; ++i) {
                     timestamp += 0.01;
-                    service.handler(std::optional<DeviceMotion>(DeviceMotion{.attitude = {.pitch = -0.3}, .gravity = {0, 0.3, -0.95}, .timestamp = timestamp}));
+                    service.handler(std::optional<DeviceMotion>(
+                        DeviceMotion{.attitude = {.pitch = -0.3}, .gravity = {0, 0.3, -0.95}, .timestamp = timestamp}));
                 }
             }
         })
@@ -146,7 +147,8 @@ void deliver(benchmark::State& state, int batch)
     }
     const double samples = static_cast<double>(state.iterations()) * batch;
     state.counters["allocs_per_sample"] = static_cast<double>(allocationCount.load() - allocationsBefore) / samples;
-    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"]
+        = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
     manager.stop();
 }

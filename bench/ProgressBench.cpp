@@ -12,7 +12,8 @@ namespace {
 
 const Calendar& berlin()
 {
-    static const Calendar calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
+    static const Calendar calendar(
+        QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
     return calendar;
 }
 
@@ -47,10 +48,10 @@ std::vector<PostureSession> history(qint64 count)
         const double good = monitored * (0.4 + 0.6 * unit(random));
         const Date start = first.addingSeconds(offset);
         sessions.push_back(PostureSession{.startDate = start,
-                                          .endDate = start.addingSeconds(monitored),
-                                          .goodPostureDuration = good,
-                                          .poorPostureDuration = monitored - good,
-                                          .breaksTaken = static_cast<qint64>(unit(random) * 3.0)});
+            .endDate = start.addingSeconds(monitored),
+            .goodPostureDuration = good,
+            .poorPostureDuration = monitored - good,
+            .breaksTaken = static_cast<qint64>(unit(random) * 3.0)});
     }
     return sessions;
 }
@@ -69,4 +70,10 @@ void computeSnapshot(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(computeSnapshot)->Arg(2'500)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(computeSnapshot)
+    ->Arg(2'500)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

@@ -30,14 +30,14 @@ QByteArray seriesOf600Points()
     QList<SessionSample> samples;
     for (int i = 0; i < pointsPerSeries; ++i) {
         const double pitch = 12.0 + 9.0 * std::sin(i * 0.1);
-        samples.append(SessionSample {5.0 * (i + 1), pitch, 5.4 + 0.3 * pitch});
+        samples.append(SessionSample{5.0 * (i + 1), pitch, 5.4 + 0.3 * pitch});
     }
     return SessionSample::encodeSeries(samples).value();
 }
 
 PostureSession sessionStarting(Date start, const QByteArray& series)
 {
-    return PostureSession {.id = QUuid::createUuid(),
+    return PostureSession{.id = QUuid::createUuid(),
         .startDate = start,
         .endDate = start.addingSeconds(3000.0),
         .goodPostureDuration = 2400.0,
@@ -64,7 +64,7 @@ struct History {
     {
         auto container = ModelContainer::open(ModelConfiguration::local(storePath)).value();
         const Calendar calendar = berlinCalendar();
-        const Date firstDay = *calendar.startOfDay(Date {760'000'000.0});
+        const Date firstDay = *calendar.startOfDay(Date{760'000'000.0});
         for (int i = 0; i < sessionCount; ++i) {
             const Date day = *calendar.addingDays(firstDay, i / sessionsPerDay);
             newest = day.addingSeconds(8 * 3600.0 + (i % sessionsPerDay) * 3 * 3600.0);
@@ -86,8 +86,8 @@ struct History {
 struct OpenHistory {
     std::unique_ptr<ModelContainer> container
         = ModelContainer::open(ModelConfiguration::local(History::shared().storePath)).value();
-    VirtualScheduler clock {History::shared().newest.addingSeconds(3600.0)};
-    HistoryStore history {container->mainContext(), clock, berlinCalendar()};
+    VirtualScheduler clock{History::shared().newest.addingSeconds(3600.0)};
+    HistoryStore history{container->mainContext(), clock, berlinCalendar()};
 };
 
 void openStore(benchmark::State& state)

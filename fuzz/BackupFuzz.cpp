@@ -96,7 +96,7 @@ void checkDocument(const SessionBackupDocument& document)
     const auto plan = SessionImportOutcome::plan(document.sessions, existing);
     require(plan.toInsert.isEmpty() && plan.duplicates == validation.valid.size());
     require(plan.issues == validation.issues);
-    const SessionImportOutcome outcome {0, plan.duplicates, plan.conflicts, plan.issues};
+    const SessionImportOutcome outcome{0, plan.duplicates, plan.conflicts, plan.issues};
     require(SessionImportOutcome::message(outcome).endsWith(
         QStringLiteral("Nothing already in your history was changed or removed.")));
 }

@@ -52,12 +52,12 @@ constexpr DynamicColor dynamic(quint32 light, quint32 dark, std::optional<ColorS
 ColorScheme schemeOf(const QPalette& palette);
 
 // The named colours: one shared object each, following the scheme they are drawn in.
-inline constexpr DynamicColor accentTeal {0x007C7A, 0x3CCBC0}; // accent; a live session's status
-inline constexpr DynamicColor onAccent {0xFFFFFF, 0x0B1F1E}; // text and symbols on an accent fill
-inline constexpr DynamicColor loadIndigo {0x5552C9, 0x9C9AF5}; // neck-load figures
-inline constexpr DynamicColor streakAmber {0x9A6B00, 0xF2C94C}; // streak figures
-inline constexpr DynamicColor goodGreen {0x278553, 0x5CCB8A}; // positive states
-inline constexpr DynamicColor cautionOrange {0xB5610F, 0xF0A04B}; // caution states
+inline constexpr DynamicColor accentTeal{0x007C7A, 0x3CCBC0}; // accent; a live session's status
+inline constexpr DynamicColor onAccent{0xFFFFFF, 0x0B1F1E}; // text and symbols on an accent fill
+inline constexpr DynamicColor loadIndigo{0x5552C9, 0x9C9AF5}; // neck-load figures
+inline constexpr DynamicColor streakAmber{0x9A6B00, 0xF2C94C}; // streak figures
+inline constexpr DynamicColor goodGreen{0x278553, 0x5CCB8A}; // positive states
+inline constexpr DynamicColor cautionOrange{0xB5610F, 0xF0A04B}; // caution states
 
 } // namespace Color
 

@@ -13,14 +13,14 @@ namespace stelvane {
 // What the app tells its widget: today's score, the streak and the running session, if any.
 // The three session fields are present only while a session runs.
 struct SharedSnapshot {
-    Date date;                 // when it was built
-    qint64 todayScore = 0;     // 0 to 100
-    qint64 currentStreak = 0;  // days
+    Date date; // when it was built
+    qint64 todayScore = 0; // 0 to 100
+    qint64 currentStreak = 0; // days
     bool usedGraceDay = false;
     bool isMonitoring = false;
     bool isPaused = false;
     std::optional<Date> sessionStart{};
-    std::optional<double> sessionQuality{};    // good share, 0 to 1
+    std::optional<double> sessionQuality{}; // good share, 0 to 1
     std::optional<double> sessionNeckLoadKg{};
 
     // Keys are the field names; absent optionals are left out. Fails on a non-finite number.

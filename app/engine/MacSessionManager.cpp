@@ -153,7 +153,8 @@ void MacSessionManager::startMonitoring()
     if (!m_motion.start()) {
         updateConnectionState();
         if (m_motion.availability() == MotionAvailability::unsupported) {
-            assign(m_connectionState, AppConnectionState::error(QStringLiteral("This headset doesn't report head motion.")),
+            assign(m_connectionState,
+                AppConnectionState::error(QStringLiteral("This headset doesn't report head motion.")),
                 &MacSessionManager::connectionStateChanged);
         }
         return;
@@ -355,8 +356,8 @@ void MacSessionManager::headphonesDidDisconnect()
     if (!m_isMonitoring || m_disconnectGraceTask.isPending()) {
         return;
     }
-    const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(disconnectGracePeriod));
+    const auto grace
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(disconnectGracePeriod));
     m_disconnectGraceTask = m_scheduler.schedule(grace, this, [this] {
         m_disconnectGraceTask = {};
         if (m_isMonitoring && !m_headphonesConnected) {
@@ -825,7 +826,8 @@ void MacSessionManager::checkBreakDue(double timestamp)
     m_breakReferenceTimestamp = timestamp;
     m_recentWarningTimestamps.clear();
     if (m_alertSuppression.isEmpty() && !m_isCalibrating && m_settings.settings().notificationsEnabled) {
-        m_notifications.postBreakReminder(static_cast<int>(std::min<qint64>(m_breakPromptCount, std::numeric_limits<int>::max())), m_elapsed);
+        m_notifications.postBreakReminder(
+            static_cast<int>(std::min<qint64>(m_breakPromptCount, std::numeric_limits<int>::max())), m_elapsed);
     }
 }
 
@@ -888,7 +890,8 @@ std::optional<PostureSession> MacSessionManager::saveSession()
         .sensitivityRaw = toRaw(m_settings.settings().sensitivity),
         .averageNeckLoadKg = m_neckLoadWeightedSum / monitored,
         // A series that cannot be encoded is stored as none.
-        .sampleSeriesData = SessionSample::encodeSeries(downsampleSeries(m_series, savedSeriesLimit)).value_or(QByteArray{}),
+        .sampleSeriesData
+        = SessionSample::encodeSeries(downsampleSeries(m_series, savedSeriesLimit)).value_or(QByteArray{}),
         .breaksTaken = m_breaksTaken,
     };
     m_history.modelContext().insert(record);

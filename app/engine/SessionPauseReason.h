@@ -7,7 +7,7 @@ namespace stelvane {
 // Why a session is paused. A system pause never replaces a user pause; a user pause replaces
 // a system one (the session manager enforces this).
 enum class SessionPauseReason {
-    user,   // asked for by the user, including a movement break and a snooze
+    user, // asked for by the user, including a movement break and a snooze
     system, // screen locked, displays or machine asleep
 };
 

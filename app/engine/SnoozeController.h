@@ -73,11 +73,12 @@ private:
     TaskHandle m_task;
 };
 
-template <> struct EnumCases<SnoozeController::Duration> {
-    static constexpr std::array values {
-        std::pair {SnoozeController::Duration::fifteenMinutes, u"fifteenMinutes"},
-        std::pair {SnoozeController::Duration::oneHour, u"oneHour"},
-        std::pair {SnoozeController::Duration::untilTomorrow, u"untilTomorrow"},
+template <>
+struct EnumCases<SnoozeController::Duration> {
+    static constexpr std::array values{
+        std::pair{SnoozeController::Duration::fifteenMinutes, u"fifteenMinutes"},
+        std::pair{SnoozeController::Duration::oneHour, u"oneHour"},
+        std::pair{SnoozeController::Duration::untilTomorrow, u"untilTomorrow"},
     };
 };
 

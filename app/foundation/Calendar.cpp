@@ -64,7 +64,7 @@ std::optional<Calendar::WallClock> Calendar::wallClock(Date instant) const
         return std::nullopt;
     }
     const double seconds = std::clamp(local - dayIndex * 86'400.0, 0.0, std::nextafter(86'400.0, 0.0));
-    return WallClock {day, seconds};
+    return WallClock{day, seconds};
 }
 
 std::optional<QDate> Calendar::day(Date instant) const
@@ -124,11 +124,11 @@ std::optional<Date> Calendar::date(QDate day, QTime time) const
     }
     const qint64 wall = naive.toMSecsSinceEpoch();
     // Any offset that can apply on this day is in force within a day of it.
-    const std::array offsets {
+    const std::array offsets{
         offsetAt(m_timeZone, wall - msPerDay), offsetAt(m_timeZone, wall), offsetAt(m_timeZone, wall + msPerDay)};
     std::optional<qint64> earliest;
     for (const int offset : offsets) {
-        const qint64 utc = wall - qint64 {offset} * 1000;
+        const qint64 utc = wall - qint64{offset} * 1000;
         if (offsetAt(m_timeZone, utc) == offset && (!earliest || utc < *earliest)) {
             earliest = utc;
         }
@@ -140,7 +140,7 @@ std::optional<Date> Calendar::date(QDate day, QTime time) const
     // instant the wall time would have with the later (larger) offset.
     const int largest = *std::max_element(offsets.begin(), offsets.end());
     const auto transition
-        = m_timeZone.nextTransition(QDateTime::fromMSecsSinceEpoch(wall - qint64 {largest} * 1000, Qt::UTC));
+        = m_timeZone.nextTransition(QDateTime::fromMSecsSinceEpoch(wall - qint64{largest} * 1000, Qt::UTC));
     if (!transition.atUtc.isValid()) {
         return std::nullopt;
     }
@@ -175,7 +175,7 @@ std::optional<DateInterval> Calendar::weekInterval(Date instant) const
     if (!start || !end) {
         return std::nullopt;
     }
-    return DateInterval {*start, *end};
+    return DateInterval{*start, *end};
 }
 
 std::optional<IsoWeek> Calendar::isoWeek(Date instant) const

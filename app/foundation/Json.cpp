@@ -19,9 +19,8 @@ Result<QJsonDocument> parse(const QByteArray& bytes)
     QJsonParseError parseError{};
     QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return std::unexpected(Error{QStringLiteral("invalid JSON at offset %1: %2")
-                                         .arg(parseError.offset)
-                                         .arg(parseError.errorString())});
+        return std::unexpected(Error{
+            QStringLiteral("invalid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString())});
     }
     return document;
 }

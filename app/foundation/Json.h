@@ -73,7 +73,10 @@ QJsonValue fromEnum(E value)
 // tagged with its key; later reads do nothing once one has failed.
 class ObjectReader {
 public:
-    explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
+    explicit ObjectReader(const QJsonObject& object)
+        : m_object(object)
+    {
+    }
     // The reader keeps a reference: a temporary object would be gone before the first read.
     explicit ObjectReader(QJsonObject&&) = delete;
 

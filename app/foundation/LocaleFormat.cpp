@@ -36,9 +36,8 @@ int offsetFromUtc(const QTimeZone& zone, double ms)
 {
     // Qt's dates end well inside +-1e17 ms.
     constexpr double limit = 1e17;
-    const QDateTime at = ms > -limit && ms < limit
-        ? QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC)
-        : QDateTime();
+    const QDateTime at
+        = ms > -limit && ms < limit ? QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC) : QDateTime();
     if (at.isValid()) {
         return zone.offsetFromUtc(at);
     }
@@ -152,7 +151,7 @@ QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& 
             return {};
         }
         format->adoptCalendar(calendar.release());
-        formatter = d->formatters.insert(key, Impl::Formatter {format, fixedOffset, std::nullopt});
+        formatter = d->formatters.insert(key, Impl::Formatter{format, fixedOffset, std::nullopt});
     }
     if (formatter->fixedOffset) {
         const int offset = offsetFromUtc(zone, ms);

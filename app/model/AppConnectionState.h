@@ -30,7 +30,11 @@ public:
     friend bool operator==(const AppConnectionState&, const AppConnectionState&) = default;
 
 private:
-    explicit AppConnectionState(Case kind, QString message = {}) : m_case(kind), m_message(std::move(message)) {}
+    explicit AppConnectionState(Case kind, QString message = {})
+        : m_case(kind)
+        , m_message(std::move(message))
+    {
+    }
 
     Case m_case = Case::disconnected;
     QString m_message;

@@ -21,11 +21,23 @@ template <class T>
 constexpr bool isOptional = !std::is_same_v<typename Stored<T>::type, T>;
 
 // One decoder and one encoder per stored type; enumerations with string raw values share one.
-json::Result<bool> decode(const QJsonValue& value, std::type_identity<bool>) { return json::toBool(value); }
-json::Result<double> decode(const QJsonValue& value, std::type_identity<double>) { return json::toDouble(value); }
-json::Result<qint64> decode(const QJsonValue& value, std::type_identity<qint64>) { return json::toInt64(value); }
+json::Result<bool> decode(const QJsonValue& value, std::type_identity<bool>)
+{
+    return json::toBool(value);
+}
+json::Result<double> decode(const QJsonValue& value, std::type_identity<double>)
+{
+    return json::toDouble(value);
+}
+json::Result<qint64> decode(const QJsonValue& value, std::type_identity<qint64>)
+{
+    return json::toInt64(value);
+}
 
-json::Result<Date> decode(const QJsonValue& value, std::type_identity<Date>) { return json::toDate(value); }
+json::Result<Date> decode(const QJsonValue& value, std::type_identity<Date>)
+{
+    return json::toDate(value);
+}
 
 json::Result<QList<double>> decode(const QJsonValue& value, std::type_identity<QList<double>>)
 {
@@ -64,11 +76,26 @@ json::Result<E> decode(const QJsonValue& value, std::type_identity<E>)
     return json::toEnum<E>(value);
 }
 
-json::Result<QJsonValue> encode(bool value) { return QJsonValue(value); }
-json::Result<QJsonValue> encode(double value) { return json::fromDouble(value); }
-json::Result<QJsonValue> encode(qint64 value) { return QJsonValue(value); }
-json::Result<QJsonValue> encode(Date value) { return json::fromDate(value); }
-json::Result<QJsonValue> encode(WarningDelay value) { return QJsonValue(seconds(value)); }
+json::Result<QJsonValue> encode(bool value)
+{
+    return QJsonValue(value);
+}
+json::Result<QJsonValue> encode(double value)
+{
+    return json::fromDouble(value);
+}
+json::Result<QJsonValue> encode(qint64 value)
+{
+    return QJsonValue(value);
+}
+json::Result<QJsonValue> encode(Date value)
+{
+    return json::fromDate(value);
+}
+json::Result<QJsonValue> encode(WarningDelay value)
+{
+    return QJsonValue(seconds(value));
+}
 
 json::Result<QJsonValue> encode(const QList<double>& numbers)
 {
@@ -133,7 +160,10 @@ void visitFields(Settings& s, Visitor& v)
 
 class Reader {
 public:
-    explicit Reader(const QJsonObject& object) : m_reader(object) {}
+    explicit Reader(const QJsonObject& object)
+        : m_reader(object)
+    {
+    }
 
     template <class T>
     void field(QStringView key, T& target)

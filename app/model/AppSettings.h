@@ -19,9 +19,9 @@ namespace stelvane {
 // A default-constructed value is the all-defaults record. A record counts as calibrated when
 // any of baselinePitch, uprightGravity and reclinedGravity is present.
 struct AppSettings {
-    std::optional<double> baselinePitch{};            // radians
-    std::optional<QList<double>> uprightGravity{};    // x, y, z in g
-    std::optional<QList<double>> reclinedGravity{};   // x, y, z in g
+    std::optional<double> baselinePitch{}; // radians
+    std::optional<QList<double>> uprightGravity{}; // x, y, z in g
+    std::optional<QList<double>> reclinedGravity{}; // x, y, z in g
     SensitivityLevel sensitivity = SensitivityLevel::balanced;
     WarningDelay warningDelay = WarningDelay::fiveSeconds;
     qint64 warningIntervalSeconds = 10;

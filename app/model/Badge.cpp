@@ -45,8 +45,9 @@ QString detail(Badge badge, Date now, const Calendar& calendar)
     case Badge::comeback:
         return QStringLiteral("Come back after a week away.");
     case Badge::earlyRiser:
-        return QStringLiteral("A 10-minute session started between ") + hourOfDayText(earlyRiserFirstHour, now, calendar)
-            + QStringLiteral(" and ") + hourOfDayText(earlyRiserEndHour, now, calendar) + QStringLiteral(".");
+        return QStringLiteral("A 10-minute session started between ")
+            + hourOfDayText(earlyRiserFirstHour, now, calendar) + QStringLiteral(" and ")
+            + hourOfDayText(earlyRiserEndHour, now, calendar) + QStringLiteral(".");
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #include "app/model/BadgeStatus.h"
 
-#include "app/model/DailyGoals.h"
 #include "app/foundation/Saturating.h"
+#include "app/model/DailyGoals.h"
 #include "app/model/StreakInfo.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ bool isEarlyRiser(Date start, const Calendar& calendar)
 
 } // namespace
 
-BadgeStatus::List BadgeStatus::evaluate(std::span<const PostureSession> sessions,
-                                        std::optional<Date> firstCalibrationDate, const Calendar& calendar)
+BadgeStatus::List BadgeStatus::evaluate(
+    std::span<const PostureSession> sessions, std::optional<Date> firstCalibrationDate, const Calendar& calendar)
 {
     // Sessions whose start has no calendar day belong to no day and earn nothing.
     std::vector<Placed> sorted;
@@ -46,14 +46,15 @@ BadgeStatus::List BadgeStatus::evaluate(std::span<const PostureSession> sessions
         }
     }
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Placed& a, const Placed& b) { return a.session->startDate < b.session->startDate; });
+        [](const Placed& a, const Placed& b) { return a.session->startDate < b.session->startDate; });
 
     std::map<Badge, Date> unlocked;
     const auto unlock = [&unlocked](Badge badge, Date at) { unlocked.try_emplace(badge, at); };
 
     if (firstCalibrationDate) {
         unlock(Badge::firstCalibration,
-               sorted.empty() ? *firstCalibrationDate : std::min(*firstCalibrationDate, sorted.front().session->startDate));
+            sorted.empty() ? *firstCalibrationDate
+                           : std::min(*firstCalibrationDate, sorted.front().session->startDate));
     } else if (!sorted.empty()) {
         unlock(Badge::firstCalibration, sorted.front().session->startDate);
     }

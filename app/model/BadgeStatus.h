@@ -23,8 +23,8 @@ struct BadgeStatus {
     using List = std::array<BadgeStatus, allCases<Badge>().size()>;
 
     // `sessions` is the whole history in any order. Does not depend on the current time.
-    static List evaluate(std::span<const PostureSession> sessions, std::optional<Date> firstCalibrationDate,
-                         const Calendar& calendar);
+    static List evaluate(
+        std::span<const PostureSession> sessions, std::optional<Date> firstCalibrationDate, const Calendar& calendar);
 
     friend bool operator==(const BadgeStatus&, const BadgeStatus&) = default;
 };

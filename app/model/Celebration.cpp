@@ -62,13 +62,14 @@ QList<Celebration> Celebration::changes(const ProgressSnapshot& before, const Pr
 
 QString Celebration::id() const
 {
-    return std::visit(Overloaded{
-                          [](Badge badge) { return QStringLiteral("badge.") + toRaw(badge); },
-                          [](const LevelProgress& level) { return QStringLiteral("level.") + QString::number(level.index()); },
-                          [](DailyGoal goal) { return QStringLiteral("goal.") + toRaw(goal); },
-                          [](BalancedDay) { return QStringLiteral("balanced"); },
-                      },
-                      value);
+    return std::visit(
+        Overloaded{
+            [](Badge badge) { return QStringLiteral("badge.") + toRaw(badge); },
+            [](const LevelProgress& level) { return QStringLiteral("level.") + QString::number(level.index()); },
+            [](DailyGoal goal) { return QStringLiteral("goal.") + toRaw(goal); },
+            [](BalancedDay) { return QStringLiteral("balanced"); },
+        },
+        value);
 }
 
 QString Celebration::title() const
@@ -79,30 +80,31 @@ QString Celebration::title() const
                           [](DailyGoal goal) { return goalName(goal) + QStringLiteral(" closed"); },
                           [](BalancedDay) { return QStringLiteral("Balanced day"); },
                       },
-                      value);
+        value);
 }
 
 QString Celebration::subtitle(Date now, const Calendar& calendar) const
 {
-    return std::visit(Overloaded{
-                          [&](Badge badge) { return detail(badge, now, calendar); },
-                          [](const LevelProgress& level) {
-                              return QStringLiteral("Level %1 of %2.").arg(level.index() + 1).arg(LevelProgress::levelCount);
-                          },
-                          [](DailyGoal goal) {
-                              switch (goal) {
-                              case DailyGoal::checkIn:
-                                  return QStringLiteral("A session of 10 minutes or more today.");
-                              case DailyGoal::upright:
-                                  return QStringLiteral("Upright for 70% of today's monitored time.");
-                              case DailyGoal::reset:
-                                  return QStringLiteral("Two movement breaks taken today.");
-                              }
-                              return QString();
-                          },
-                          [](BalancedDay) { return QStringLiteral("Check-in, Upright and Reset all closed today."); },
-                      },
-                      value);
+    return std::visit(
+        Overloaded{
+            [&](Badge badge) { return detail(badge, now, calendar); },
+            [](const LevelProgress& level) {
+                return QStringLiteral("Level %1 of %2.").arg(level.index() + 1).arg(LevelProgress::levelCount);
+            },
+            [](DailyGoal goal) {
+                switch (goal) {
+                case DailyGoal::checkIn:
+                    return QStringLiteral("A session of 10 minutes or more today.");
+                case DailyGoal::upright:
+                    return QStringLiteral("Upright for 70% of today's monitored time.");
+                case DailyGoal::reset:
+                    return QStringLiteral("Two movement breaks taken today.");
+                }
+                return QString();
+            },
+            [](BalancedDay) { return QStringLiteral("Check-in, Upright and Reset all closed today."); },
+        },
+        value);
 }
 
 QString Celebration::symbolName() const
@@ -123,7 +125,7 @@ QString Celebration::symbolName() const
                           },
                           [](BalancedDay) { return QStringLiteral("circle.hexagongrid.fill"); },
                       },
-                      value);
+        value);
 }
 
 } // namespace stelvane

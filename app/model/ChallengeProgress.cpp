@@ -1,8 +1,8 @@
 #include "app/model/ChallengeProgress.h"
 
+#include "app/foundation/Saturating.h"
 #include "app/model/DailyGoals.h"
 #include "app/model/DaySet.h"
-#include "app/foundation/Saturating.h"
 #include "app/model/SessionsByDay.h"
 
 namespace stelvane {
@@ -37,7 +37,8 @@ ChallengeProgress ChallengeProgress::compute(const SessionsByDay& sessionsByDay,
     const qint64 monday = isoWeekMonday(*today);
     for (const auto& day : sessionsByDay.days()) {
         if (day.ordinal >= monday && day.ordinal < monday + 7) {
-            progress.count = saturatingAdd(progress.count, contribution(progress.challenge, DailyGoals::compute(day.sessions)));
+            progress.count
+                = saturatingAdd(progress.count, contribution(progress.challenge, DailyGoals::compute(day.sessions)));
         }
     }
     return progress;

@@ -43,7 +43,8 @@ bool DailyGoals::isClosed(DailyGoal goal) const
 int DailyGoals::closedCount() const
 {
     const auto goals = allCases<DailyGoal>();
-    return static_cast<int>(std::count_if(goals.begin(), goals.end(), [this](DailyGoal goal) { return isClosed(goal); }));
+    return static_cast<int>(
+        std::count_if(goals.begin(), goals.end(), [this](DailyGoal goal) { return isClosed(goal); }));
 }
 
 } // namespace stelvane

@@ -11,10 +11,10 @@ DayAxis DayAxis::containing(Date instant, const Calendar& calendar)
     const auto day = calendar.day(instant);
     const auto start = day ? calendar.startOfDay(*day) : std::nullopt;
     if (!start) {
-        return DayAxis {instant, instant.addingSeconds(secondsPerDay)};
+        return DayAxis{instant, instant.addingSeconds(secondsPerDay)};
     }
     const auto end = calendar.startOfDay(day->addDays(1));
-    return DayAxis {*start, end ? *end : start->addingSeconds(secondsPerDay)};
+    return DayAxis{*start, end ? *end : start->addingSeconds(secondsPerDay)};
 }
 
 double DayAxis::secondsInto(Date instant, const Calendar& calendar) const

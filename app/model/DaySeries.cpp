@@ -20,7 +20,7 @@ std::optional<DaySeriesPoint> pointOf(
         return std::nullopt;
     }
     const double added = sample.neckLoadKg - neutralNeckLoadKg;
-    return DaySeriesPoint {
+    return DaySeriesPoint{
         .sessionID = session.sessionID,
         .hour = axis.secondsInto(date, calendar) / 3600.0,
         .date = date,
@@ -43,7 +43,7 @@ QString oneDecimal(double value)
 DaySeries DaySeries::make(const QList<Session>& sessions, Date day, const Calendar& calendar)
 {
     const DayAxis axis = DayAxis::containing(day, calendar);
-    DaySeries series {.day = axis.start, .points = {}, .sessionCount = 0};
+    DaySeries series{.day = axis.start, .points = {}, .sessionCount = 0};
 
     // A start that is not finite puts every reading outside any day; leaving such sessions
     // out also keeps the ordering below total.
@@ -98,12 +98,12 @@ std::optional<DaySeries::Peak> DaySeries::peak(Measure measure) const
     if (points.isEmpty()) {
         return std::nullopt;
     }
-    Peak kept {value(points.front(), measure), points.front().date};
+    Peak kept{value(points.front(), measure), points.front().date};
     for (const DaySeriesPoint& point : points) {
         // Only a strictly greater value wins: ties keep the earlier point, and a NaN neither
         // wins nor loses.
         if (const double candidate = value(point, measure); candidate > kept.value) {
-            kept = Peak {candidate, point.date};
+            kept = Peak{candidate, point.date};
         }
     }
     return kept;

@@ -30,7 +30,7 @@ QString DayTimelineSegment::timeRangeText(const Calendar& calendar, const Locale
 
 QString DayTimelineSegment::accessibilityLabel(const Calendar& calendar, const LocaleFormat& locale) const
 {
-    QStringList parts {
+    QStringList parts{
         timeRangeText(calendar, locale),
         formatDuration(endDate.secondsSince(startDate)),
         QStringLiteral("score %1 percent").arg(score),
@@ -62,12 +62,12 @@ DayTimeline DayTimeline::make(const QList<Session>& sessions, Date day, const Ca
         return DayAxis::sessionPrecedes(a->startDate, a->sessionID, b->startDate, b->sessionID);
     });
 
-    DayTimeline timeline {.day = axis.start, .segments = {}, .laneCount = 1};
+    DayTimeline timeline{.day = axis.start, .segments = {}, .laneCount = 1};
     QList<double> laneEnds;
     for (const Session* session : kept) {
         const double s = axis.secondsInto(session->startDate, calendar);
         const double e = axis.secondsInto(session->endDate, calendar);
-        DayTimelineSegment segment {
+        DayTimelineSegment segment{
             .sessionID = session->sessionID,
             .start = clampToDay(s),
             // An end that is earlier (or NaN) collapses onto the start.
@@ -115,7 +115,7 @@ QList<DayTimelineBand> DayTimeline::bands(double width, double minimumWidth) con
             x = 0.0;
         }
         x = std::min(x, width - bandWidth);
-        result.append(DayTimelineBand {segment, x, bandWidth});
+        result.append(DayTimelineBand{segment, x, bandWidth});
     }
     return result;
 }
@@ -124,7 +124,7 @@ QString DayTimeline::hourLabel(int hour, const Calendar& calendar, const LocaleF
 {
     const auto date = calendar.date(QDate(2001, 1, 1), QTime(std::clamp(hour, 0, 23), 0));
     // 2001-01-01 00:00 UTC is the reference date, Date{0}.
-    return locale.date(date.value_or(Date {}), u"j", calendar.timeZone());
+    return locale.date(date.value_or(Date{}), u"j", calendar.timeZone());
 }
 
 QString DayTimeline::accessibilitySummary() const

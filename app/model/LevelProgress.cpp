@@ -1,8 +1,8 @@
 #include "app/model/LevelProgress.h"
 
 #include "app/foundation/Rounding.h"
-#include "app/model/DailyGoals.h"
 #include "app/foundation/Saturating.h"
+#include "app/model/DailyGoals.h"
 #include "app/model/SessionsByDay.h"
 
 #include <algorithm>
@@ -19,7 +19,13 @@ constexpr qint64 improvedWeekXP = 50;
 constexpr double weekScoreMinimumSeconds = 900.0;
 
 constexpr std::array<const char16_t*, LevelProgress::levelCount> names{
-    u"Seedling", u"Upright", u"Aligned", u"Steady", u"Balanced", u"Poised", u"Zen",
+    u"Seedling",
+    u"Upright",
+    u"Aligned",
+    u"Steady",
+    u"Balanced",
+    u"Poised",
+    u"Zen",
 };
 
 } // namespace

@@ -35,7 +35,7 @@ struct PostureSession {
     QString sensitivityRaw = toRaw(SensitivityLevel::balanced);
     double averageNeckLoadKg = neutralNeckLoadKg;
     // The recorded series as SessionSample::encodeSeries writes it; empty means no points.
-    QByteArray sampleSeriesData {};
+    QByteArray sampleSeriesData{};
     qint64 breaksTaken = 0;
 
     // Monitored seconds.

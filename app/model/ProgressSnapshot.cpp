@@ -11,7 +11,7 @@ namespace {
 // A streak is at risk while it is alive and nothing today has counted for it yet.
 template <class Counts>
 StreakStatus streakStatus(const SessionsByDay& sessionsByDay, Counts counts, std::span<const PostureSession> today,
-                          Date now, const Calendar& calendar)
+    Date now, const Calendar& calendar)
 {
     StreakStatus status;
     status.info = StreakInfo::over(sessionsByDay.daysWhere(counts), now, calendar);
@@ -22,7 +22,7 @@ StreakStatus streakStatus(const SessionsByDay& sessionsByDay, Counts counts, std
 } // namespace
 
 ProgressSnapshot ProgressSnapshot::compute(std::span<const PostureSession> sessions,
-                                           std::optional<Date> firstCalibrationDate, Date now, const Calendar& calendar)
+    std::optional<Date> firstCalibrationDate, Date now, const Calendar& calendar)
 {
     const SessionsByDay sessionsByDay(sessions, calendar);
     const auto todayOrdinal = calendar.dayOrdinal(now);
@@ -40,7 +40,8 @@ ProgressSnapshot ProgressSnapshot::compute(std::span<const PostureSession> sessi
 
 int ProgressSnapshot::unlockedBadgeCount() const
 {
-    return static_cast<int>(std::count_if(badges.begin(), badges.end(), [](const BadgeStatus& status) { return status.isUnlocked(); }));
+    return static_cast<int>(
+        std::count_if(badges.begin(), badges.end(), [](const BadgeStatus& status) { return status.isUnlocked(); }));
 }
 
 } // namespace stelvane

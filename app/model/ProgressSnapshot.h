@@ -26,7 +26,7 @@ struct ProgressSnapshot {
     // `sessions` is the whole history in any order; days are the calendar's, weeks ISO weeks
     // in its zone.
     static ProgressSnapshot compute(std::span<const PostureSession> sessions, std::optional<Date> firstCalibrationDate,
-                                    Date now, const Calendar& calendar);
+        Date now, const Calendar& calendar);
 
     int unlockedBadgeCount() const;
 

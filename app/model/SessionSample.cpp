@@ -142,7 +142,7 @@ json::Result<SessionSample> SessionSample::fromJson(const QJsonValue& value)
     const QJsonObject object = value.toObject();
     SessionSample sample;
     for (auto [key, target] : {std::pair{elapsedKey, &sample.elapsed}, std::pair{pitchKey, &sample.pitchDegrees},
-                               std::pair{loadKey, &sample.neckLoadKg}}) {
+             std::pair{loadKey, &sample.neckLoadKg}}) {
         auto number = numberField(object, key);
         if (!number) {
             return std::unexpected(number.error());
@@ -160,7 +160,7 @@ json::Result<QByteArray> SessionSample::encodeSeries(const QList<SessionSample>&
     QByteArray out;
     out.reserve(2 + samples.size() * 80);
     out += '[';
-    std::array<char, 160> buffer {};
+    std::array<char, 160> buffer{};
     for (qsizetype i = 0; i < samples.size(); ++i) {
         const SessionSample& sample = samples[i];
         if (!isFinite(sample)) {

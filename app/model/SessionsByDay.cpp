@@ -41,8 +41,8 @@ SessionsByDay::SessionsByDay(std::span<const PostureSession> sessions, const Cal
 
 std::span<const PostureSession> SessionsByDay::sessionsOn(qint64 ordinal) const
 {
-    const auto found = std::lower_bound(m_days.begin(), m_days.end(), ordinal,
-                                        [](const Day& day, qint64 wanted) { return day.ordinal < wanted; });
+    const auto found = std::lower_bound(
+        m_days.begin(), m_days.end(), ordinal, [](const Day& day, qint64 wanted) { return day.ordinal < wanted; });
     if (found == m_days.end() || found->ordinal != ordinal) {
         return {};
     }

@@ -56,7 +56,7 @@ struct FinalAwaiter {
         return std::noop_coroutine();
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 template <class T>
@@ -72,7 +72,7 @@ struct ValuePromise : FlowPromiseBase {
 
 template <>
 struct ValuePromise<void> : FlowPromiseBase {
-    void return_void() {}
+    void return_void() { }
 };
 
 inline void resumeFlow(const std::shared_ptr<FlowState>& state, std::coroutine_handle<> handle)
@@ -189,8 +189,8 @@ public:
         state->context = &m_context;
         auto handle = flow.m_handle;
         handle.promise().state = state;
-        auto start = m_scheduler.schedule(std::chrono::nanoseconds::zero(), &m_context,
-            [state, handle] { detail::resumeFlow(state, handle); });
+        auto start = m_scheduler.schedule(
+            std::chrono::nanoseconds::zero(), &m_context, [state, handle] { detail::resumeFlow(state, handle); });
         m_roots.push_back(std::make_unique<Root>(Root{std::move(flow), state, start}));
         return FlowHandle(state);
     }
@@ -263,7 +263,7 @@ public:
         return true;
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     Scheduler& m_scheduler;

@@ -95,34 +95,39 @@ void HALVolumeClient::run(QObject* context, Reply<T> reply, std::function<T()> q
 
 void HALVolumeClient::dimmableOutputDevice(QObject* context, Reply<std::optional<AudioDeviceId>> reply)
 {
-    run<std::optional<AudioDeviceId>>(context, std::move(reply), [&backend = m_backend] { return dimmableDevice(backend); });
+    run<std::optional<AudioDeviceId>>(
+        context, std::move(reply), [&backend = m_backend] { return dimmableDevice(backend); });
 }
 
 void HALVolumeClient::deviceUID(AudioDeviceId device, QObject* context, Reply<std::optional<QString>> reply)
 {
-    run<std::optional<QString>>(context, std::move(reply), [&backend = m_backend, device] { return uidOf(backend, device); });
+    run<std::optional<QString>>(
+        context, std::move(reply), [&backend = m_backend, device] { return uidOf(backend, device); });
 }
 
 void HALVolumeClient::device(const QString& uid, QObject* context, Reply<std::optional<AudioDeviceId>> reply)
 {
-    run<std::optional<AudioDeviceId>>(context, std::move(reply), [&backend = m_backend, uid] { return deviceFor(backend, uid); });
+    run<std::optional<AudioDeviceId>>(
+        context, std::move(reply), [&backend = m_backend, uid] { return deviceFor(backend, uid); });
 }
 
 void HALVolumeClient::volume(AudioDeviceId device, QObject* context, Reply<std::optional<float>> reply)
 {
-    run<std::optional<float>>(context, std::move(reply), [&backend = m_backend, device] { return backend.volume(device); });
+    run<std::optional<float>>(
+        context, std::move(reply), [&backend = m_backend, device] { return backend.volume(device); });
 }
 
 void HALVolumeClient::setVolume(AudioDeviceId device, float level, QObject* context, Reply<bool> reply)
 {
-    run<bool>(context, std::move(reply), [&backend = m_backend, device, level] { return write(backend, device, level); });
+    run<bool>(
+        context, std::move(reply), [&backend = m_backend, device, level] { return write(backend, device, level); });
 }
 
 bool HALVolumeClient::setVolumeSync(AudioDeviceId device, float level)
 {
     return m_queue
-        .runAndWait<bool>([&backend = m_backend, device, level] { return writeIfSettable(backend, device, level); },
-            m_syncWaitLimit)
+        .runAndWait<bool>(
+            [&backend = m_backend, device, level] { return writeIfSettable(backend, device, level); }, m_syncWaitLimit)
         .value_or(false);
 }
 

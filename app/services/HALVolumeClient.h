@@ -18,8 +18,8 @@ class HALVolumeClient final : public SystemVolumeControlling {
 public:
     static constexpr std::chrono::milliseconds defaultSyncWaitLimit{2000};
 
-    explicit HALVolumeClient(OutputVolumeBackend& backend,
-        std::chrono::milliseconds syncWaitLimit = defaultSyncWaitLimit);
+    explicit HALVolumeClient(
+        OutputVolumeBackend& backend, std::chrono::milliseconds syncWaitLimit = defaultSyncWaitLimit);
     ~HALVolumeClient() override;
 
     HALVolumeClient(const HALVolumeClient&) = delete;

@@ -33,7 +33,8 @@ void HeadphoneDeviceMonitor::start()
     m_isObserving = true;
     if (m_source) {
         // The connection ends with either object, so a late notice never reaches a dead monitor.
-        m_listener = connect(m_source, &OutputDeviceSource::outputDevicesChanged, this, &HeadphoneDeviceMonitor::refresh);
+        m_listener
+            = connect(m_source, &OutputDeviceSource::outputDevicesChanged, this, &HeadphoneDeviceMonitor::refresh);
     }
     refresh();
 }

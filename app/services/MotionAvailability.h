@@ -9,9 +9,9 @@ namespace stelvane {
 
 // Whether head motion can flow now.
 enum class MotionAvailability {
-    available,        // a headset is connected and motion flows or can flow
-    noDevice,         // motion is possible here, but no headset has announced itself
-    unsupported,      // this machine has no head-motion source
+    available, // a headset is connected and motion flows or can flow
+    noDevice, // motion is possible here, but no headset has announced itself
+    unsupported, // this machine has no head-motion source
     permissionDenied, // motion access was refused
 };
 

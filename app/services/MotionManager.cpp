@@ -11,7 +11,8 @@ MotionManager::MotionManager(std::unique_ptr<HeadphoneMotionService> service, QO
     , m_service(std::move(service))
     , m_fanout(std::make_shared<SampleFanout>())
 {
-    m_availability = m_service->isDeviceMotionAvailable() ? MotionAvailability::noDevice : MotionAvailability::unsupported;
+    m_availability
+        = m_service->isDeviceMotionAvailable() ? MotionAvailability::noDevice : MotionAvailability::unsupported;
     m_service->setDelegate(this);
     m_availability = derivedAvailability();
 }

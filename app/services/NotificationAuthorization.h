@@ -9,12 +9,13 @@ namespace stelvane {
 // session bus or a server.
 enum class NotificationAuthorization { notDetermined, authorized, denied, unavailable };
 
-template <> struct EnumCases<NotificationAuthorization> {
-    static constexpr std::array values {
-        std::pair {NotificationAuthorization::notDetermined, u"notDetermined"},
-        std::pair {NotificationAuthorization::authorized, u"authorized"},
-        std::pair {NotificationAuthorization::denied, u"denied"},
-        std::pair {NotificationAuthorization::unavailable, u"unavailable"},
+template <>
+struct EnumCases<NotificationAuthorization> {
+    static constexpr std::array values{
+        std::pair{NotificationAuthorization::notDetermined, u"notDetermined"},
+        std::pair{NotificationAuthorization::authorized, u"authorized"},
+        std::pair{NotificationAuthorization::denied, u"denied"},
+        std::pair{NotificationAuthorization::unavailable, u"unavailable"},
     };
 };
 

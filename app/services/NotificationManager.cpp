@@ -26,8 +26,8 @@ const QString updateInstallFailedId = QStringLiteral("stelvane.updateInstallFail
 // A request whose thread identifier is its identifier, the common case.
 NotificationRequest request(const QString& identifier, const QString& subtitle, const QString& body, bool sound)
 {
-    return NotificationRequest {
-        identifier, NotificationContent {NotificationTexts::title, subtitle, body, identifier, sound, QVariantMap {}}};
+    return NotificationRequest{
+        identifier, NotificationContent{NotificationTexts::title, subtitle, body, identifier, sound, QVariantMap{}}};
 }
 
 QByteArray caseName(NotificationAuthorization status)
@@ -128,10 +128,10 @@ void NotificationManager::scheduleDailyReminder(int hour, int minute)
         return;
     }
     // The daily reminder has neither a thread nor user info.
-    const NotificationRequest daily {dailyReminderId,
-        NotificationContent {NotificationTexts::title, NotificationTexts::dailySubtitle, NotificationTexts::dailyBody,
-            QString(), true, QVariantMap {}}};
-    m_reminders->add(daily, CalendarTrigger {std::nullopt, std::clamp(hour, 0, 23), std::clamp(minute, 0, 59)});
+    const NotificationRequest daily{dailyReminderId,
+        NotificationContent{NotificationTexts::title, NotificationTexts::dailySubtitle, NotificationTexts::dailyBody,
+            QString(), true, QVariantMap{}}};
+    m_reminders->add(daily, CalendarTrigger{std::nullopt, std::clamp(hour, 0, 23), std::clamp(minute, 0, 59)});
 }
 
 void NotificationManager::cancelDailyReminder()
@@ -155,7 +155,7 @@ void NotificationManager::scheduleStreakReminder(std::optional<Date> date, int s
     }
     m_reminders->add(
         request(streakReminderId, NotificationTexts::streakSubtitle, NotificationTexts::streakBody(streakDays), false),
-        CalendarTrigger {QDate(local->year, local->month, local->day), local->hour, local->minute});
+        CalendarTrigger{QDate(local->year, local->month, local->day), local->hour, local->minute});
 }
 
 void NotificationManager::postPostureReminder(std::optional<double> goodRatio, double poorStreakSeconds)
@@ -185,10 +185,10 @@ void NotificationManager::postHeadphonesDisconnected()
 void NotificationManager::postSessionSummary(const PostureSession& session)
 {
     const QString sessionId = session.id.toString(QUuid::WithoutBraces).toUpper();
-    post(NotificationRequest {sessionSummaryThread + u'.' + sessionId,
-        NotificationContent {NotificationTexts::title, NotificationTexts::summaryHeadline(session),
+    post(NotificationRequest{sessionSummaryThread + u'.' + sessionId,
+        NotificationContent{NotificationTexts::title, NotificationTexts::summaryHeadline(session),
             NotificationTexts::summaryDetail(session, m_locale), sessionSummaryThread, false,
-            QVariantMap {{NotificationDelegate::sessionIdKey, sessionId}}}});
+            QVariantMap{{NotificationDelegate::sessionIdKey, sessionId}}}});
 }
 
 void NotificationManager::postUpdateInstallFailed(const QString& version)
@@ -257,7 +257,7 @@ void NotificationManager::deliver(const NotificationRequest& notification)
         waiting->next = notification;
         return;
     }
-    m_waiting.insert(notification.identifier, Waiting {});
+    m_waiting.insert(notification.identifier, Waiting{});
     const quint32 replaces = m_idsByIdentifier.value(notification.identifier, 0);
     m_center->notify(notification.content, replaces,
         [self = QPointer(this), identifier = notification.identifier, userInfo = notification.content.userInfo](
@@ -291,7 +291,7 @@ void NotificationManager::remember(const QString& identifier, quint32 id, const 
         m_idsByIdentifier.remove(holder->identifier);
     }
     m_idsByIdentifier.insert(identifier, id);
-    m_delivered.insert(id, Delivered {identifier, userInfo});
+    m_delivered.insert(id, Delivered{identifier, userInfo});
 }
 
 void NotificationManager::forget(quint32 id)
@@ -306,7 +306,7 @@ void NotificationManager::removeRequest(const QString& identifier)
 {
     m_reminders->remove(identifier);
     if (const auto waiting = m_waiting.find(identifier); waiting != m_waiting.end()) {
-        *waiting = Waiting {std::nullopt, true};
+        *waiting = Waiting{std::nullopt, true};
     }
     if (const auto id = m_idsByIdentifier.constFind(identifier); id != m_idsByIdentifier.cend()) {
         m_center->close(*id);

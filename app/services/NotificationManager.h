@@ -31,7 +31,7 @@ public:
     enum class Reminder { posture, movementBreak };
 
     // Two nudges of one kind are at least this far apart.
-    static constexpr std::chrono::seconds reminderInterval {30};
+    static constexpr std::chrono::seconds reminderInterval{30};
 
     // `calendar` places the daily and streak reminders on the local wall clock, and its locale
     // writes the masses of the session summary; `defaults` keeps the reminders across restarts.
@@ -97,10 +97,11 @@ private:
     QHash<QString, Waiting> m_waiting;
 };
 
-template <> struct EnumCases<NotificationManager::Reminder> {
-    static constexpr std::array values {
-        std::pair {NotificationManager::Reminder::posture, u"stelvane.postureReminder"},
-        std::pair {NotificationManager::Reminder::movementBreak, u"stelvane.breakReminder"},
+template <>
+struct EnumCases<NotificationManager::Reminder> {
+    static constexpr std::array values{
+        std::pair{NotificationManager::Reminder::posture, u"stelvane.postureReminder"},
+        std::pair{NotificationManager::Reminder::movementBreak, u"stelvane.breakReminder"},
     };
 };
 

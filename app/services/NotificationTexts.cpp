@@ -48,7 +48,7 @@ QString breakSubtitle(double monitoredSeconds)
 
 QString breakBody(int breakPromptCount)
 {
-    static const std::array<QString, 3> bodies {
+    static const std::array<QString, 3> bodies{
         QStringLiteral("Stand up, roll your shoulders, and look at something far away for a few seconds."),
         QStringLiteral("A short walk to the kettle counts. The best posture is your next one."),
         QStringLiteral("Reach both arms overhead, breathe out slowly, then settle back in."),

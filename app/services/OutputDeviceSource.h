@@ -13,8 +13,8 @@ namespace stelvane {
 struct OutputDeviceFacts {
     enum class PortKind { other, headphones, headset };
 
-    QString name;       // shown name; empty when the device has none
-    QString bus;        // transport such as "bluetooth", "usb" or "pci"; empty when unknown
+    QString name; // shown name; empty when the device has none
+    QString bus; // transport such as "bluetooth", "usb" or "pci"; empty when unknown
     QString formFactor; // such as "headphone", "headset" or "speaker"; empty when unknown
     PortKind activePort = PortKind::other;
 

@@ -16,8 +16,8 @@ namespace stelvane {
 template <class T>
 std::function<void(T)> queuedReply(QObject* receiver, QObject* context, std::function<void(T)> reply)
 {
-    return [receiver, guard = QPointer<QObject>(context), guarded = context != nullptr,
-               reply = std::move(reply)](T value) {
+    return [receiver, guard = QPointer<QObject>(context), guarded = context != nullptr, reply = std::move(reply)](
+               T value) {
         QMetaObject::invokeMethod(
             receiver,
             [guard, guarded, reply, value = std::move(value)]() mutable {

@@ -21,7 +21,7 @@ constexpr double recheckSeconds = 300.0;
 QJsonObject encode(const NotificationRequest& request, const CalendarTrigger& trigger)
 {
     const NotificationContent& content = request.content;
-    QJsonObject object {
+    QJsonObject object{
         {QStringLiteral("identifier"), request.identifier},
         {QStringLiteral("title"), content.title},
         {QStringLiteral("subtitle"), content.subtitle},
@@ -61,7 +61,7 @@ std::optional<std::pair<NotificationRequest, CalendarTrigger>> decode(const QJso
     reader.optional(u"date", day, json::toString);
     reader.optional(u"userInfo", userInfo, [](const QJsonValue& info) -> json::Result<QJsonObject> {
         if (!info.isObject()) {
-            return std::unexpected(json::Error {QStringLiteral("expected an object")});
+            return std::unexpected(json::Error{QStringLiteral("expected an object")});
         }
         return info.toObject();
     });
@@ -76,7 +76,7 @@ std::optional<std::pair<NotificationRequest, CalendarTrigger>> decode(const QJso
         }
     }
     content.userInfo = userInfo.toVariantMap();
-    return std::pair {request, trigger};
+    return std::pair{request, trigger};
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void ReminderSchedule::add(const NotificationRequest& request, const CalendarTri
     if (!next) {
         return;
     }
-    m_entries.push_back(Entry {request, trigger, *next, {}});
+    m_entries.push_back(Entry{request, trigger, *next, {}});
     arm(m_entries.back());
     save();
 }
@@ -203,7 +203,7 @@ void ReminderSchedule::load()
             changed = true;
             continue;
         }
-        m_entries.push_back(Entry {decoded->first, decoded->second, *next, {}});
+        m_entries.push_back(Entry{decoded->first, decoded->second, *next, {}});
         arm(m_entries.back());
     }
     if (changed) {

@@ -260,9 +260,8 @@ Async<> SystemVolumeDimmer::ramp(
 {
     const auto flow = co_await currentFlow();
     const auto stepPause = m_rampDuration / m_rampSteps;
-    const auto levelAt = [&](int step) {
-        return from + (to - from) * static_cast<float>(step) / static_cast<float>(m_rampSteps);
-    };
+    const auto levelAt
+        = [&](int step) { return from + (to - from) * static_cast<float>(step) / static_cast<float>(m_rampSteps); };
     for (int step = 1; step <= m_rampSteps; ++step) {
         if (flow->cancelled) {
             co_return;
@@ -417,9 +416,8 @@ void SystemVolumeDimmer::prunePendingRestores()
 {
     auto records = loadPendingRestores();
     const Date now = m_scheduler.now();
-    const auto dropped = std::erase_if(records, [now](const PendingRestore& record) {
-        return !(std::fabs(now.secondsSince(record.date)) <= recordLifetime);
-    });
+    const auto dropped = std::erase_if(records,
+        [now](const PendingRestore& record) { return !(std::fabs(now.secondsSince(record.date)) <= recordLifetime); });
     if (dropped > 0) {
         savePendingRestores(records);
     }

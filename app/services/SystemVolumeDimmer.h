@@ -32,17 +32,17 @@ public:
     // One device the dimmer has left lowered, as stored under pendingRestoresKey.
     struct PendingRestore {
         QString uid;
-        float level = 0.0F;                // the level to put back
-        float leftAt = 0.0F;               // the level last set, or read back after a ramp
+        float level = 0.0F; // the level to put back
+        float leftAt = 0.0F; // the level last set, or read back after a ramp
         std::optional<float> steppingFrom; // the level before the step in progress
-        Date date;                         // when written
+        Date date; // when written
 
         friend bool operator==(const PendingRestore&, const PendingRestore&) = default;
     };
 
-    SystemVolumeDimmer(SystemVolumeControlling& hal, Defaults& defaults, Scheduler& scheduler,
-        float dipFactor = 0.35F, std::chrono::nanoseconds rampDuration = std::chrono::milliseconds(120),
-        int rampSteps = 6, QObject* parent = nullptr);
+    SystemVolumeDimmer(SystemVolumeControlling& hal, Defaults& defaults, Scheduler& scheduler, float dipFactor = 0.35F,
+        std::chrono::nanoseconds rampDuration = std::chrono::milliseconds(120), int rampSteps = 6,
+        QObject* parent = nullptr);
     ~SystemVolumeDimmer() override;
 
     void dip(double seconds) override;
@@ -74,8 +74,8 @@ private:
     ReplyAwaiter<bool> setVolume(AudioDeviceId device, float level);
 
     void savePendingRestores(const std::vector<PendingRestore>& records);
-    void recordPendingRestore(const std::optional<QString>& uid, float level, float leftAt,
-        std::optional<float> steppingFrom);
+    void recordPendingRestore(
+        const std::optional<QString>& uid, float level, float leftAt, std::optional<float> steppingFrom);
     void removePendingRestore(const std::optional<QString>& uid);
     void removeRecordsEqualTo(const PendingRestore& record);
     void prunePendingRestores();

@@ -12,7 +12,7 @@ namespace stelvane {
 struct ToneSpec {
     struct Segment {
         double frequency = 0.0; // hertz
-        double duration = 0.0;  // seconds
+        double duration = 0.0; // seconds
         friend bool operator==(const Segment&, const Segment&) = default;
     };
 

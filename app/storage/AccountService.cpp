@@ -9,8 +9,8 @@
 
 namespace stelvane {
 
-AccountService::AccountService(SecureStoring& storage, AppleCredentialChecking& checker,
-    CredentialRevocationEvents& revocations, QObject* parent)
+AccountService::AccountService(
+    SecureStoring& storage, AppleCredentialChecking& checker, CredentialRevocationEvents& revocations, QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_checker(checker)

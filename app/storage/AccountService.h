@@ -21,7 +21,8 @@ class AccountService final : public QObject {
 
 public:
     static inline const QString profileKey = QStringLiteral("account.profile");
-    static inline const QString signInFailedMessage = QStringLiteral("Sign in with Apple didn't finish. Please try again.");
+    static inline const QString signInFailedMessage
+        = QStringLiteral("Sign in with Apple didn't finish. Please try again.");
 
     AccountService(SecureStoring& storage, AppleCredentialChecking& checker, CredentialRevocationEvents& revocations,
         QObject* parent = nullptr);

@@ -73,7 +73,7 @@ std::optional<DateInterval> HistoryStore::dayInterval(Date date) const
     if (!start || !end) {
         return std::nullopt;
     }
-    return DateInterval {*start, *end};
+    return DateInterval{*start, *end};
 }
 
 std::optional<PostureSession> HistoryStore::session(const QUuid& id) const
@@ -120,7 +120,7 @@ QList<DailyPostureSummary> HistoryStore::dailySummaries() const
         daySessions.append(session);
     }
     finishDay();
-    std::ranges::stable_sort(summaries, std::ranges::greater {}, &DailyPostureSummary::day);
+    std::ranges::stable_sort(summaries, std::ranges::greater{}, &DailyPostureSummary::day);
     return summaries;
 }
 

@@ -32,7 +32,7 @@ std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(
             return std::unexpected(row.error());
         }
         if (!*row || statement->columnText(0) != u"wal") {
-            return std::unexpected(StoreError {QStringLiteral("the store cannot use write-ahead logging")});
+            return std::unexpected(StoreError{QStringLiteral("the store cannot use write-ahead logging")});
         }
         // With the log, NORMAL syncs at checkpoints only: the store stays consistent across a power
         // loss, which may undo the latest saves, and a save no longer waits for the disk.

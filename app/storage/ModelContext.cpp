@@ -16,7 +16,7 @@ ModelContext::ModelContext(SqlDatabase database)
 qint64 ModelContext::insert(PostureSession session)
 {
     const qint64 key = --m_lastTemporaryKey;
-    m_pendingInserts.push_back(StoredSession {key, std::move(session)});
+    m_pendingInserts.push_back(StoredSession{key, std::move(session)});
     return key;
 }
 
@@ -105,7 +105,8 @@ void ModelContext::discardInserts(const std::vector<qint64>& keys)
 {
     // A set, since a failed import may discard millions of records at once.
     const QSet<qint64> discarded(keys.begin(), keys.end());
-    std::erase_if(m_pendingInserts, [&discarded](const StoredSession& pending) { return discarded.contains(pending.key); });
+    std::erase_if(
+        m_pendingInserts, [&discarded](const StoredSession& pending) { return discarded.contains(pending.key); });
 }
 
 } // namespace stelvane

@@ -32,8 +32,8 @@ std::array<CopyPair, 3> copyList(const QString& legacyPath, const QString& desti
 {
     const QString wal = QStringLiteral("-wal");
     const QString shm = QStringLiteral("-shm");
-    return {CopyPair {legacyPath, destinationPath}, CopyPair {legacyPath + wal, destinationPath + wal},
-        CopyPair {legacyPath + shm, destinationPath + shm}};
+    return {CopyPair{legacyPath, destinationPath}, CopyPair{legacyPath + wal, destinationPath + wal},
+        CopyPair{legacyPath + shm, destinationPath + shm}};
 }
 
 void removeTargets(const std::array<CopyPair, 3>& pairs)
@@ -85,7 +85,7 @@ std::expected<QString, StoreError> storeLocation(const QString& applicationDataF
     const QString folder = QDir(applicationDataFolder).filePath(storeFolderName);
     // mkpath accepts an existing folder and makes missing parents.
     if (applicationDataFolder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        return std::unexpected(StoreError {QStringLiteral("cannot create the folder %1").arg(folder)});
+        return std::unexpected(StoreError{QStringLiteral("cannot create the folder %1").arg(folder)});
     }
     return QDir(folder).filePath(storeFileName);
 }
@@ -163,7 +163,7 @@ std::unique_ptr<ModelContainer> makeInMemoryContainer()
 ContainerResult openLocalOnly(const ModelConfiguration& configuration)
 {
     if (configuration.cloudDatabase) {
-        return std::unexpected(StoreError {QStringLiteral("cloud mirroring is not available on this system")});
+        return std::unexpected(StoreError{QStringLiteral("cloud mirroring is not available on this system")});
     }
     return ModelContainer::open(configuration);
 }

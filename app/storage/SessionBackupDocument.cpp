@@ -61,7 +61,7 @@ constexpr bool isLeapYear(qint64 year)
 
 constexpr int daysInMonth(qint64 year, int month)
 {
-    constexpr std::array<int, 12> days {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeapYear(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
@@ -87,8 +87,8 @@ std::optional<Date> parseDate(QStringView text)
     if (text.size() < wholeLength + 1 || text.size() > wholeLength + 2 + maximumFractionDigits) {
         return std::nullopt;
     }
-    for (auto [position, separator] : {std::pair {4, u'-'}, std::pair {7, u'-'}, std::pair {10, u'T'},
-             std::pair {13, u':'}, std::pair {16, u':'}}) {
+    for (auto [position, separator] :
+        {std::pair{4, u'-'}, std::pair{7, u'-'}, std::pair{10, u'T'}, std::pair{13, u':'}, std::pair{16, u':'}}) {
         if (text[position] != separator) {
             return std::nullopt;
         }
@@ -125,7 +125,7 @@ std::optional<Date> parseDate(QStringView text)
 
     const qint64 days = daysFromCivil(*year, static_cast<int>(*month), static_cast<int>(*day)) - referenceDay;
     const qint64 whole = days * secondsPerDay + *hour * 3600 + *minute * 60 + *second;
-    return Date {static_cast<double>(whole) + fraction};
+    return Date{static_cast<double>(whole) + fraction};
 }
 
 // ---- Reading: the generic value, parsed once, is decoded into the typed document.
@@ -140,7 +140,7 @@ std::optional<qint64> integerOf(const QJsonValue& value)
 json::Result<Date> toBackupDate(const QJsonValue& value)
 {
     if (!value.isString()) {
-        return std::unexpected(json::Error {QStringLiteral("expected a date text")});
+        return std::unexpected(json::Error{QStringLiteral("expected a date text")});
     }
     return SessionBackupDocument::decodeISO8601Date(value.toString());
 }
@@ -158,7 +158,7 @@ json::Result<QUuid> toUuid(const QJsonValue& value)
         canonical = (i == 8 || i == 13 || i == 18 || i == 23) ? text[i] == u'-' : isHex(text[i]);
     }
     if (!canonical) {
-        return std::unexpected(json::Error {QStringLiteral("expected a UUID")});
+        return std::unexpected(json::Error{QStringLiteral("expected a UUID")});
     }
     return QUuid::fromString(text);
 }
@@ -166,7 +166,7 @@ json::Result<QUuid> toUuid(const QJsonValue& value)
 json::Result<QList<SessionSample>> toSamples(const QJsonValue& value)
 {
     if (!value.isArray()) {
-        return std::unexpected(json::Error {QStringLiteral("expected an array")});
+        return std::unexpected(json::Error{QStringLiteral("expected an array")});
     }
     const QJsonArray array = value.toArray();
     QList<SessionSample> samples;
@@ -226,7 +226,7 @@ std::optional<SessionBackupDocument> documentFrom(const QJsonObject& object)
     QJsonArray sessions;
     reader.required(u"sessions", sessions, [](const QJsonValue& value) -> json::Result<QJsonArray> {
         if (!value.isArray()) {
-            return std::unexpected(json::Error {QStringLiteral("expected an array")});
+            return std::unexpected(json::Error{QStringLiteral("expected an array")});
         }
         return value.toArray();
     });
@@ -291,7 +291,7 @@ public:
             m_failed = true;
             return;
         }
-        std::array<char, 32> buffer {};
+        std::array<char, 32> buffer{};
         const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
         m_out.append(buffer.data(), written.ptr - buffer.data());
     }
@@ -299,7 +299,7 @@ public:
     void integer(const char* name, qint64 value)
     {
         key(name);
-        std::array<char, 24> buffer {};
+        std::array<char, 24> buffer{};
         const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
         m_out.append(buffer.data(), written.ptr - buffer.data());
     }
@@ -318,7 +318,7 @@ public:
             m_failed = true;
             return;
         }
-        std::array<char, 512> buffer {};
+        std::array<char, 512> buffer{};
         char* p = buffer.data();
         const auto put = [&p](std::string_view text) {
             std::memcpy(p, text.data(), text.size());
@@ -446,7 +446,7 @@ json::Result<Date> SessionBackupDocument::decodeISO8601Date(QStringView text)
     if (auto date = parseDate(text)) {
         return *date;
     }
-    return std::unexpected(json::Error {QStringLiteral("Not an ISO 8601 date: ") + text.toString()});
+    return std::unexpected(json::Error{QStringLiteral("Not an ISO 8601 date: ") + text.toString()});
 }
 
 std::optional<QByteArray> SessionBackupDocument::encodeISO8601Date(Date date)
@@ -468,7 +468,7 @@ std::optional<QByteArray> SessionBackupDocument::encodeISO8601Date(Date date)
         --days;
     }
     const CivilDate civil = civilFromDays(days + referenceDay);
-    std::array<char, 32> buffer {};
+    std::array<char, 32> buffer{};
     const int length = std::snprintf(buffer.data(), buffer.size(), "%04lld-%02d-%02dT%02lld:%02lld:%02lld.%03lldZ",
         static_cast<long long>(civil.year), civil.month, civil.day, static_cast<long long>(ofDay / 3'600'000),
         static_cast<long long>(ofDay / 60'000 % 60), static_cast<long long>(ofDay / 1000 % 60),

@@ -19,7 +19,7 @@ namespace stelvane {
 // exported, the app's version and every session. Dates are ISO 8601 texts in UTC
 // ("2025-03-14T09:26:53.589Z"); the file is outside input and is read strictly.
 struct SessionBackupDocument {
-    static constexpr QLatin1String formatIdentifier {"global.orrowin.stelvane.session-backup"};
+    static constexpr QLatin1String formatIdentifier{"global.orrowin.stelvane.session-backup"};
     static constexpr qint64 currentSchemaVersion = 2;
     // The largest file read or written: 1 GiB holds about a decade of daily hour-long sessions.
     static constexpr qint64 maximumFileSize = 1'073'741'824;

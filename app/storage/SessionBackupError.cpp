@@ -32,7 +32,8 @@ QString SessionBackupError::recoverySuggestion() const
     case Case::unreadableFile:
         return detail + QStringLiteral(" Check the file is still where you left it, then try again.");
     case Case::unsupportedSchemaVersion:
-        return QStringLiteral("The file uses format version %1; this app reads up to %2. Update Stelvane, then import again.")
+        return QStringLiteral(
+            "The file uses format version %1; this app reads up to %2. Update Stelvane, then import again.")
             .arg(found)
             .arg(supported);
     case Case::writeFailed:

@@ -36,7 +36,7 @@ QString reason(const char* text)
 
 SessionBackupRecord SessionBackupRecord::fromSession(const PostureSession& session)
 {
-    return SessionBackupRecord {
+    return SessionBackupRecord{
         .id = session.id,
         .startDate = session.startDate,
         .endDate = session.endDate,
@@ -59,7 +59,7 @@ PostureSession SessionBackupRecord::makeSession() const
     if (!samples.isEmpty()) {
         series = SessionSample::encodeSeries(samples).value_or(QByteArray());
     }
-    return PostureSession {
+    return PostureSession{
         .id = id,
         .startDate = startDate,
         .endDate = endDate,
@@ -146,7 +146,7 @@ SessionBackupRecord::Validation SessionBackupRecord::validate(const QList<Sessio
     result.valid.reserve(records.size());
     for (qsizetype index = 0; index < records.size(); ++index) {
         if (auto problem = problemOf(records[index])) {
-            result.issues.append(SessionBackupIssue {index, std::move(*problem)});
+            result.issues.append(SessionBackupIssue{index, std::move(*problem)});
         } else {
             result.valid.append(records[index]);
         }

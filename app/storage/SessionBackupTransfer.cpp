@@ -25,7 +25,7 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
     // the buffer grows with what actually arrives, up to the limit.
     constexpr qint64 chunk = 1 << 20;
     QByteArray data;
-    data.reserve(std::clamp(file.size(), qint64 {0}, wanted));
+    data.reserve(std::clamp(file.size(), qint64{0}, wanted));
     while (data.size() < wanted) {
         const qint64 step = std::min(chunk, wanted - data.size());
         const qsizetype before = data.size();
@@ -52,8 +52,7 @@ std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const Q
 }
 
 std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupData(
-    const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion,
-    qint64 sizeLimit)
+    const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit)
 {
     SessionBackupDocument document;
     document.exportedAt = exportedAt;
@@ -96,7 +95,7 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::m
     if (auto inserted = history.insertSessions(newSessions); !inserted) {
         return std::unexpected(SessionBackupError::saveFailed(inserted.error().message));
     }
-    return SessionImportOutcome {
+    return SessionImportOutcome{
         .imported = newSessions.size(),
         .duplicates = plan.duplicates,
         .conflicts = plan.conflicts,

@@ -31,8 +31,8 @@ public:
     static std::expected<void, SessionBackupError> writeFile(const QString& path, const QByteArray& data);
 
     // The encoded backup of `sessions` (the whole history, newest first).
-    static std::expected<QByteArray, SessionBackupError> makeBackupData(
-        const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion,
+    static std::expected<QByteArray, SessionBackupError> makeBackupData(const QList<PostureSession>& sessions,
+        Date exportedAt, const std::optional<QString>& appVersion,
         qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
 
     // Adds the document's new sessions to the history in one batch; nothing stored is changed.

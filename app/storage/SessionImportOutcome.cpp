@@ -74,16 +74,18 @@ QString SessionImportOutcome::message(const SessionImportOutcome& outcome)
 {
     QStringList paragraphs;
     if (outcome.imported == 0 && outcome.duplicates > 0 && outcome.issues.isEmpty()) {
-        paragraphs.append(QStringLiteral("Every session in that backup was already in your history, so nothing changed."));
+        paragraphs.append(
+            QStringLiteral("Every session in that backup was already in your history, so nothing changed."));
     } else if (outcome.duplicates == 1) {
         paragraphs.append(QStringLiteral("1 session was already in your history and was left as recorded."));
     } else if (outcome.duplicates > 1) {
-        paragraphs.append(
-            QStringLiteral("%1 sessions were already in your history and were left as recorded.").arg(outcome.duplicates));
+        paragraphs.append(QStringLiteral("%1 sessions were already in your history and were left as recorded.")
+                .arg(outcome.duplicates));
     }
     if (outcome.conflicts > 0) {
-        const QString count = outcome.conflicts == 1 ? QStringLiteral("1 of those recorded different details")
-                                                     : QStringLiteral("%1 of those recorded different details").arg(outcome.conflicts);
+        const QString count = outcome.conflicts == 1
+            ? QStringLiteral("1 of those recorded different details")
+            : QStringLiteral("%1 of those recorded different details").arg(outcome.conflicts);
         paragraphs.append(count + QStringLiteral(" from the copy on this Mac. The copy on this Mac was kept."));
     }
     if (!outcome.issues.isEmpty()) {

@@ -13,26 +13,25 @@ struct ColumnAddition {
 };
 
 // Column defaults are the record's defaults: the distant past for dates, 5.4 kg for the load.
-constexpr std::array columnAdditions {
-    ColumnAddition {"Z_ENT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_ENT INTEGER"},
-    ColumnAddition {"Z_OPT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_OPT INTEGER"},
-    ColumnAddition {"ZID", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZID BLOB"},
-    ColumnAddition {"ZSTARTDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSTARTDATE TIMESTAMP DEFAULT -63114076800.0"},
-    ColumnAddition {"ZENDDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZENDDATE TIMESTAMP DEFAULT -63114076800.0"},
-    ColumnAddition {
+constexpr std::array columnAdditions{
+    ColumnAddition{"Z_ENT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_ENT INTEGER"},
+    ColumnAddition{"Z_OPT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN Z_OPT INTEGER"},
+    ColumnAddition{"ZID", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZID BLOB"},
+    ColumnAddition{"ZSTARTDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSTARTDATE TIMESTAMP DEFAULT -63114076800.0"},
+    ColumnAddition{"ZENDDATE", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZENDDATE TIMESTAMP DEFAULT -63114076800.0"},
+    ColumnAddition{
         "ZGOODPOSTUREDURATION", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZGOODPOSTUREDURATION FLOAT DEFAULT 0"},
-    ColumnAddition {
+    ColumnAddition{
         "ZPOORPOSTUREDURATION", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZPOORPOSTUREDURATION FLOAT DEFAULT 0"},
-    ColumnAddition {"ZWARNINGCOUNT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZWARNINGCOUNT INTEGER DEFAULT 0"},
-    ColumnAddition {"ZLONGESTGOODSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTGOODSTREAK FLOAT DEFAULT 0"},
-    ColumnAddition {"ZLONGESTPOORSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTPOORSTREAK FLOAT DEFAULT 0"},
-    ColumnAddition {"ZAVERAGEPITCHDELTA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGEPITCHDELTA FLOAT DEFAULT 0"},
-    ColumnAddition {
+    ColumnAddition{"ZWARNINGCOUNT", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZWARNINGCOUNT INTEGER DEFAULT 0"},
+    ColumnAddition{"ZLONGESTGOODSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTGOODSTREAK FLOAT DEFAULT 0"},
+    ColumnAddition{"ZLONGESTPOORSTREAK", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZLONGESTPOORSTREAK FLOAT DEFAULT 0"},
+    ColumnAddition{"ZAVERAGEPITCHDELTA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGEPITCHDELTA FLOAT DEFAULT 0"},
+    ColumnAddition{
         "ZSENSITIVITYRAW", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSENSITIVITYRAW VARCHAR DEFAULT 'balanced'"},
-    ColumnAddition {
-        "ZAVERAGENECKLOADKG", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGENECKLOADKG FLOAT DEFAULT 5.4"},
-    ColumnAddition {"ZSAMPLESERIESDATA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSAMPLESERIESDATA BLOB DEFAULT X''"},
-    ColumnAddition {"ZBREAKSTAKEN", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZBREAKSTAKEN INTEGER DEFAULT 0"},
+    ColumnAddition{"ZAVERAGENECKLOADKG", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZAVERAGENECKLOADKG FLOAT DEFAULT 5.4"},
+    ColumnAddition{"ZSAMPLESERIESDATA", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZSAMPLESERIESDATA BLOB DEFAULT X''"},
+    ColumnAddition{"ZBREAKSTAKEN", "ALTER TABLE ZPOSTURESESSION ADD COLUMN ZBREAKSTAKEN INTEGER DEFAULT 0"},
 };
 
 constexpr SqlText createTable = R"(
@@ -66,9 +65,10 @@ CREATE INDEX IF NOT EXISTS ZPOSTURESESSION_SUMMARY_INDEX ON ZPOSTURESESSION (
 )";
 
 // Joins fixed fragments into one fixed statement text at compile time.
-template <std::size_t... N> consteval auto joined(const char (&... parts)[N])
+template <std::size_t... N>
+consteval auto joined(const char (&... parts)[N])
 {
-    std::array<char, (N + ...) - sizeof...(N) + 1> text {};
+    std::array<char, (N + ...) - sizeof...(N) + 1> text{};
     std::size_t at = 0;
     ((std::copy_n(parts, N - 1, text.begin() + at), at += N - 1), ...);
     text.back() = '\0';
@@ -118,7 +118,7 @@ StoredSession readRow(const SqlStatement& row)
 {
     // Identifiers are RFC 4122 bytes; anything else reads as the nil identifier.
     const QByteArray idBytes = row.columnBlob(1);
-    static const PostureSession defaults {.id = QUuid()};
+    static const PostureSession defaults{.id = QUuid()};
     return StoredSession{
         .key = row.columnInt64(0),
         .session = PostureSession{
@@ -139,7 +139,8 @@ StoredSession readRow(const SqlStatement& row)
     };
 }
 
-template <class Visit> std::expected<void, StoreError> forEachRow(SqlStatement& statement, Visit visit)
+template <class Visit>
+std::expected<void, StoreError> forEachRow(SqlStatement& statement, Visit visit)
 {
     while (true) {
         auto row = statement.step();
@@ -199,7 +200,7 @@ std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
         return std::unexpected(row.error());
     }
     if (!*row) {
-        return std::unexpected(StoreError {QStringLiteral("counting sessions returned no row")});
+        return std::unexpected(StoreError{QStringLiteral("counting sessions returned no row")});
     }
     return statement->columnInt64(0);
 }

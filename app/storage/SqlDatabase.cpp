@@ -94,7 +94,7 @@ std::expected<void, StoreError> SqlDatabase::execute(SqlText sql)
     char* message = nullptr;
     const int result = sqlite3_exec(m_db, sql.text, nullptr, nullptr, &message);
     if (result != SQLITE_OK) {
-        StoreError error {message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(result)), result};
+        StoreError error{message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(result)), result};
         sqlite3_free(message);
         return std::unexpected(error);
     }
@@ -122,7 +122,7 @@ StoreError SqlDatabase::errorFrom(sqlite3* db, int result)
     // The connection's message describes its latest failure with detail; without a connection
     // only the code's text is known.
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(result);
-    return StoreError {QString::fromUtf8(message), result};
+    return StoreError{QString::fromUtf8(message), result};
 }
 
 } // namespace stelvane

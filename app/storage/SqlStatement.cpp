@@ -77,7 +77,7 @@ SqlStatement& SqlStatement::bind(int index, const QByteArray& value)
 std::expected<bool, StoreError> SqlStatement::step()
 {
     if (m_bindError != 0) {
-        return std::unexpected(StoreError {
+        return std::unexpected(StoreError{
             QStringLiteral("binding a parameter failed: %1").arg(QString::fromUtf8(sqlite3_errstr(m_bindError))),
             m_bindError});
     }

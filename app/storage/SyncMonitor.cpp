@@ -68,8 +68,7 @@ SyncMonitor::ParsedEvent SyncMonitor::parseEvent(const std::optional<CloudSyncEv
         return {ParsedEvent::Kind::inFlight};
     }
     return {ParsedEvent::Kind::finished, event->succeeded,
-        event->cloudErrorCode == CloudSyncEvent::notAuthenticatedCode,
-        event->type == CloudSyncEventType::importing};
+        event->cloudErrorCode == CloudSyncEvent::notAuthenticatedCode, event->type == CloudSyncEventType::importing};
 }
 
 void SyncMonitor::handleRemoteChange()

@@ -26,8 +26,8 @@ public:
         bool isImport = false;
     };
 
-    SyncMonitor(bool isActive, PrunableHistory& history, CloudAccountStatusProviding& account,
-        CloudSyncEvents& events, QObject* parent = nullptr);
+    SyncMonitor(bool isActive, PrunableHistory& history, CloudAccountStatusProviding& account, CloudSyncEvents& events,
+        QObject* parent = nullptr);
 
     SyncStatus status() const { return m_status; }
     bool isActive() const { return m_isActive; }

@@ -43,7 +43,7 @@ class PortalSettingsProxy : public QDBusAbstractInterface {
 public:
     PortalSettingsProxy(const QDBusConnection& bus, QObject* parent)
         : QDBusAbstractInterface(QStringLiteral("org.freedesktop.portal.Desktop"),
-            QStringLiteral("/org/freedesktop/portal/desktop"), "org.freedesktop.portal.Settings", bus, parent)
+              QStringLiteral("/org/freedesktop/portal/desktop"), "org.freedesktop.portal.Settings", bus, parent)
     {
     }
 

@@ -57,16 +57,15 @@ QByteArray XdgAutostartEntry::contents(const QString& executablePath)
 {
     const QString exec = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executablePath));
     const QString tryExec = desktop_entry::escapeValue(executablePath);
-    const QString text = QStringLiteral(
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Version=1.0\n"
-        "Name=Stelvane\n"
-        "Comment=Posture coach for head-tracking headphones\n"
-        "Exec=%1\n"
-        "TryExec=%2\n"
-        "Terminal=false\n"
-        "X-GNOME-Autostart-enabled=true\n")
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Version=1.0\n"
+                                        "Name=Stelvane\n"
+                                        "Comment=Posture coach for head-tracking headphones\n"
+                                        "Exec=%1\n"
+                                        "TryExec=%2\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n")
                              .arg(exec, tryExec);
     return text.toUtf8();
 }
@@ -113,7 +112,8 @@ std::expected<void, LoginItemError> XdgAutostartEntry::registerItem()
             LoginItemError{QStringLiteral("Stelvane's location contains \"=\", which a login item cannot name.")});
     }
     if (!QDir().mkpath(autostartDir())) {
-        return std::unexpected(LoginItemError{QStringLiteral("The folder %1 could not be created.").arg(autostartDir())});
+        return std::unexpected(
+            LoginItemError{QStringLiteral("The folder %1 could not be created.").arg(autostartDir())});
     }
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly)) {

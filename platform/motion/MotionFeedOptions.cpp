@@ -21,8 +21,10 @@ const QString udpOption = QStringLiteral("motion-udp");
 void addMotionFeedOptions(QCommandLineParser& parser)
 {
     parser.addOption({replayOption, QStringLiteral("Replay head motion recorded in <file>."), QStringLiteral("file")});
-    parser.addOption({replaySpeedOption, QStringLiteral("Replay <factor> times faster than recorded."), QStringLiteral("factor")});
-    parser.addOption({udpOption, QStringLiteral("Listen for a head tracker on 127.0.0.1 <port>."), QStringLiteral("port")});
+    parser.addOption(
+        {replaySpeedOption, QStringLiteral("Replay <factor> times faster than recorded."), QStringLiteral("factor")});
+    parser.addOption(
+        {udpOption, QStringLiteral("Listen for a head tracker on 127.0.0.1 <port>."), QStringLiteral("port")});
 }
 
 std::expected<MotionFeedChoice, QString> motionFeedChoice(const QCommandLineParser& parser, quint16 defaultUdpPort)
@@ -57,7 +59,8 @@ std::expected<MotionFeedChoice, QString> motionFeedChoice(const QCommandLinePars
 std::unique_ptr<HeadphoneMotionService> makeMotionFeed(const MotionFeedChoice& choice)
 {
     if (choice.kind == MotionFeedChoice::Kind::replay) {
-        return std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(choice.replayPath, choice.replaySpeed));
+        return std::make_unique<HeadMotionFeed>(
+            std::make_unique<ReplayMotionSource>(choice.replayPath, choice.replaySpeed));
     }
     return std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(choice.udpPort));
 }

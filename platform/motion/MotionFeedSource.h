@@ -21,7 +21,7 @@ public:
     virtual ~MotionFeedSource() = default;
     virtual bool isAvailable() const = 0;
     // Called on the starting thread just before the worker starts.
-    virtual void willStart() {}
+    virtual void willStart() { }
     // Runs on the feed's worker thread until `stop` is requested or the source has no more.
     virtual void run(std::stop_token stop, MotionFeedSink& sink) = 0;
 };

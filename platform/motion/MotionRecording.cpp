@@ -47,8 +47,13 @@ std::expected<std::optional<DeviceMotion>, QString> parseRecordingLine(QByteArra
 QByteArray formatRecordingLine(const DeviceMotion& motion)
 {
     const std::array values{
-        motion.attitude.pitch, motion.attitude.yaw, motion.attitude.roll,
-        motion.gravity.x, motion.gravity.y, motion.gravity.z, motion.timestamp,
+        motion.attitude.pitch,
+        motion.attitude.yaw,
+        motion.attitude.roll,
+        motion.gravity.x,
+        motion.gravity.y,
+        motion.gravity.z,
+        motion.timestamp,
     };
     QByteArray line;
     for (const double value : values) {

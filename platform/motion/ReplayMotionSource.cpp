@@ -82,7 +82,8 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         // Due times count from the first reading, so waiting never drifts; a timestamp that
         // goes back is due at once.
         const double offset = std::clamp((motion.timestamp - *firstTimestamp) / m_speed, 0.0, maxOffsetSeconds);
-        const auto due = startedAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(offset));
+        const auto due = startedAt
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(offset));
         std::unique_lock lock(waitLock);
         wake.wait_until(lock, stop, due, [] { return false; });
         if (stop.stop_requested()) {

@@ -67,7 +67,8 @@ UdpMotionSource::UdpMotionSource(quint16 port, std::chrono::milliseconds silence
     socklen_t length = sizeof address;
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
         || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        qCWarning(lcMotion) << "Cannot listen for the head tracker on 127.0.0.1 port" << port << ":" << errnoText(errno);
+        qCWarning(lcMotion) << "Cannot listen for the head tracker on 127.0.0.1 port" << port << ":"
+                            << errnoText(errno);
         ::close(m_socket);
         m_socket = -1;
         return;
@@ -94,8 +95,7 @@ void UdpMotionSource::willStart()
         return;
     }
     std::array<std::byte, 1> scrap{};
-    while (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) >= 0 || errno == EINTR) {
-    }
+    while (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) >= 0 || errno == EINTR) { }
 }
 
 void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
@@ -142,8 +142,8 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         while (true) {
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t received = ::recvfrom(m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const ssize_t received = ::recvfrom(
+                m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (received < 0) {
                 if (errno == EINTR) {
                     continue;

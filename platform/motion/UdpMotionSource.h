@@ -32,7 +32,6 @@ public:
     void run(std::stop_token stop, MotionFeedSink& sink) override;
 
 private:
-
     int m_socket = -1;
     quint16 m_port = 0;
     std::chrono::milliseconds m_silenceLimit;

@@ -60,7 +60,7 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(
         SLOT(actionInvoked(quint32, QString, QDBusMessage)));
     m_bus.connect(QString(), objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
         SLOT(notificationClosed(quint32, quint32, QDBusMessage)));
-    queryAuthorization([](NotificationAuthorization) {});
+    queryAuthorization([](NotificationAuthorization) { });
 }
 
 void FreedesktopNotificationCenter::queryAuthorization(std::function<void(NotificationAuthorization)> done)
@@ -115,11 +115,11 @@ void FreedesktopNotificationCenter::notify(
             const bool markup = list.typeId() != QMetaType::QStringList
                 || list.toStringList().contains(QStringLiteral("body-markup"));
             const QVariantMap hints = content.sound
-                ? QVariantMap {{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
-                : QVariantMap {{QStringLiteral("suppress-sound"), true}};
+                ? QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
+                : QVariantMap{{QStringLiteral("suppress-sound"), true}};
             QDBusMessage call = serverCall(QStringLiteral("Notify"));
             call << content.title << replacesId << QString() << content.title << bodyText(content, markup)
-                 << QStringList {QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+                 << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
             whenAnswered(m_bus.asyncCall(call), [done](const QDBusMessage& reply) {
                 const QVariant id = reply.arguments().value(0);
                 if (reply.type() != QDBusMessage::ReplyMessage || id.typeId() != QMetaType::UInt) {

@@ -15,15 +15,15 @@ struct Candidate {
 
 const std::array<Candidate, 6>& candidates()
 {
-    static const std::array<Candidate, 6> list {
-        Candidate {{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie")},
+    static const std::array<Candidate, 6> list{
+        Candidate{{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie")},
             QStringLiteral("gnome-control-center"), {QStringLiteral("notifications")}},
-        Candidate {{QStringLiteral("KDE")}, QStringLiteral("systemsettings"), {QStringLiteral("kcm_notifications")}},
-        Candidate {{QStringLiteral("KDE")}, QStringLiteral("systemsettings5"), {QStringLiteral("kcm_notifications")}},
-        Candidate {
+        Candidate{{QStringLiteral("KDE")}, QStringLiteral("systemsettings"), {QStringLiteral("kcm_notifications")}},
+        Candidate{{QStringLiteral("KDE")}, QStringLiteral("systemsettings5"), {QStringLiteral("kcm_notifications")}},
+        Candidate{
             {QStringLiteral("X-Cinnamon")}, QStringLiteral("cinnamon-settings"), {QStringLiteral("notifications")}},
-        Candidate {{QStringLiteral("XFCE")}, QStringLiteral("xfce4-notifyd-config"), {}},
-        Candidate {{QStringLiteral("MATE")}, QStringLiteral("mate-notification-properties"), {}},
+        Candidate{{QStringLiteral("XFCE")}, QStringLiteral("xfce4-notifyd-config"), {}},
+        Candidate{{QStringLiteral("MATE")}, QStringLiteral("mate-notification-properties"), {}},
     };
     return list;
 }
@@ -40,7 +40,7 @@ std::optional<ProgramCommand> notificationSettingsCommand(
             continue;
         }
         if (const QString path = findExecutable(candidate.program); !path.isEmpty()) {
-            return ProgramCommand {path, candidate.arguments};
+            return ProgramCommand{path, candidate.arguments};
         }
     }
     return std::nullopt;

@@ -294,8 +294,9 @@ void PulseConnection::Private::onContextState(pa_context* context, void* userdat
     case PA_CONTEXT_READY:
         qCInfo(lcAudio) << "connected to the sound server";
         d->m_reportedLoss = false;
-        if (pa_operation* operation = pa_context_subscribe(
-                context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr)) {
+        if (pa_operation* operation = pa_context_subscribe(context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+                nullptr)) {
             pa_operation_unref(operation);
         }
         d->notifyChanged();
@@ -319,7 +320,8 @@ void PulseConnection::Private::onEvent(pa_context*, pa_subscription_event_type_t
     static_cast<Private*>(userdata)->notifyChanged();
 }
 
-void PulseConnection::Private::onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata)
+void PulseConnection::Private::onRetry(
+    pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata)
 {
     auto* d = static_cast<Private*>(userdata);
     api->time_free(event);

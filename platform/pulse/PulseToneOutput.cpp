@@ -79,8 +79,8 @@ bool PulseToneOutput::start()
     }
     pa_stream_set_state_callback(m_stream, &onStreamState, this);
     const auto unset = static_cast<uint32_t>(-1);
-    const pa_buffer_attr buffering{unset, static_cast<uint32_t>(pa_usec_to_bytes(targetLatency, &sampleSpec)),
-        unset, unset, unset};
+    const pa_buffer_attr buffering{
+        unset, static_cast<uint32_t>(pa_usec_to_bytes(targetLatency, &sampleSpec)), unset, unset, unset};
     if (pa_stream_connect_playback(m_stream, nullptr, &buffering, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
         qCWarning(lcAudio) << "cannot open the cue stream:" << pa_strerror(pa_context_errno(context));
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -102,9 +102,8 @@ void PulseToneOutput::stop()
     }
     // A sink may hold audio for a while before it sounds; closing the stream would cut it off.
     pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_operation* drain = pa_stream_get_state(stream) == PA_STREAM_READY
-        ? pa_stream_drain(stream, &onDrained, nullptr)
-        : nullptr;
+    pa_operation* drain
+        = pa_stream_get_state(stream) == PA_STREAM_READY ? pa_stream_drain(stream, &onDrained, nullptr) : nullptr;
     if (!drain) {
         close(stream);
         return;
@@ -192,8 +191,8 @@ void PulseToneOutput::writePending()
     }
     // A cue is far below the stream's maximum length, so the server takes it whole; libpulse
     // copies the samples.
-    if (pa_stream_write(m_stream, m_pending.constData(), static_cast<size_t>(m_pending.size()), nullptr, 0,
-            PA_SEEK_RELATIVE)
+    if (pa_stream_write(
+            m_stream, m_pending.constData(), static_cast<size_t>(m_pending.size()), nullptr, 0, PA_SEEK_RELATIVE)
         < 0) {
         qCWarning(lcAudio) << "cannot write the cue:" << pa_strerror(pa_context_errno(pa_stream_get_context(m_stream)));
     }

@@ -16,7 +16,8 @@ class PulseVolumeBackend final : public OutputVolumeBackend {
 public:
     static constexpr std::chrono::milliseconds defaultAnswerLimit{1500};
 
-    explicit PulseVolumeBackend(PulseConnection& connection, std::chrono::milliseconds answerLimit = defaultAnswerLimit);
+    explicit PulseVolumeBackend(
+        PulseConnection& connection, std::chrono::milliseconds answerLimit = defaultAnswerLimit);
 
     float maximumVolume() const override;
     std::optional<AudioDeviceId> defaultOutputDevice() override;

@@ -21,7 +21,8 @@ const QString screenSaverName = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 // Runs `done` with the reply of `call` while `context` exists.
-template <class Reply, class Done> void onReply(const QDBusPendingCall& call, QObject* context, Done done)
+template <class Reply, class Done>
+void onReply(const QDBusPendingCall& call, QObject* context, Done done)
 {
     auto* watcher = new QDBusPendingCallWatcher(call, context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [done](QDBusPendingCallWatcher* finished) {

@@ -42,7 +42,7 @@ public:
         fanout->add(stream->continuation());
         return stream;
     }
-    void refreshAvailability() override {}
+    void refreshAvailability() override { }
 
     // Hands the sample to every open stream and lets it reach the main-thread consumers.
     void deliver(const PitchSample& sample)
@@ -108,10 +108,10 @@ public:
             done(granted);
         }
     }
-    void installDelegate(std::function<void(const QUuid&)>) override {}
-    void scheduleDailyReminder(int, int) override {}
-    void cancelDailyReminder() override {}
-    void scheduleStreakReminder(std::optional<Date>, int) override {}
+    void installDelegate(std::function<void(const QUuid&)>) override { }
+    void scheduleDailyReminder(int, int) override { }
+    void cancelDailyReminder() override { }
+    void scheduleStreakReminder(std::optional<Date>, int) override { }
     void postPostureReminder(std::optional<double> goodRatio, double poorStreakSeconds) override
     {
         postureReminders.push_back({goodRatio, poorStreakSeconds});
@@ -121,9 +121,9 @@ public:
         breakReminders.push_back({breakPromptCount, monitoredSeconds});
     }
     void postHeadphonesDisconnected() override { ++disconnectNotices; }
-    void postSessionSummary(const PostureSession&) override {}
-    void postUpdateInstallFailed(const QString&) override {}
-    void openNotificationSettings() override {}
+    void postSessionSummary(const PostureSession&) override { }
+    void postUpdateInstallFailed(const QString&) override { }
+    void openNotificationSettings() override { }
 
     std::vector<PostureReminder> postureReminders;
     std::vector<BreakReminder> breakReminders;

@@ -43,15 +43,15 @@ public:
     bool holdsActivity() const { return coordinator.holdsActivity() && activity.held.size() == 1; }
 
     // 2024-05-06 10:00 in Berlin.
-    VirtualScheduler scheduler {Date::fromUnixSeconds(1'714'982'400.0)};
+    VirtualScheduler scheduler{Date::fromUnixSeconds(1'714'982'400.0)};
     MemoryDefaults defaults;
-    SettingsStore settings {defaults};
+    SettingsStore settings{defaults};
     FakeSession session;
     FakeSystemState system;
     FakeDeviceMonitor devices;
     FakeActivity activity;
-    SessionLifecycleCoordinator coordinator {session, settings, devices, system, activity};
-    SnoozeController snooze {session, scheduler, berlinCalendar()};
+    SessionLifecycleCoordinator coordinator{session, settings, devices, system, activity};
+    SnoozeController snooze{session, scheduler, berlinCalendar()};
 };
 
 } // namespace stelvane::test

@@ -34,8 +34,8 @@ protected:
     test::FakeSystemState system;
     test::FakeDeviceMonitor devices;
     test::FakeActivity activity;
-    SessionLifecycleCoordinator coordinator {*manager, settings, devices, system, activity};
-    SnoozeController snooze {*manager, scheduler, history->calendar()};
+    SessionLifecycleCoordinator coordinator{*manager, settings, devices, system, activity};
+    SnoozeController snooze{*manager, scheduler, history->calendar()};
 };
 
 TEST_F(LifecycleWithSessionManagerTest, ALockDuringABreakEndsItUncounted)
@@ -65,7 +65,7 @@ TEST_F(LifecycleWithSessionManagerTest, AUserPauseOutlastsALock)
     Q_EMIT system.screenLocked();
     Q_EMIT system.screenUnlocked();
     EXPECT_EQ(manager->pauseReason(), SessionPauseReason::user);
-    EXPECT_EQ(manager->alertSuppression(), AlertSuppression {});
+    EXPECT_EQ(manager->alertSuppression(), AlertSuppression{});
 }
 
 TEST_F(LifecycleWithSessionManagerTest, ASnoozeEndingWhileLockedWaitsForTheUnlock)

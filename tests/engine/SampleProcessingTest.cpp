@@ -37,7 +37,7 @@ struct ConfigCase {
     double intervalExpected;
 };
 
-class DetectionConfigTest : public ::testing::TestWithParam<ConfigCase> {};
+class DetectionConfigTest : public ::testing::TestWithParam<ConfigCase> { };
 
 TEST_P(DetectionConfigTest, FollowsTheSettings)
 {
@@ -59,13 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, DetectionConfigTest,
     ::testing::Values(
         // Exit thresholds are 70 % rounded half up to whole degrees: 24.5 -> 25, 17.5 -> 18.
         ConfigCase{"relaxed", SensitivityLevel::relaxed, WarningDelay::twoSeconds, 3, 0.6108652381980153, 25, 2, 5},
-        ConfigCase{"balanced", SensitivityLevel::balanced, WarningDelay::fiveSeconds, 10, 0.4363323129985824, 18, 5, 10},
+        ConfigCase{
+            "balanced", SensitivityLevel::balanced, WarningDelay::fiveSeconds, 10, 0.4363323129985824, 18, 5, 10},
         ConfigCase{"strict", SensitivityLevel::strict, WarningDelay::tenSeconds, 40, 0.2617993877991494, 11, 10, 15},
-        ConfigCase{"longDelay", SensitivityLevel::balanced, WarningDelay::thirtySeconds, -7, 0.4363323129985824, 18, 30,
-            5}),
+        ConfigCase{
+            "longDelay", SensitivityLevel::balanced, WarningDelay::thirtySeconds, -7, 0.4363323129985824, 18, 30, 5}),
     [](const ::testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
-class SampleProcessingTest : public SessionFixture {};
+class SampleProcessingTest : public SessionFixture { };
 
 struct GapCase {
     const char* name;
@@ -73,7 +74,7 @@ struct GapCase {
     double accounted;
 };
 
-class AccountedGapTest : public SessionFixture, public ::testing::WithParamInterface<GapCase> {};
+class AccountedGapTest : public SessionFixture, public ::testing::WithParamInterface<GapCase> { };
 
 TEST_P(AccountedGapTest, CountsOnlyGapsUpToTwoSeconds)
 {
@@ -122,7 +123,7 @@ struct MovementCase {
     bool reset;
 };
 
-class HeadMovementTest : public SessionFixture, public ::testing::WithParamInterface<MovementCase> {};
+class HeadMovementTest : public SessionFixture, public ::testing::WithParamInterface<MovementCase> { };
 
 TEST_P(HeadMovementTest, FastTurnsResetTheDetector)
 {
@@ -170,7 +171,7 @@ struct ContextCase {
     double input;
 };
 
-class ContextChoiceTest : public SessionFixture, public ::testing::WithParamInterface<ContextCase> {};
+class ContextChoiceTest : public SessionFixture, public ::testing::WithParamInterface<ContextCase> { };
 
 TEST_P(ContextChoiceTest, PicksTheNearerCalibrationWithinSixtyDegrees)
 {
@@ -199,20 +200,22 @@ GravityVector awayFromBoth(double angle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ContextChoiceTest,
-    ::testing::Values(
-        ContextCase{"tieGoesUpright", true, true, std::nullopt, std::nullopt, turned(0.0), PostureContext::upright, side},
-        ContextCase{"uprightUsesBaselinePitch", true, true, 0.05, std::nullopt, turned(0.0), PostureContext::upright,
-            0.25},
-        ContextCase{"nearerReclinedUsesAngle", true, true, 0.05, std::nullopt, turned(0.3), PostureContext::reclined,
-            0.1},
-        ContextCase{"nearerUpright", true, true, std::nullopt, std::nullopt, turned(-0.3), PostureContext::upright, 0.1},
+    ::testing::Values(ContextCase{"tieGoesUpright", true, true, std::nullopt, std::nullopt, turned(0.0),
+                          PostureContext::upright, side},
+        ContextCase{
+            "uprightUsesBaselinePitch", true, true, 0.05, std::nullopt, turned(0.0), PostureContext::upright, 0.25},
+        ContextCase{
+            "nearerReclinedUsesAngle", true, true, 0.05, std::nullopt, turned(0.3), PostureContext::reclined, 0.1},
+        ContextCase{
+            "nearerUpright", true, true, std::nullopt, std::nullopt, turned(-0.3), PostureContext::upright, 0.1},
         ContextCase{"tieAt59Degrees", true, true, std::nullopt, turned(side), awayFromBoth(59 * degree),
             PostureContext::upright, 59 * degree},
         ContextCase{"beyond60KeepsContext", true, true, 0.05, turned(side), awayFromBoth(61 * degree),
             PostureContext::reclined, 0.25},
         ContextCase{"beyond60WithoutBaseline", true, false, std::nullopt, std::nullopt, turned(1.2),
             PostureContext::upright, 1.2 + side},
-        ContextCase{"onlyReclined", false, true, std::nullopt, std::nullopt, turned(0.5), PostureContext::reclined, 0.1},
+        ContextCase{
+            "onlyReclined", false, true, std::nullopt, std::nullopt, turned(0.5), PostureContext::reclined, 0.1},
         ContextCase{"onlyUpright", true, false, 0.05, std::nullopt, turned(0.0), PostureContext::upright, 0.25},
         // Gravity exactly zero: the raw pitch, context untouched.
         ContextCase{"zeroGravity", true, true, 0.05, turned(side), GravityVector{}, PostureContext::reclined, 0.3}),
@@ -242,7 +245,7 @@ struct ReclinedCase {
     PostureState state;
 };
 
-class ReclinedMarginTest : public SessionFixture, public ::testing::WithParamInterface<ReclinedCase> {};
+class ReclinedMarginTest : public SessionFixture, public ::testing::WithParamInterface<ReclinedCase> { };
 
 TEST_P(ReclinedMarginTest, NeedsSixDegreesMoreAndCarriesLevelLoad)
 {
@@ -350,7 +353,8 @@ TEST_F(SampleProcessingTest, AnObserverStoppingTheSessionMidSampleEndsItsJudging
     manager->startMonitoring();
     hold(0.0, 5.0);
     // Stopped from the poor-time signal of the very sample that turns the posture bad.
-    QObject::connect(manager.get(), &MacSessionManager::poorPostureDurationChanged, manager.get(),
+    QObject::connect(
+        manager.get(), &MacSessionManager::poorPostureDurationChanged, manager.get(),
         [this] { manager->stopMonitoring(); }, Qt::DirectConnection);
     hold(0.7, 10.0);
 

@@ -10,12 +10,12 @@ namespace {
 using test::SessionFixture;
 using Case = AppConnectionState::Case;
 
-const QString motionOff = QStringLiteral(
-    "Motion access is off. Turn it on in System Settings ▸ Privacy & Security ▸ Motion & Fitness.");
+const QString motionOff
+    = QStringLiteral("Motion access is off. Turn it on in System Settings ▸ Privacy & Security ▸ Motion & Fitness.");
 const QString notSupportedHere = QStringLiteral("Headset motion isn't supported on this Mac.");
 const QString headsetWithoutMotion = QStringLiteral("This headset doesn't report head motion.");
 
-class SessionControlTest : public SessionFixture {};
+class SessionControlTest : public SessionFixture { };
 
 struct IdleStateCase {
     const char* name;
@@ -26,7 +26,7 @@ struct IdleStateCase {
     QString message;
 };
 
-class IdleConnectionStateTest : public SessionFixture, public ::testing::WithParamInterface<IdleStateCase> {};
+class IdleConnectionStateTest : public SessionFixture, public ::testing::WithParamInterface<IdleStateCase> { };
 
 TEST_P(IdleConnectionStateTest, FollowsMotionHeadphonesAndCalibration)
 {
@@ -64,7 +64,7 @@ struct RefusedStartCase {
     AppConnectionState expected;
 };
 
-class RefusedStartTest : public SessionFixture, public ::testing::WithParamInterface<RefusedStartCase> {};
+class RefusedStartTest : public SessionFixture, public ::testing::WithParamInterface<RefusedStartCase> { };
 
 TEST_P(RefusedStartTest, LeavesNoSessionAndNoClaim)
 {
@@ -161,7 +161,7 @@ struct PauseCase {
     qint64 breaksTaken;
 };
 
-class PauseRulesTest : public SessionFixture, public ::testing::WithParamInterface<PauseCase> {};
+class PauseRulesTest : public SessionFixture, public ::testing::WithParamInterface<PauseCase> { };
 
 TEST_P(PauseRulesTest, FollowTheReasonsPrecedence)
 {
@@ -204,8 +204,8 @@ constexpr auto systemReason = SessionPauseReason::system;
 INSTANTIATE_TEST_SUITE_P(Rows, PauseRulesTest,
     ::testing::Values(PauseCase{"userPause", true, {Op::pauseUser}, user, false, 0},
         PauseCase{"systemNeverReplacesUser", true, {Op::pauseUser, Op::pauseSystem}, user, false, 0},
-        PauseCase{"systemResumeLeavesUserPause", true, {Op::pauseUser, Op::pauseSystem, Op::resumeSystem}, user,
-            false, 0},
+        PauseCase{
+            "systemResumeLeavesUserPause", true, {Op::pauseUser, Op::pauseSystem, Op::resumeSystem}, user, false, 0},
         PauseCase{"userResumeEndsUserPause", true, {Op::pauseUser, Op::pauseSystem, Op::resumeSystem, Op::resumeUser},
             std::nullopt, false, 0},
         PauseCase{"userReplacesSystem", true, {Op::pauseSystem, Op::pauseUser}, user, false, 0},
@@ -218,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PauseRulesTest,
         PauseCase{"userPauseEndsBreakUncounted", true, {Op::startBreak, Op::pauseUser}, user, false, 0},
         PauseCase{"systemResumeLeavesBreak", true, {Op::startBreak, Op::resumeSystem}, user, true, 0},
         PauseCase{"noBreakWhilePaused", true, {Op::pauseSystem, Op::startBreak, Op::endBreak}, systemReason, false, 0},
-        PauseCase{"nothingWithoutSession", false, {Op::pauseUser, Op::startBreak, Op::endBreak}, std::nullopt, false,
-            0}),
+        PauseCase{
+            "nothingWithoutSession", false, {Op::pauseUser, Op::startBreak, Op::endBreak}, std::nullopt, false, 0}),
     [](const ::testing::TestParamInfo<PauseCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SessionControlTest, StartBreakTakesEffectBeforeItReturns)
@@ -269,7 +269,7 @@ struct GraceCase {
     int notices;
 };
 
-class DisconnectGraceTest : public SessionFixture, public ::testing::WithParamInterface<GraceCase> {};
+class DisconnectGraceTest : public SessionFixture, public ::testing::WithParamInterface<GraceCase> { };
 
 TEST_P(DisconnectGraceTest, EndsTheSessionUnlessHeadphonesReturn)
 {
@@ -342,7 +342,7 @@ struct ProbeEndCase {
     std::function<void(test::SessionFixture&)> action;
 };
 
-class ProbeEndTest : public SessionFixture, public ::testing::WithParamInterface<ProbeEndCase> {};
+class ProbeEndTest : public SessionFixture, public ::testing::WithParamInterface<ProbeEndCase> { };
 
 TEST_P(ProbeEndTest, ReleasesItsClaimWithoutStarting)
 {
@@ -356,8 +356,7 @@ TEST_P(ProbeEndTest, ReleasesItsClaimWithoutStarting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProbeEndTest,
-    ::testing::Values(
-        ProbeEndCase{"suppressed", [](SessionFixture& f) { f.manager->setAutoStartSuppressed(true); }},
+    ::testing::Values(ProbeEndCase{"suppressed", [](SessionFixture& f) { f.manager->setAutoStartSuppressed(true); }},
         ProbeEndCase{"disconnected", [](SessionFixture& f) { f.manager->headphonesDidDisconnect(); }},
         // Still running at the first sample, but auto-start is no longer wanted.
         ProbeEndCase{"calibrationBegan", [](SessionFixture& f) { f.manager->setIsCalibrating(true); }},

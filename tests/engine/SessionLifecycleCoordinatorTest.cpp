@@ -147,7 +147,7 @@ TEST_F(CoordinatorTest, WithoutPauseWhenLockedEventsOnlyMute)
     session.start();
     Q_EMIT system.screenLocked();
     Q_EMIT system.willSleep();
-    EXPECT_EQ(session.suppression, AlertSuppression {3});
+    EXPECT_EQ(session.suppression, AlertSuppression{3});
     EXPECT_EQ(session.reason, running);
     EXPECT_TRUE(holdsActivity());
 
@@ -259,10 +259,10 @@ TEST_P(LaunchTest, TakesTheMachinesStateWithoutPausing)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LaunchTest,
-    ::testing::Values(LaunchState {"Unlocked", false, false, {}},
-        LaunchState {"Locked", true, false, AlertSuppression::screenLocked()},
-        LaunchState {"ScreensAsleep", false, true, AlertSuppression::asleep()},
-        LaunchState {"Both", true, true, AlertSuppression {3}}),
+    ::testing::Values(LaunchState{"Unlocked", false, false, {}},
+        LaunchState{"Locked", true, false, AlertSuppression::screenLocked()},
+        LaunchState{"ScreensAsleep", false, true, AlertSuppression::asleep()},
+        LaunchState{"Both", true, true, AlertSuppression{3}}),
     [](const ::testing::TestParamInfo<LaunchState>& param) { return std::string(param.param.name); });
 
 TEST_F(LifecycleFixture, AnAutoStartedSessionAfterALockedLaunchWaitsForUnlock)

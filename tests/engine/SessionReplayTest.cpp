@@ -26,7 +26,8 @@ TEST(SessionReplayTest, DippingRecordingGivesOneSessionWithFourNudges)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString storePath = folder.filePath(QStringLiteral("Stelvane.store"));
-    const Calendar calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US")));
+    const Calendar calendar(
+        QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US")));
 
     VirtualScheduler scheduler(Date{740'000'000.0});
     MemoryDefaults defaults;

@@ -18,7 +18,8 @@ QList<SessionSample> seriesOf(qsizetype count)
 {
     QList<SessionSample> series;
     for (qsizetype i = 0; i < count; ++i) {
-        series.append(SessionSample{.elapsed = 5.0 * static_cast<double>(i), .pitchDegrees = static_cast<double>(i),
+        series.append(SessionSample{.elapsed = 5.0 * static_cast<double>(i),
+            .pitchDegrees = static_cast<double>(i),
             .neckLoadKg = neutralNeckLoadKg});
     }
     return series;
@@ -32,7 +33,7 @@ struct ThinningCase {
     qsizetype stride;
 };
 
-class DownsampleSeriesTest : public ::testing::TestWithParam<ThinningCase> {};
+class DownsampleSeriesTest : public ::testing::TestWithParam<ThinningCase> { };
 
 TEST_P(DownsampleSeriesTest, KeepsEveryStrideAndTheFinalPoint)
 {
@@ -66,7 +67,7 @@ TEST(DownsampleSeriesEdgeTest, AnEqualFinalPointIsNotAddedTwice)
     EXPECT_EQ(thinned.back(), series[998]);
 }
 
-class SessionSavingTest : public SessionFixture {};
+class SessionSavingTest : public SessionFixture { };
 
 TEST_F(SessionSavingTest, StoresTheSessionTotals)
 {
@@ -169,7 +170,7 @@ struct FinishCase {
     bool finished;
 };
 
-class SessionFinishedTest : public SessionFixture, public ::testing::WithParamInterface<FinishCase> {};
+class SessionFinishedTest : public SessionFixture, public ::testing::WithParamInterface<FinishCase> { };
 
 TEST_P(SessionFinishedTest, OnlySessionsOfAMinuteFinishAloud)
 {
@@ -191,10 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, SessionFinishedTest,
 TEST_F(SessionSavingTest, AFailedSaveStaysPendingAndStillCounts)
 {
     ASSERT_TRUE(container->mainContext()
-                    .database()
-                    .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
-                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                    .has_value());
+            .database()
+            .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+            .has_value());
     manager->startMonitoring();
     hold(0.0, 70.0);
     manager->stopMonitoring();

@@ -46,7 +46,7 @@ struct AlertCase {
     bool reminder;
 };
 
-class WarningAlertTest : public SessionWarningsTest, public ::testing::WithParamInterface<AlertCase> {};
+class WarningAlertTest : public SessionWarningsTest, public ::testing::WithParamInterface<AlertCase> { };
 
 TEST_P(WarningAlertTest, CueAndNudgeUnlessSilenced)
 {
@@ -102,7 +102,7 @@ struct PileUpCase {
     bool prompt;
 };
 
-class WarningPileUpTest : public SessionWarningsTest, public ::testing::WithParamInterface<PileUpCase> {};
+class WarningPileUpTest : public SessionWarningsTest, public ::testing::WithParamInterface<PileUpCase> { };
 
 TEST_P(WarningPileUpTest, FourWarningsWithin300SecondsPromptABreak)
 {
@@ -147,7 +147,7 @@ struct IntervalCase {
     double seconds;
 };
 
-class BreakIntervalTest : public SessionWarningsTest, public ::testing::WithParamInterface<IntervalCase> {};
+class BreakIntervalTest : public SessionWarningsTest, public ::testing::WithParamInterface<IntervalCase> { };
 
 TEST_P(BreakIntervalTest, PromptsAfterTheClampedInterval)
 {
@@ -255,7 +255,7 @@ struct SilenceCase {
     bool ends;
 };
 
-class MotionSilenceTest : public SessionWarningsTest, public ::testing::WithParamInterface<SilenceCase> {};
+class MotionSilenceTest : public SessionWarningsTest, public ::testing::WithParamInterface<SilenceCase> { };
 
 TEST_P(MotionSilenceTest, EndsARunningSessionAfterSixtySeconds)
 {

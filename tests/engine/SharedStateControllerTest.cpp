@@ -32,7 +32,7 @@ protected:
     void addSession(double offset, double good, double poor, QUuid id = QUuid::createUuid())
     {
         const Date start = t0.addingSeconds(offset);
-        PostureSession record {.id = id, .startDate = start, .endDate = start.addingSeconds(good + poor)};
+        PostureSession record{.id = id, .startDate = start, .endDate = start.addingSeconds(good + poor)};
         record.goodPostureDuration = good;
         record.poorPostureDuration = poor;
         ASSERT_TRUE(history->insertSessions({record}).has_value());
@@ -53,7 +53,7 @@ protected:
     std::optional<SharedSnapshot> stored() const { return SharedSnapshotStore(suite).load(); }
 
     Date t0 = Date::fromUnixSeconds(1'714'982'400.0);
-    VirtualScheduler scheduler {t0};
+    VirtualScheduler scheduler{t0};
     std::shared_ptr<MemoryDefaults> suite = std::make_shared<MemoryDefaults>();
     std::unique_ptr<ModelContainer> container;
     std::unique_ptr<HistoryStore> history;
@@ -80,8 +80,8 @@ TEST_P(TodayScoreTest, IsTheGoodShareOfTodaysSavedSessions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TodayScoreTest,
-    ::testing::Values(ScoreCase {"OnlyYesterday", -day, 300, 100, 0}, ScoreCase {"ThreeQuarters", -hour, 300, 100, 75},
-        ScoreCase {"HalfRoundsUp", -hour, 250, 150, 63}, ScoreCase {"NothingMonitored", -hour, 0, 0, 0}),
+    ::testing::Values(ScoreCase{"OnlyYesterday", -day, 300, 100, 0}, ScoreCase{"ThreeQuarters", -hour, 300, 100, 75},
+        ScoreCase{"HalfRoundsUp", -hour, 250, 150, 63}, ScoreCase{"NothingMonitored", -hour, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ScoreCase>& param) { return std::string(param.param.name); });
 
 struct LiveCase {
@@ -117,10 +117,10 @@ TEST_P(LiveFieldsTest, ShowTheRunningSessionOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LiveFieldsTest,
-    ::testing::Values(LiveCase {"NotMonitoring", false, true, 40, 10, 6.0, std::nullopt, std::nullopt},
-        LiveCase {"OneSecond", true, false, 0.5, 0.5, 5.4, std::nullopt, 5.4},
-        LiveCase {"TwoThirds", true, false, 2, 1, 12.25, 0.667, 12.3},
-        LiveCase {"Paused", true, true, 30, 10, 8.04, 0.75, 8.0}),
+    ::testing::Values(LiveCase{"NotMonitoring", false, true, 40, 10, 6.0, std::nullopt, std::nullopt},
+        LiveCase{"OneSecond", true, false, 0.5, 0.5, 5.4, std::nullopt, 5.4},
+        LiveCase{"TwoThirds", true, false, 2, 1, 12.25, 0.667, 12.3},
+        LiveCase{"Paused", true, true, 30, 10, 8.04, 0.75, 8.0}),
     [](const ::testing::TestParamInfo<LiveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SharedStateTest, CountsThePostureStreakOverUniqueSessions)

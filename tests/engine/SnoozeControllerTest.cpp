@@ -157,17 +157,17 @@ TEST_P(SnoozeLengthTest, EndsAfterTheDurationOrAtTheCalendarsNextDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SnoozeLengthTest,
-    ::testing::Values(LengthCase {"FifteenMinutes", Duration::fifteenMinutes, "Europe/Berlin", 1'714'982'400, 900},
-        LengthCase {"OneHour", Duration::oneHour, "Europe/Berlin", 1'714'982'400, 3600},
+    ::testing::Values(LengthCase{"FifteenMinutes", Duration::fifteenMinutes, "Europe/Berlin", 1'714'982'400, 900},
+        LengthCase{"OneHour", Duration::oneHour, "Europe/Berlin", 1'714'982'400, 3600},
         // 10:00 on an ordinary day.
-        LengthCase {"Morning", Duration::untilTomorrow, "Europe/Berlin", 1'714'982'400, 14 * 3600},
-        LengthCase {"ThirtySecondsBeforeMidnight", Duration::untilTomorrow, "Europe/Berlin", 1'715'032'770, 60},
-        LengthCase {"SixtyOneSecondsBeforeMidnight", Duration::untilTomorrow, "Europe/Berlin", 1'715'032'739, 61},
+        LengthCase{"Morning", Duration::untilTomorrow, "Europe/Berlin", 1'714'982'400, 14 * 3600},
+        LengthCase{"ThirtySecondsBeforeMidnight", Duration::untilTomorrow, "Europe/Berlin", 1'715'032'770, 60},
+        LengthCase{"SixtyOneSecondsBeforeMidnight", Duration::untilTomorrow, "Europe/Berlin", 1'715'032'739, 61},
         // 00:30 on the 23-hour and the 25-hour day.
-        LengthCase {"SpringForward", Duration::untilTomorrow, "Europe/Berlin", 1'711'841'400, 22.5 * 3600},
-        LengthCase {"FallBack", Duration::untilTomorrow, "Europe/Berlin", 1'729'981'800, 24.5 * 3600},
+        LengthCase{"SpringForward", Duration::untilTomorrow, "Europe/Berlin", 1'711'841'400, 22.5 * 3600},
+        LengthCase{"FallBack", Duration::untilTomorrow, "Europe/Berlin", 1'729'981'800, 24.5 * 3600},
         // 23:00 before a day that starts at 01:00 because its midnight is skipped.
-        LengthCase {"MissingMidnight", Duration::untilTomorrow, "America/Sao_Paulo", 1'541'296'800, 3600}),
+        LengthCase{"MissingMidnight", Duration::untilTomorrow, "America/Sao_Paulo", 1'541'296'800, 3600}),
     [](const ::testing::TestParamInfo<LengthCase>& param) { return std::string(param.param.name); });
 
 TEST(SnoozeDurationTest, RawValuesAreTheCaseNames)

@@ -99,7 +99,7 @@ TEST(Calendar, AddingDaysMovesTheWallClockNotTwentyFourHours)
     EXPECT_EQ(saoPaulo.addingDays(at("2018-11-03T00:00:00-03:00"), 1), at("2018-11-04T01:00:00-02:00"));
     EXPECT_EQ(saoPaulo.addingDays(at("2018-11-04T01:00:00-02:00"), 1), at("2018-11-05T01:00:00-02:00"));
 
-    EXPECT_FALSE(berlin.addingDays(Date {std::numeric_limits<double>::quiet_NaN()}, 1));
+    EXPECT_FALSE(berlin.addingDays(Date{std::numeric_limits<double>::quiet_NaN()}, 1));
 }
 
 TEST(Calendar, ComponentsAndOrdinalsFollowTheZonesWallClock)
@@ -107,7 +107,7 @@ TEST(Calendar, ComponentsAndOrdinalsFollowTheZonesWallClock)
     const Calendar newYork = calendarIn("America/New_York");
     const auto components = newYork.components(at("2024-11-03T01:30:15.5-05:00"));
     ASSERT_TRUE(components);
-    EXPECT_EQ(*components, (DateComponents {2024, 11, 3, 1, 30, 15, 500'000'000, Qt::Sunday}));
+    EXPECT_EQ(*components, (DateComponents{2024, 11, 3, 1, 30, 15, 500'000'000, Qt::Sunday}));
 
     // Ordinals run on by one from day to day, also over a skipped midnight.
     const Calendar saoPaulo = calendarIn("America/Sao_Paulo");
@@ -125,9 +125,9 @@ TEST(Calendar, ComponentsAndOrdinalsFollowTheZonesWallClock)
 
     for (const double bad :
         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
-        EXPECT_FALSE(newYork.components(Date {bad}));
-        EXPECT_FALSE(newYork.dayOrdinal(Date {bad}));
-        EXPECT_FALSE(newYork.startOfDay(Date {bad}));
+        EXPECT_FALSE(newYork.components(Date{bad}));
+        EXPECT_FALSE(newYork.dayOrdinal(Date{bad}));
+        EXPECT_FALSE(newYork.startOfDay(Date{bad}));
     }
 }
 
@@ -135,12 +135,12 @@ TEST(Calendar, WeeksBeginOnTheFirstWeekdayAndIsoWeeksOnMonday)
 {
     const Date sunday = at("2025-12-28T12:00:00+01:00");
     EXPECT_EQ(calendarIn("Europe/Berlin", Qt::Monday).weekInterval(sunday),
-        (DateInterval {at("2025-12-22T00:00:00+01:00"), at("2025-12-29T00:00:00+01:00")}));
+        (DateInterval{at("2025-12-22T00:00:00+01:00"), at("2025-12-29T00:00:00+01:00")}));
     EXPECT_EQ(calendarIn("Europe/Berlin", Qt::Sunday).weekInterval(sunday),
-        (DateInterval {at("2025-12-28T00:00:00+01:00"), at("2026-01-04T00:00:00+01:00")}));
+        (DateInterval{at("2025-12-28T00:00:00+01:00"), at("2026-01-04T00:00:00+01:00")}));
     // A week holding a spring-forward night is an hour short.
     EXPECT_EQ(calendarIn("America/New_York", Qt::Sunday).weekInterval(at("2024-03-12T08:00:00-04:00")),
-        (DateInterval {at("2024-03-10T00:00:00-05:00"), at("2024-03-17T00:00:00-04:00")}));
+        (DateInterval{at("2024-03-10T00:00:00-05:00"), at("2024-03-17T00:00:00-04:00")}));
     EXPECT_EQ(calendarIn("America/New_York").withFirstWeekday(Qt::Saturday).firstWeekday(), Qt::Saturday);
 
     struct Row {

@@ -47,15 +47,18 @@ TEST_P(DefaultsBehaviour, StoresTypedValuesAndReadsOtherTypesAsAbsent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DefaultsBehaviour,
-    ::testing::Values(
-        Backend{"memory", [](const QString&) { return std::make_unique<MemoryDefaults>(); }},
-        Backend{"file", [](const QString& dir) { return std::make_unique<SettingsFileDefaults>(dir + QStringLiteral("/suite.conf")); }}),
+    ::testing::Values(Backend{"memory", [](const QString&) { return std::make_unique<MemoryDefaults>(); }},
+        Backend{"file",
+            [](const QString& dir) {
+                return std::make_unique<SettingsFileDefaults>(dir + QStringLiteral("/suite.conf"));
+            }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SettingsFileDefaults, PersistsAcrossInstancesInAnOwnerOnlyFile)
 {
     QTemporaryDir dir;
-    const QString path = SettingsFileDefaults::pathForSuite(dir.path() + QStringLiteral("/nested"), QStringLiteral("group.test"));
+    const QString path
+        = SettingsFileDefaults::pathForSuite(dir.path() + QStringLiteral("/nested"), QStringLiteral("group.test"));
     {
         SettingsFileDefaults defaults(path);
         defaults.setData(QStringLiteral("stelvane.shared.snapshot"), QByteArray("\x00\xff{}", 4));

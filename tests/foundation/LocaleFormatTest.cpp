@@ -66,7 +66,7 @@ TEST(LocaleFormat, DatesShowTheWallClockOfTheZonePassedIn)
     // The cache keys on the zone: asking again for the first zone still gives its time.
     EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone("America/New_York")), QStringLiteral("Nov 14, 5:13\u202FPM"));
     EXPECT_EQ(english.pattern(u"jmm"), QStringLiteral("h:mm\u202Fa"));
-    EXPECT_TRUE(english.date(Date {std::numeric_limits<double>::quiet_NaN()}, u"jmm", QTimeZone("UTC")).isEmpty());
+    EXPECT_TRUE(english.date(Date{std::numeric_limits<double>::quiet_NaN()}, u"jmm", QTimeZone("UTC")).isEmpty());
 }
 
 TEST(LocaleFormat, MassesInEitherUnitAndWidth)
@@ -107,6 +107,6 @@ TEST(LocaleFormat, ZonesICUDoesNotKnowKeepTheirOffset)
     // 22:13:20 UTC is 03:43:20 the next day at UTC+05:30 and 13:13:20 at UTC-09:00.
     EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone(5 * 3600 + 1800)), QStringLiteral("Nov 15, 3:43\u202FAM"));
     EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone(-9 * 3600)), QStringLiteral("Nov 14, 1:13\u202FPM"));
-    EXPECT_EQ(english.date(instant.addingSeconds(-3600), u"jmm", QTimeZone(5 * 3600 + 1800)),
-        QStringLiteral("2:43\u202FAM"));
+    EXPECT_EQ(
+        english.date(instant.addingSeconds(-3600), u"jmm", QTimeZone(5 * 3600 + 1800)), QStringLiteral("2:43\u202FAM"));
 }

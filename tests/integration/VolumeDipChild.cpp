@@ -32,9 +32,9 @@ int main(int argc, char* argv[])
     if (arguments.isEmpty()) {
         return fail("usage: volume_dip_child dip SECONDS | start");
     }
-    SettingsFileDefaults defaults(SettingsFileDefaults::pathForSuite(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-        QStringLiteral("global.orrowin.stelvane.mac")));
+    SettingsFileDefaults defaults(
+        SettingsFileDefaults::pathForSuite(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QStringLiteral("global.orrowin.stelvane.mac")));
     const QString key = QString::fromLatin1(SystemVolumeDimmer::pendingRestoresKey);
     test::AudioStack stack(defaults);
     if (!stack.waitUntilConnected()) {

@@ -90,7 +90,8 @@ TEST_F(VolumeDipTest, NextStartRestoresAVolumeLeftDippedByACrash)
     QProcess dipping;
     dipping.setProcessEnvironment(environment);
     dipping.start(child, {QStringLiteral("dip"), QStringLiteral("30")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dipping.canReadLine() || dipping.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dipping.canReadLine() || dipping.state() == QProcess::NotRunning; }, 15000));
     ASSERT_EQ(dipping.readLine().trimmed(), "held") << dipping.readAllStandardError().toStdString();
     EXPECT_EQ(sinkVolumePercent(phones), 28);
 
@@ -99,7 +100,8 @@ TEST_F(VolumeDipTest, NextStartRestoresAVolumeLeftDippedByACrash)
     EXPECT_EQ(dipping.exitStatus(), QProcess::CrashExit);
     QTest::qWait(200);
     EXPECT_EQ(sinkVolumePercent(phones), 28);
-    const QString defaultsPath = SettingsFileDefaults::pathForSuite(config.path(), QStringLiteral("global.orrowin.stelvane.mac"));
+    const QString defaultsPath
+        = SettingsFileDefaults::pathForSuite(config.path(), QStringLiteral("global.orrowin.stelvane.mac"));
     EXPECT_TRUE(SettingsFileDefaults(defaultsPath).contains(restoresKey));
 
     QProcess starting;

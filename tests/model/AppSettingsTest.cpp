@@ -26,11 +26,12 @@ TEST(AppSettings, DecodesFromDefaultsAndFailsWholeDocumentOnABadValue)
         const char* json;
         std::optional<Change> expected; // nothing: decoding fails
     };
-    const Change none = [](AppSettings&) {};
+    const Change none = [](AppSettings&) { };
     const Row rows[] = {
         {"empty object", "{}", none},
         {"unknown key of any type", R"({"futureSetting":{"a":[1,"b"]},"other":null})", none},
-        {"warning delay raw value", R"({"warningDelay":30})", Change([](AppSettings& s) { s.warningDelay = WarningDelay::thirtySeconds; })},
+        {"warning delay raw value", R"({"warningDelay":30})",
+            Change([](AppSettings& s) { s.warningDelay = WarningDelay::thirtySeconds; })},
         {"warning delay not a case", R"({"warningDelay":3})", std::nullopt},
         {"warning delay as case name", R"({"warningDelay":"fiveSeconds"})", std::nullopt},
         {"sensitivity capitalised", R"({"sensitivity":"Balanced"})", std::nullopt},
@@ -40,14 +41,13 @@ TEST(AppSettings, DecodesFromDefaultsAndFailsWholeDocumentOnABadValue)
         {"fraction for an integer", R"({"reminderHour":9.5})", std::nullopt},
         {"integer out of range", R"({"breakIntervalMinutes":1e19})", std::nullopt},
         {"whole number for an integer", R"({"reminderHour":7.0,"warningIntervalSeconds":-5})",
-         Change([](AppSettings& s) {
-             s.reminderHour = 7;
-             s.warningIntervalSeconds = -5;
-         })},
+            Change([](AppSettings& s) {
+                s.reminderHour = 7;
+                s.warningIntervalSeconds = -5;
+            })},
         {"integer for a double", R"({"cueVolume":1})", Change([](AppSettings& s) { s.cueVolume = 1.0; })},
         {"null baseline", R"({"baselinePitch":null,"beepSound":null})", none},
-        {"gravity of integers", R"({"uprightGravity":[0,-1,0],"baselinePitch":0.25})",
-         Change([](AppSettings& s) {
+        {"gravity of integers", R"({"uprightGravity":[0,-1,0],"baselinePitch":0.25})", Change([](AppSettings& s) {
              s.uprightGravity = QList<double>{0.0, -1.0, 0.0};
              s.baselinePitch = 0.25;
          })},
@@ -55,27 +55,29 @@ TEST(AppSettings, DecodesFromDefaultsAndFailsWholeDocumentOnABadValue)
         {"gravity with a string", R"({"uprightGravity":[0,"-1",0]})", std::nullopt},
         {"gravity with a null", R"({"uprightGravity":[0,null,0]})", std::nullopt},
         {"calibration date with fraction", R"({"firstCalibrationDate":700000000.123456})",
-         Change([](AppSettings& s) { s.firstCalibrationDate = Date{700000000.123456}; })},
+            Change([](AppSettings& s) { s.firstCalibrationDate = Date{700000000.123456}; })},
         {"calibration date as text", R"({"firstCalibrationDate":"2024-01-01"})", std::nullopt},
         {"appearance outside the cases", R"({"appearanceMode":"blue","beepSound":"chime"})",
-         Change([](AppSettings& s) { s.beepSound = BeepSound::chime; })},
+            Change([](AppSettings& s) { s.beepSound = BeepSound::chime; })},
         {"appearance as a number", R"({"appearanceMode":2})", none},
         {"history view outside the cases", R"({"historyViewMode":"grid"})", none},
         {"valid view and appearance", R"({"historyViewMode":"calendar","appearanceMode":"dark"})",
-         Change([](AppSettings& s) {
-             s.historyViewMode = HistoryViewMode::calendar;
-             s.appearanceMode = AppearanceMode::dark;
-         })},
+            Change([](AppSettings& s) {
+                s.historyViewMode = HistoryViewMode::calendar;
+                s.appearanceMode = AppearanceMode::dark;
+            })},
         {"notifications off, never asked", R"({"notificationsEnabled":false})", none},
-        {"notifications off, asking false", R"({"notificationsEnabled":false,"hasRequestedNotificationAuthorization":false})", none},
+        {"notifications off, asking false",
+            R"({"notificationsEnabled":false,"hasRequestedNotificationAuthorization":false})", none},
         {"notifications of wrong type, never asked", R"({"notificationsEnabled":"no"})", none},
-        {"notifications off after asking", R"({"notificationsEnabled":false,"hasRequestedNotificationAuthorization":true})",
-         Change([](AppSettings& s) {
-             s.notificationsEnabled = false;
-             s.hasRequestedNotificationAuthorization = true;
-         })},
-        {"notifications of wrong type after asking", R"({"notificationsEnabled":"no","hasRequestedNotificationAuthorization":true})",
-         std::nullopt},
+        {"notifications off after asking",
+            R"({"notificationsEnabled":false,"hasRequestedNotificationAuthorization":true})",
+            Change([](AppSettings& s) {
+                s.notificationsEnabled = false;
+                s.hasRequestedNotificationAuthorization = true;
+            })},
+        {"notifications of wrong type after asking",
+            R"({"notificationsEnabled":"no","hasRequestedNotificationAuthorization":true})", std::nullopt},
         {"asking flag of wrong type", R"({"hasRequestedNotificationAuthorization":"yes"})", std::nullopt},
     };
     for (const auto& row : rows) {

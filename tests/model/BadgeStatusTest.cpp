@@ -54,32 +54,34 @@ TEST(BadgeStatus, UnlockDatesFromHandBuiltHistories)
     };
     const Row rows[] = {
         {"nothing recorded", {}, {}},
-        {"9 minutes, then 10",
-         {{1, noon, 540}, {2, QTime(9, 0), 600}},
-         {{Badge::firstCalibration, {1, noon}}, {Badge::firstTenMinuteSession, {2, QTime(9, 0)}}}},
+        {"9 minutes, then 10", {{1, noon, 540}, {2, QTime(9, 0), 600}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::firstTenMinuteSession, {2, QTime(9, 0)}}}},
         {"seven days in a row, across the change to summer time",
-         joined(daily(0, 5), {{6, QTime(8, 0), 0}, {6, QTime(9, 0), 60}, {6, QTime(10, 0), 60}}),
-         {{Badge::firstCalibration, {0, noon}}, {Badge::sevenDayStreak, {6, QTime(9, 0)}}}},
+            joined(daily(0, 5), {{6, QTime(8, 0), 0}, {6, QTime(9, 0), 60}, {6, QTime(10, 0), 60}}),
+            {{Badge::firstCalibration, {0, noon}}, {Badge::sevenDayStreak, {6, QTime(9, 0)}}}},
         {"one missed day is bridged", joined(daily(1, 3), daily(5, 8)),
-         {{Badge::firstCalibration, {1, noon}}, {Badge::sevenDayStreak, {8, noon}}}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::sevenDayStreak, {8, noon}}}},
         {"two missed days restart the count", joined(daily(1, 3), daily(6, 12)),
-         {{Badge::firstCalibration, {1, noon}}, {Badge::sevenDayStreak, {12, noon}}}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::sevenDayStreak, {12, noon}}}},
         {"thirty days", daily(0, 29),
-         {{Badge::firstCalibration, {0, noon}}, {Badge::sevenDayStreak, {6, noon}}, {Badge::thirtyDayStreak, {29, noon}}}},
+            {{Badge::firstCalibration, {0, noon}}, {Badge::sevenDayStreak, {6, noon}},
+                {Badge::thirtyDayStreak, {29, noon}}}},
         {"25 breaks with the third session; negative counts change nothing",
-         {{1, noon, 0, 10}, {2, noon, 0, -1}, {3, noon, 0, 10}, {4, noon, 0, 5}},
-         {{Badge::firstCalibration, {1, noon}}, {Badge::resets25, {4, noon}}}},
+            {{1, noon, 0, 10}, {2, noon, 0, -1}, {3, noon, 0, 10}, {4, noon, 0, 5}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::resets25, {4, noon}}}},
         {"100 breaks", {{1, noon, 0, 99}, {1, QTime(13, 0), 0, 1}},
-         {{Badge::firstCalibration, {1, noon}}, {Badge::resets25, {1, noon}}, {Badge::resets100, {1, QTime(13, 0)}}}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::resets25, {1, noon}},
+                {Badge::resets100, {1, QTime(13, 0)}}}},
         {"back after eight days, unmonitored session in between",
-         {{1, noon, 60}, {5, noon, 0, 1}, {9, QTime(7, 0), 60}},
-         {{Badge::firstCalibration, {1, noon}}, {Badge::comeback, {9, QTime(7, 0)}}}},
-        {"back after seven days is no comeback", {{1, noon, 60}, {8, noon, 60}}, {{Badge::firstCalibration, {1, noon}}}},
+            {{1, noon, 60}, {5, noon, 0, 1}, {9, QTime(7, 0), 60}},
+            {{Badge::firstCalibration, {1, noon}}, {Badge::comeback, {9, QTime(7, 0)}}}},
+        {"back after seven days is no comeback", {{1, noon, 60}, {8, noon, 60}},
+            {{Badge::firstCalibration, {1, noon}}}},
         {"early riser window",
-         {{1, QTime(4, 59), 600}, {2, QTime(6, 0), 540}, {3, QTime(8, 0), 600}, {4, QTime(7, 59), 600}, {5, QTime(5, 0), 600}},
-         {{Badge::firstCalibration, {1, QTime(4, 59)}},
-          {Badge::firstTenMinuteSession, {1, QTime(4, 59)}},
-          {Badge::earlyRiser, {4, QTime(7, 59)}}}},
+            {{1, QTime(4, 59), 600}, {2, QTime(6, 0), 540}, {3, QTime(8, 0), 600}, {4, QTime(7, 59), 600},
+                {5, QTime(5, 0), 600}},
+            {{Badge::firstCalibration, {1, QTime(4, 59)}}, {Badge::firstTenMinuteSession, {1, QTime(4, 59)}},
+                {Badge::earlyRiser, {4, QTime(7, 59)}}}},
     };
     const Calendar calendar = berlin();
     for (const auto& row : rows) {
@@ -117,7 +119,8 @@ TEST(BadgeStatus, SessionsWithoutACalendarDayEarnNothing)
     const Calendar calendar = berlin();
     const auto statuses = BadgeStatus::evaluate(
         std::vector{session(Date{std::numeric_limits<double>::quiet_NaN()}, 600, 0, 200)}, std::nullopt, calendar);
-    EXPECT_TRUE(std::none_of(statuses.begin(), statuses.end(), [](const BadgeStatus& status) { return status.isUnlocked(); }));
+    EXPECT_TRUE(
+        std::none_of(statuses.begin(), statuses.end(), [](const BadgeStatus& status) { return status.isUnlocked(); }));
 }
 
 TEST(Badge, TextsAndRawValues)
@@ -128,7 +131,7 @@ TEST(Badge, TextsAndRawValues)
     EXPECT_EQ(detail(Badge::comeback, now, calendar), QStringLiteral("Come back after a week away."));
     EXPECT_EQ(symbolName(Badge::thirtyDayStreak), QStringLiteral("flame.circle"));
     EXPECT_EQ(detail(Badge::earlyRiser, now, calendar),
-              QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."));
+        QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."));
     EXPECT_EQ(fromRaw<Badge>(u"resets100"), Badge::resets100);
     EXPECT_EQ(fromRaw<Badge>(u"Resets100"), std::nullopt);
     for (const Badge badge : allCases<Badge>()) {

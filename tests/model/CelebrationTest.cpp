@@ -29,7 +29,7 @@ QList<Celebration> celebrationsOf(const std::vector<PostureSession>& before, con
     std::vector<PostureSession> after = before;
     after.push_back(finished);
     return Celebration::changes(ProgressSnapshot::compute(before, std::nullopt, now, calendar),
-                                ProgressSnapshot::compute(after, std::nullopt, now, calendar));
+        ProgressSnapshot::compute(after, std::nullopt, now, calendar));
 }
 
 } // namespace
@@ -46,19 +46,19 @@ TEST(Celebration, LevelAndBadgeChanges)
     };
     const Row rows[] = {
         {"nothing changed", snapshotWith(95, {{Badge::firstCalibration, monday}}),
-         snapshotWith(95, {{Badge::firstCalibration, monday}}), {}},
+            snapshotWith(95, {{Badge::firstCalibration, monday}}), {}},
         {"new level and first ten-minute session", snapshotWith(95, {{Badge::firstCalibration, monday}}),
-         snapshotWith(140, {{Badge::firstCalibration, monday}, {Badge::firstTenMinuteSession, tuesday}}),
-         {{LevelProgress(140)}, {Badge::firstTenMinuteSession}}},
+            snapshotWith(140, {{Badge::firstCalibration, monday}, {Badge::firstTenMinuteSession, tuesday}}),
+            {{LevelProgress(140)}, {Badge::firstTenMinuteSession}}},
         {"several levels at once give one entry", snapshotWith(95, {}), snapshotWith(700, {}), {{LevelProgress(700)}}},
         {"more XP within a level", snapshotWith(120, {}), snapshotWith(290, {}), {}},
         {"a lower level after deleting sessions", snapshotWith(700, {}), snapshotWith(95, {}), {}},
         {"a badge unlocked on another date is not new", snapshotWith(0, {{Badge::comeback, monday}}),
-         snapshotWith(0, {{Badge::comeback, tuesday}}), {}},
-        {"new badges in badge order",
-         snapshotWith(0, {{Badge::firstCalibration, monday}}),
-         snapshotWith(0, {{Badge::earlyRiser, tuesday}, {Badge::firstCalibration, monday}, {Badge::resets25, tuesday}}),
-         {{Badge::resets25}, {Badge::earlyRiser}}},
+            snapshotWith(0, {{Badge::comeback, tuesday}}), {}},
+        {"new badges in badge order", snapshotWith(0, {{Badge::firstCalibration, monday}}),
+            snapshotWith(
+                0, {{Badge::earlyRiser, tuesday}, {Badge::firstCalibration, monday}, {Badge::resets25, tuesday}}),
+            {{Badge::resets25}, {Badge::earlyRiser}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -73,14 +73,15 @@ TEST(Celebration, GoalsClosedByAFinishedSession)
     const auto tenMinutesYesterday = session(at(calendar, day(2)), 600);
 
     // From one break to two, and the first ten minutes; Upright stays open at 44 %.
-    EXPECT_EQ(celebrationsOf({tenMinutesYesterday, session(todayAt(9), 100, 200, 1)}, session(todayAt(11), 300, 300, 1)),
-              (QList<Celebration>{{DailyGoal::checkIn}, {DailyGoal::reset}}));
+    EXPECT_EQ(
+        celebrationsOf({tenMinutesYesterday, session(todayAt(9), 100, 200, 1)}, session(todayAt(11), 300, 300, 1)),
+        (QList<Celebration>{{DailyGoal::checkIn}, {DailyGoal::reset}}));
     // The last open goal makes a balanced day, listed alone; Upright was already closed.
     EXPECT_EQ(celebrationsOf({tenMinutesYesterday, session(todayAt(9), 500, 100, 1)}, session(todayAt(11), 0, 0, 1)),
-              QList<Celebration>{{Celebration::BalancedDay{}}});
+        QList<Celebration>{{Celebration::BalancedDay{}}});
     // All three at once: only the balanced day (55 XP is still the first level).
     EXPECT_EQ(celebrationsOf({tenMinutesYesterday}, session(todayAt(11), 500, 100, 2)),
-              QList<Celebration>{{Celebration::BalancedDay{}}});
+        QList<Celebration>{{Celebration::BalancedDay{}}});
 }
 
 TEST(Celebration, IdentitiesAndTexts)
@@ -96,18 +97,20 @@ TEST(Celebration, IdentitiesAndTexts)
     };
     const Row rows[] = {
         {{Badge::comeback}, "badge.comeback", "New badge: Comeback", QStringLiteral("Come back after a week away."),
-         "arrow.uturn.backward.circle"},
+            "arrow.uturn.backward.circle"},
         {{Badge::earlyRiser}, "badge.earlyRiser", "New badge: Early riser",
-         QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."), "sunrise"},
+            QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."), "sunrise"},
         {{LevelProgress(140)}, "level.1", "You reached Upright", QStringLiteral("Level 2 of 7."), "leaf.fill"},
         {{LevelProgress(600)}, "level.3", "You reached Steady", QStringLiteral("Level 4 of 7."), "leaf.fill"},
         {{LevelProgress(5000)}, "level.6", "You reached Zen", QStringLiteral("Level 7 of 7."), "leaf.fill"},
-        {{DailyGoal::checkIn}, "goal.checkIn", "Check-in closed", QStringLiteral("A session of 10 minutes or more today."), "timer"},
-        {{DailyGoal::upright}, "goal.upright", "Upright closed", QStringLiteral("Upright for 70% of today's monitored time."),
-         "figure.stand"},
-        {{DailyGoal::reset}, "goal.reset", "Reset closed", QStringLiteral("Two movement breaks taken today."), "figure.walk"},
+        {{DailyGoal::checkIn}, "goal.checkIn", "Check-in closed",
+            QStringLiteral("A session of 10 minutes or more today."), "timer"},
+        {{DailyGoal::upright}, "goal.upright", "Upright closed",
+            QStringLiteral("Upright for 70% of today's monitored time."), "figure.stand"},
+        {{DailyGoal::reset}, "goal.reset", "Reset closed", QStringLiteral("Two movement breaks taken today."),
+            "figure.walk"},
         {{Celebration::BalancedDay{}}, "balanced", "Balanced day",
-         QStringLiteral("Check-in, Upright and Reset all closed today."), "circle.hexagongrid.fill"},
+            QStringLiteral("Check-in, Upright and Reset all closed today."), "circle.hexagongrid.fill"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);

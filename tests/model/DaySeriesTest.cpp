@@ -44,7 +44,7 @@ TEST(DaySeries, CollectsTheDaysReadingsOnTheWallClockAxis)
         std::vector<ExpectedPoint> points;
         qint64 sessionCount;
     };
-    const QList<DaySeries::Session> acrossMidnight {
+    const QList<DaySeries::Session> acrossMidnight{
         {idA, at("2024-06-11T23:00:00+02:00"), {{0, 4, 5.4}, {3600, 8, 6.4}, {5400, 12, 7.4}}},
         {idB, at("2024-06-12T23:30:00+02:00"), {{1800, 9, 5.4}}},
     };
@@ -116,7 +116,7 @@ TEST(DaySeries, AverageAndPeakWalkThePointsInOrder)
         for (const double pitch : pitches) {
             series.points.append({.sessionID = idA,
                 .hour = 9,
-                .date = Date {minute * 60},
+                .date = Date{minute * 60},
                 .pitchDegrees = pitch,
                 .addedNeckLoadKg = 2 * pitch});
             ++minute;
@@ -129,27 +129,27 @@ TEST(DaySeries, AverageAndPeakWalkThePointsInOrder)
     const DaySeries tie = seriesOf({4, 9, 1, 9});
     EXPECT_EQ(tie.average(DaySeries::Measure::tilt), 5.75);
     EXPECT_EQ(tie.average(DaySeries::Measure::addedLoad), 11.5);
-    EXPECT_EQ(tie.peak(DaySeries::Measure::tilt), (DaySeries::Peak {9, Date {60}}));
-    EXPECT_EQ(tie.peak(DaySeries::Measure::addedLoad), (DaySeries::Peak {18, Date {60}}));
+    EXPECT_EQ(tie.peak(DaySeries::Measure::tilt), (DaySeries::Peak{9, Date{60}}));
+    EXPECT_EQ(tie.peak(DaySeries::Measure::addedLoad), (DaySeries::Peak{18, Date{60}}));
 
     // A NaN neither wins nor gives way.
-    EXPECT_EQ(seriesOf({3, notANumber, 7}).peak(DaySeries::Measure::tilt), (DaySeries::Peak {7, Date {120}}));
+    EXPECT_EQ(seriesOf({3, notANumber, 7}).peak(DaySeries::Measure::tilt), (DaySeries::Peak{7, Date{120}}));
     const auto stuck = seriesOf({notANumber, 3, 7}).peak(DaySeries::Measure::tilt);
     ASSERT_TRUE(stuck);
     EXPECT_TRUE(std::isnan(stuck->value));
-    EXPECT_EQ(stuck->date, Date {0});
+    EXPECT_EQ(stuck->date, Date{0});
 }
 
 TEST(DaySeries, SpokenSummaries)
 {
-    const QList<DaySeries::Session> twoSessions {
+    const QList<DaySeries::Session> twoSessions{
         {idB, at("2024-06-12T15:00:00-04:00"), {{300, 31.0, 8.0}}},
         {idA, at("2024-06-12T09:00:00-04:00"), {{0, 5.0, 5.4}, {600, 1.0, 6.0}, {900, 31.0, 9.0}}},
     };
-    const QList<DaySeries::Session> oneSession {
+    const QList<DaySeries::Session> oneSession{
         {idA, at("2024-06-12T09:00:00-04:00"), {{0, 0, 8.0}, {60, 0, 8.0}}},
     };
-    const QList<DaySeries::Session> threeSessions {
+    const QList<DaySeries::Session> threeSessions{
         {idA, at("2024-06-12T09:00:00-04:00"), {{0, 10, 5.4}}},
         {idB, at("2024-06-12T10:00:00-04:00"), {{0, 10.1, 5.4}}},
         {idC, at("2024-06-12T11:00:00-04:00"), {{0, 10.3, 5.4}}},

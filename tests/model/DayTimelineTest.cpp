@@ -18,7 +18,7 @@ DayTimeline::Session session(const QUuid& id, const char* start, const char* end
 
 DayTimelineSegment span(double start, double end)
 {
-    return {idA, start, end, 80, false, false, 0, Date {start}, Date {end}};
+    return {idA, start, end, 80, false, false, 0, Date{start}, Date{end}};
 }
 
 struct Placed {
@@ -137,7 +137,7 @@ TEST(DayTimeline, BandsKeepTheMinimumWidthAndTheRightEdge)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const DayTimelineSegment segment = span(row.start, row.end);
-        const DayTimeline timeline {.day = {}, .segments = {segment}, .laneCount = 1};
+        const DayTimeline timeline{.day = {}, .segments = {segment}, .laneCount = 1};
         const auto bands = timeline.bands(row.width, row.minimumWidth);
         ASSERT_EQ(bands.size(), 1);
         EXPECT_EQ(bands[0].segment, segment);
@@ -145,12 +145,12 @@ TEST(DayTimeline, BandsKeepTheMinimumWidthAndTheRightEdge)
         EXPECT_DOUBLE_EQ(bands[0].width, row.bandWidth);
     }
 
-    const DayTimeline oneSegment {.day = {}, .segments = {span(0, 3600)}, .laneCount = 1};
+    const DayTimeline oneSegment{.day = {}, .segments = {span(0, 3600)}, .laneCount = 1};
     for (const double width : {0.0, -10.0, notANumber}) {
         SCOPED_TRACE(width);
         EXPECT_TRUE(oneSegment.bands(width, 4).isEmpty());
     }
-    EXPECT_TRUE(DayTimeline {}.bands(864, 4).isEmpty());
+    EXPECT_TRUE(DayTimeline{}.bands(864, 4).isEmpty());
 }
 
 TEST(DayTimeline, HourLabelsClampToTheDay)
@@ -182,7 +182,7 @@ TEST(DayTimeline, HourLabelsClampToTheDay)
 TEST(DayTimeline, SpokenTexts)
 {
     const Calendar calendar = calendarIn("Europe/Berlin");
-    const QList<DayTimeline::Session> sessions {
+    const QList<DayTimeline::Session> sessions{
         session(idA, "2024-03-30T23:00:00+01:00", "2024-03-31T04:00:00+02:00", 80),
         session(idB, "2024-03-31T09:00:00+02:00", "2024-03-31T10:30:00+02:00", 75),
         session(idC, "2024-03-31T10:00:00+02:00", "2024-04-01T01:00:00+02:00", 50),
@@ -213,7 +213,7 @@ TEST(DayTimeline, SpokenTexts)
     DayTimelineSegment both = timeline.segments[0];
     both.clippedAtEnd = true;
     EXPECT_TRUE(both.accessibilityLabel(calendar, localeNamed("en_GB"))
-                    .endsWith(QStringLiteral(", continues past midnight, started before midnight")));
+            .endsWith(QStringLiteral(", continues past midnight, started before midnight")));
 
     // Overlapping segments count in full: 4h + 1h 30m + 14h.
     EXPECT_EQ(timeline.accessibilitySummary(),

@@ -98,7 +98,8 @@ TEST(LevelProgress, DailyXP)
 
     // A corrupt break count saturates instead of wrapping the total negative.
     const std::vector huge{session(now, 0, 0, std::numeric_limits<qint64>::max() / 2), session(now, 600)};
-    EXPECT_EQ(LevelProgress::earnedXP(SessionsByDay(huge, calendar), now, calendar), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(
+        LevelProgress::earnedXP(SessionsByDay(huge, calendar), now, calendar), std::numeric_limits<qint64>::max());
 }
 
 TEST(LevelProgress, ImprovedWeeks)
@@ -124,14 +125,14 @@ TEST(LevelProgress, ImprovedWeeks)
         {"first week under 15 minutes", {{-2, noon, 359.6, 899}, {5, noon, 522.5, 950}}, 12, Qt::Monday, 0, 20},
         {"equal scores", {{-2, noon, 700, 1000}, {5, noon, 700, 1000}}, 12, Qt::Monday, 0, 20},
         {"the running week never counts", {{-2, noon, 400, 1000}, {5, noon, 400, 1000}, {12, noon, 900, 1000}}, 13,
-         Qt::Monday, 0, 30},
+            Qt::Monday, 0, 30},
         {"previous week missing", {{-2, noon, 400, 1000}, {12, noon, 600, 1000}}, 19, Qt::Monday, 0, 20},
         {"two improvements in a row", {{-2, noon, 400, 1000}, {5, noon, 500, 1000}, {12, noon, 600, 1000}}, 19,
-         Qt::Monday, 2, 130},
+            Qt::Monday, 2, 130},
         {"a Sunday ends its ISO week whatever the first weekday",
-         {{-2, noon, 400, 1000}, {11, QTime(23, 30), 550, 1000}}, 12, Qt::Sunday, 1, 70},
-        {"weeks are summed over all their days",
-         {{-2, noon, 400, 1000}, {5, noon, 300, 500}, {11, noon, 300, 500}}, 12, Qt::Monday, 1, 60},
+            {{-2, noon, 400, 1000}, {11, QTime(23, 30), 550, 1000}}, 12, Qt::Sunday, 1, 70},
+        {"weeks are summed over all their days", {{-2, noon, 400, 1000}, {5, noon, 300, 500}, {11, noon, 300, 500}}, 12,
+            Qt::Monday, 1, 60},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -41,7 +41,8 @@ TEST(PostureSession, GoodFractionAndTotal)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const PostureSession session{.goodPostureDuration = row.good, .poorPostureDuration = row.poor, .warningCount = row.warnings};
+        const PostureSession session{
+            .goodPostureDuration = row.good, .poorPostureDuration = row.poor, .warningCount = row.warnings};
         EXPECT_EQ(session.totalDuration(), row.total);
         EXPECT_EQ(session.goodFraction(), row.fraction);
     }
@@ -73,9 +74,10 @@ TEST(SessionSeries, DecodingIsAllOrNothing)
         {"empty data", "", {}},
         {"empty array", "[]", {}},
         {"keys in any order, extra keys ignored",
-         R"([{"neckLoadKg":6.5,"pitchDegrees":12,"elapsed":5,"note":"x"},{"elapsed":10.25,"pitchDegrees":-3.5,"neckLoadKg":5.4}])",
-         {{5, 12, 6.5}, {10.25, -3.5, 5.4}}},
-        {"one element lacks a key", R"([{"elapsed":5,"pitchDegrees":12,"neckLoadKg":6},{"elapsed":10,"pitchDegrees":12}])", {}},
+            R"([{"neckLoadKg":6.5,"pitchDegrees":12,"elapsed":5,"note":"x"},{"elapsed":10.25,"pitchDegrees":-3.5,"neckLoadKg":5.4}])",
+            {{5, 12, 6.5}, {10.25, -3.5, 5.4}}},
+        {"one element lacks a key",
+            R"([{"elapsed":5,"pitchDegrees":12,"neckLoadKg":6},{"elapsed":10,"pitchDegrees":12}])", {}},
         {"null value", R"([{"elapsed":5,"pitchDegrees":null,"neckLoadKg":6}])", {}},
         {"number as text", R"([{"elapsed":"5","pitchDegrees":1,"neckLoadKg":6}])", {}},
         {"element not an object", R"([{"elapsed":5,"pitchDegrees":1,"neckLoadKg":6},7])", {}},

@@ -13,11 +13,11 @@ namespace {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const Date monday {788'054'400}; // 2025-12-22T00:00:00Z
+const Date monday{788'054'400}; // 2025-12-22T00:00:00Z
 
 PostureSession session(double good, double poor, double loadKg)
 {
-    return PostureSession {.goodPostureDuration = good, .poorPostureDuration = poor, .averageNeckLoadKg = loadKg};
+    return PostureSession{.goodPostureDuration = good, .poorPostureDuration = poor, .averageNeckLoadKg = loadKg};
 }
 
 DailyPostureSummary dayWithTimes(double good, double total)
@@ -81,7 +81,7 @@ TEST(DailyPostureSummary, AddsUpTheDaysSessions)
     EXPECT_EQ(unmonitored.sessionCount, 1);
     EXPECT_EQ(unmonitored.averageNeckLoadKg, 5.4);
     EXPECT_EQ(unmonitored.score(), 100);
-    EXPECT_EQ(DailyPostureSummary::make(monday, {}), (DailyPostureSummary {.day = monday}));
+    EXPECT_EQ(DailyPostureSummary::make(monday, {}), (DailyPostureSummary{.day = monday}));
 }
 
 TEST(PostureSummaries, NudgeCountsFromAStoreSaturateInsteadOfOverflowing)

@@ -16,7 +16,7 @@ namespace progress_test {
 using namespace stelvane;
 
 inline Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday,
-                           QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates))
 {
     const QTimeZone timeZone(zone);
     EXPECT_TRUE(timeZone.isValid()) << zone;
@@ -52,15 +52,15 @@ inline Date at(const Calendar& calendar, QDate date, QTime time = QTime(12, 0))
 inline PostureSession session(Date start, double good, double poor = 0.0, qint64 breaks = 0)
 {
     return PostureSession{.startDate = start,
-                          .endDate = start.addingSeconds(good + poor),
-                          .goodPostureDuration = good,
-                          .poorPostureDuration = poor,
-                          .breaksTaken = breaks};
+        .endDate = start.addingSeconds(good + poor),
+        .goodPostureDuration = good,
+        .poorPostureDuration = poor,
+        .breaksTaken = breaks};
 }
 
 // One monitored session at noon (local) on each of the given days.
-inline std::vector<PostureSession> monitoredOn(const Calendar& calendar, std::initializer_list<qint64> days,
-                                               double seconds = 60.0)
+inline std::vector<PostureSession> monitoredOn(
+    const Calendar& calendar, std::initializer_list<qint64> days, double seconds = 60.0)
 {
     std::vector<PostureSession> sessions;
     for (const qint64 n : days) {

@@ -17,9 +17,9 @@ PostureSession withLoads(std::initializer_list<double> loads, double averageKg =
     QList<SessionSample> series;
     double elapsed = 0;
     for (const double load : loads) {
-        series.append(SessionSample {elapsed += 5, 10, load});
+        series.append(SessionSample{elapsed += 5, 10, load});
     }
-    return PostureSession {
+    return PostureSession{
         .averageNeckLoadKg = averageKg, .sampleSeriesData = SessionSample::encodeSeries(series).value()};
 }
 
@@ -49,7 +49,7 @@ TEST(PostureSession, LoadTextsTakeThePeakOfTheSeriesOrTheAverage)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const LocaleFormat locale {QLocale(QString::fromLatin1(row.locale))};
+        const LocaleFormat locale{QLocale(QString::fromLatin1(row.locale))};
         EXPECT_EQ(row.session.estimatedLoadText(locale), row.estimated);
         EXPECT_EQ(row.session.addedLoadText(locale), row.added);
     }

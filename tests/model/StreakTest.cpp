@@ -53,7 +53,8 @@ TEST(Streak, RunsOverDaySets)
         const Date now = at(calendar, day(row.today), QTime(10, 0));
         EXPECT_EQ(StreakInfo::longestRun(set), row.longest);
         EXPECT_EQ(StreakInfo::currentRun(set, now, calendar), (StreakInfo::Run{row.current, row.usedGraceDay}));
-        EXPECT_EQ(StreakInfo::over(set, now, calendar), (StreakInfo{row.current, std::max(row.longest, row.current), row.usedGraceDay}));
+        EXPECT_EQ(StreakInfo::over(set, now, calendar),
+            (StreakInfo{row.current, std::max(row.longest, row.current), row.usedGraceDay}));
     }
 }
 
@@ -81,10 +82,10 @@ TEST(Streak, PostureCountsMonitoredTimeAndMovementCountsBreaks)
 {
     const Calendar calendar = berlin();
     const std::vector<PostureSession> sessions{
-        session(at(calendar, day(6)), 0, 0, 2),         // breaks only: movement day
-        session(at(calendar, day(7)), 300),             // monitored only: posture day
+        session(at(calendar, day(6)), 0, 0, 2), // breaks only: movement day
+        session(at(calendar, day(7)), 300), // monitored only: posture day
         session(at(calendar, day(7), QTime(15, 0)), 1), // a second session of the day counts once
-        session(at(calendar, day(8)), 0, 30, -4),       // poor time counts; negative breaks do not
+        session(at(calendar, day(8)), 0, 30, -4), // poor time counts; negative breaks do not
     };
     const Date now = at(calendar, day(8), QTime(20, 0));
     EXPECT_EQ(StreakInfo::posture(sessions, now, calendar), (StreakInfo{2, 2, false}));
@@ -106,7 +107,8 @@ TEST(DailyGoals, ClosingRules)
     const Row rows[] = {
         {"no sessions", {}, {0, std::nullopt, 0}, 0},
         {"599 s is short of both bounds", {session(noon, 599)}, {599, std::nullopt, 0}, 0},
-        {"two short sessions reach the upright bound", {session(noon, 200, 100), session(noon, 300)}, {300, 500.0 / 600, 0}, 1},
+        {"two short sessions reach the upright bound", {session(noon, 200, 100), session(noon, 300)},
+            {300, 500.0 / 600, 0}, 1},
         {"balanced day", {session(noon, 432, 168, 1), session(noon, 0, 0, 1)}, {600, 0.72, 2}, 3},
         {"exactly 70 % upright", {session(noon, 420, 180)}, {600, 0.7, 0}, 2},
         {"one break leaves Reset open", {session(noon, 0, 0, 1)}, {0, std::nullopt, 1}, 0},

@@ -11,7 +11,11 @@ TEST(Stretch, CatalogueOrderAndTexts)
     const QList<Stretch>& catalog = Stretch::catalog();
     ASSERT_EQ(catalog.size(), 5);
     const std::pair<const char*, qint64> expected[] = {
-        {"chin-tuck", 30}, {"shoulder-rolls", 25}, {"horizon-gaze", 20}, {"chest-opener", 35}, {"neck-release", 40},
+        {"chin-tuck", 30},
+        {"shoulder-rolls", 25},
+        {"horizon-gaze", 20},
+        {"chest-opener", 35},
+        {"neck-release", 40},
     };
     for (qsizetype i = 0; i < catalog.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
@@ -19,14 +23,20 @@ TEST(Stretch, CatalogueOrderAndTexts)
         EXPECT_EQ(catalog[i].durationSeconds, expected[i].second);
         EXPECT_EQ(catalog[i].instructions.size(), 3);
     }
-    EXPECT_EQ(catalog[4].instructions[1], QString::fromUtf8("Let the weight of your head do the work \xE2\x80\x94 no pulling."));
+    EXPECT_EQ(catalog[4].instructions[1],
+        QString::fromUtf8("Let the weight of your head do the work \xE2\x80\x94 no pulling."));
 }
 
 TEST(GuidedStretch, StretchAtWrapsBothWays)
 {
     const std::pair<qint64, const char*> rows[] = {
-        {0, "chin-tuck"}, {4, "neck-release"}, {5, "chin-tuck"}, {7, "horizon-gaze"}, {-1, "neck-release"},
-        {std::numeric_limits<qint64>::min(), "horizon-gaze"}, {std::numeric_limits<qint64>::max(), "horizon-gaze"},
+        {0, "chin-tuck"},
+        {4, "neck-release"},
+        {5, "chin-tuck"},
+        {7, "horizon-gaze"},
+        {-1, "neck-release"},
+        {std::numeric_limits<qint64>::min(), "horizon-gaze"},
+        {std::numeric_limits<qint64>::max(), "horizon-gaze"},
     };
     for (const auto& [index, id] : rows) {
         SCOPED_TRACE(index);
@@ -62,7 +72,8 @@ TEST(GuidedStretch, RemainingSecondsCountsDownInWholeSeconds)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const GuidedStretch guided{Stretch{.id = QStringLiteral("x"), .title = {}, .durationSeconds = row.duration}, row.startedAt};
+        const GuidedStretch guided{
+            Stretch{.id = QStringLiteral("x"), .title = {}, .durationSeconds = row.duration}, row.startedAt};
         EXPECT_EQ(guided.remainingSeconds(start.addingSeconds(row.secondsLater)), row.expected);
     }
 }

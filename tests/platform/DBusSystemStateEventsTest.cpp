@@ -135,7 +135,7 @@ protected:
         QDBusMessage changed = QDBusMessage::createSignal(
             sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("org.freedesktop.login1.Session")
-                << QVariantMap {{QStringLiteral("LockedHint"), locked}} << QStringList();
+                << QVariantMap{{QStringLiteral("LockedHint"), locked}} << QStringList();
         ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-logind")).send(changed));
     }
 
@@ -154,7 +154,7 @@ TEST_F(SystemStateBusTest, ReadsTheStateTheServicesStartIn)
     screenSaver.active = true;
     startWithServices();
     EXPECT_TRUE(QTest::qWaitFor([this] { return events->isScreenLocked() && events->areScreensAsleep(); }, 5000));
-    EXPECT_EQ(login.lookups, QStringList {QStringLiteral("auto")});
+    EXPECT_EQ(login.lookups, QStringList{QStringLiteral("auto")});
 }
 
 TEST_F(SystemStateBusTest, PausesTheSessionWhileTheMachineIsLockedOrAsleep)
@@ -224,7 +224,7 @@ TEST_F(SystemStateBusTest, IgnoresTheSameSignalsFromAnotherName)
         {sessionPath, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), {}},
         {managerPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), {true}},
         {sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-            {QStringLiteral("org.freedesktop.login1.Session"), QVariantMap {{QStringLiteral("LockedHint"), true}},
+            {QStringLiteral("org.freedesktop.login1.Session"), QVariantMap{{QStringLiteral("LockedHint"), true}},
                 QStringList()}},
         {screenSaverPath, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), {true}},
     };

@@ -18,7 +18,7 @@ class WidgetReloadProxy : public QDBusAbstractInterface {
 public:
     explicit WidgetReloadProxy(const QDBusConnection& bus)
         : QDBusAbstractInterface(
-            QString(), DBusWidgetCenter::path, DBusWidgetCenter::interface.toLatin1().constData(), bus, nullptr)
+              QString(), DBusWidgetCenter::path, DBusWidgetCenter::interface.toLatin1().constData(), bus, nullptr)
     {
     }
 

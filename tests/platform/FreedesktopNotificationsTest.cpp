@@ -75,7 +75,7 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     QList<QUuid> opened;
     app.manager->installDelegate([&](const QUuid& id) { opened.append(id); });
 
-    const PostureSession session {.goodPostureDuration = 900, .poorPostureDuration = 100, .warningCount = 2};
+    const PostureSession session{.goodPostureDuration = 900, .poorPostureDuration = 100, .warningCount = 2};
     app.manager->postPostureReminder(0.5, 10);
     app.manager->postSessionSummary(session);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 2; }, 5000));
@@ -83,7 +83,7 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     EXPECT_EQ(summary.appName, QStringLiteral("Stelvane"));
     EXPECT_EQ(summary.summary, QStringLiteral("Stelvane"));
     EXPECT_TRUE(summary.body.startsWith(QStringLiteral("Excellent session · 16m\nPosture score 90%\n")));
-    EXPECT_EQ(summary.actions, (QStringList {QStringLiteral("default"), QStringLiteral("Open")}));
+    EXPECT_EQ(summary.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
     EXPECT_EQ(summary.hints.value(QStringLiteral("suppress-sound")), QVariant(true));
 
     // Another peer sends the click first. It pings the app afterwards: the bus keeps one
@@ -99,7 +99,7 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     server.emitActionInvoked(server.calls[0].id); // the posture nudge opens nothing
     server.emitActionInvoked(summary.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
-    EXPECT_EQ(opened, QList<QUuid> {session.id});
+    EXPECT_EQ(opened, QList<QUuid>{session.id});
 }
 
 TEST(FreedesktopNotifications, BodiesAreEscapedForMarkupServersAndReplaceTheirOwnNotification)
@@ -120,7 +120,7 @@ TEST(FreedesktopNotifications, BodiesAreEscapedForMarkupServersAndReplaceTheirOw
         server.calls[1].hints.value(QStringLiteral("sound-name")), QVariant(QStringLiteral("message-new-instant")));
 
     // A plain-text server gets the text as it is; the re-posted notice replaces the first.
-    server.capabilities = QStringList {QStringLiteral("body")};
+    server.capabilities = QStringList{QStringLiteral("body")};
     app.manager->postUpdateInstallFailed(QStringLiteral("<b>9</b>"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.calls.size() == 3; }, 5000));
     EXPECT_TRUE(server.calls[2].body.startsWith(QStringLiteral("Stelvane <b>9</b> is ready\n")));
@@ -133,7 +133,7 @@ TEST(FreedesktopNotifications, WithoutABusEverythingIsUnavailable)
     std::optional<NotificationAuthorization> status;
     std::optional<std::expected<quint32, QString>> posted;
     center.queryAuthorization([&](NotificationAuthorization answer) { status = answer; });
-    center.notify(NotificationContent {}, 0, [&](std::expected<quint32, QString> answer) { posted = answer; });
+    center.notify(NotificationContent{}, 0, [&](std::expected<quint32, QString> answer) { posted = answer; });
     EXPECT_EQ(status, NotificationAuthorization::unavailable);
     ASSERT_TRUE(posted);
     EXPECT_FALSE(posted->has_value());

@@ -77,7 +77,8 @@ TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
         ASSERT_TRUE(store.write(renamed.toJson(), AccountService::profileKey));
         EXPECT_EQ(store.read(AccountService::profileKey), renamed.toJson()) << "a write replaces the item";
 
-        EXPECT_TRUE(filesContaining(userID.toUtf8()).isEmpty()) << filesContaining(userID.toUtf8()).join(u' ').toStdString();
+        EXPECT_TRUE(filesContaining(userID.toUtf8()).isEmpty())
+            << filesContaining(userID.toUtf8()).join(u' ').toStdString();
         account.signOut();
     }
     EXPECT_FALSE(store.read(AccountService::profileKey).has_value());

@@ -73,8 +73,8 @@ TEST(HeadphoneConventionsTest, LookingDownGivesPositivePitchAndTiltedGravity)
 {
     const struct {
         const char* name;
-        double yaw, pitch, roll;    // as the tracker sends them, degrees
-        double expectedPitch;       // the sample's, degrees, looking down positive
+        double yaw, pitch, roll; // as the tracker sends them, degrees
+        double expectedPitch; // the sample's, degrees, looking down positive
         double expectedGravityTilt; // degrees from a level head's gravity
     } cases[] = {
         {"level", 0, 0, 0, 0, 0},
@@ -106,7 +106,8 @@ TEST(MotionRecordingTest, ParsesReadingsAndSkipsNotes)
     const auto reading = parseRecordingLine("  -0.5 0.1\t0.02 0.01 0.479 -0.878 1000.25\n");
     ASSERT_TRUE(reading.has_value());
     ASSERT_TRUE(reading->has_value());
-    EXPECT_EQ(**reading, (DeviceMotion{.attitude = {-0.5, 0.1, 0.02}, .gravity = {0.01, 0.479, -0.878}, .timestamp = 1000.25}));
+    EXPECT_EQ(**reading,
+        (DeviceMotion{.attitude = {-0.5, 0.1, 0.02}, .gravity = {0.01, 0.479, -0.878}, .timestamp = 1000.25}));
 
     for (const char* note : {"", "\n", "   \n", "# pitch yaw roll\n"}) {
         SCOPED_TRACE(note);
@@ -115,10 +116,9 @@ TEST(MotionRecordingTest, ParsesReadingsAndSkipsNotes)
         EXPECT_FALSE(parsed->has_value());
     }
     for (const char* broken : {"0 0 0 0 0 -1\n", "0 0 0 0 0 -1 1 2\n", "0 0 0 0 0 -1 nan\n", "inf 0 0 0 0 -1 1\n",
-                               "0 0 0 0 0 -1 1s\n", "0,0,0,0,0,-1,1\n",
-                               // finite but out of range: angles past a full turn, gravity past 4 g
-                               "1e300 0 0 0 0 -1 1\n", "0 0 -6.3 0 0 -1 1\n", "0 0 0 0 4.01 -1 1\n",
-                               "0 0 0 0 0 -1e300 1\n"}) {
+             "0 0 0 0 0 -1 1s\n", "0,0,0,0,0,-1,1\n",
+             // finite but out of range: angles past a full turn, gravity past 4 g
+             "1e300 0 0 0 0 -1 1\n", "0 0 -6.3 0 0 -1 1\n", "0 0 0 0 4.01 -1 1\n", "0 0 0 0 0 -1e300 1\n"}) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(parseRecordingLine(broken).has_value());
     }
@@ -128,7 +128,8 @@ TEST(MotionRecordingTest, ParsesReadingsAndSkipsNotes)
 
 TEST(MotionRecordingTest, FormattedLinesReadBack)
 {
-    const DeviceMotion motion{.attitude = {-0.523599, 0.05, -1e-9}, .gravity = {0.0, 0.5, -0.866025}, .timestamp = 1234.5};
+    const DeviceMotion motion{
+        .attitude = {-0.523599, 0.05, -1e-9}, .gravity = {0.0, 0.5, -0.866025}, .timestamp = 1234.5};
     const QByteArray line = formatRecordingLine(motion);
     EXPECT_EQ(line, "-0.523599 0.050000 0.000000 0.000000 0.500000 -0.866025 1234.500000\n");
     const auto parsed = parseRecordingLine(line);

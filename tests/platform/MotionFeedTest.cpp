@@ -102,7 +102,8 @@ TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
     QTemporaryDir folder;
     QByteArray text = "# five readings a tenth of a second apart\n";
     for (int i = 0; i < 5; ++i) {
-        text += formatRecordingLine(DeviceMotion{.attitude = {.pitch = -0.1 * i}, .gravity = {0, 0, -1}, .timestamp = 50.0 + 0.1 * i});
+        text += formatRecordingLine(
+            DeviceMotion{.attitude = {.pitch = -0.1 * i}, .gravity = {0, 0, -1}, .timestamp = 50.0 + 0.1 * i});
         text += "0 0 0 0 0 -1\n";
     }
     text += "0 0 0 0 0 -1 " + QByteArray(2000, '9') + "\n";

@@ -11,12 +11,12 @@ TEST(NotificationSettingsCommand, StartsTheCurrentDesktopsProgramWithFixedArgume
             return programs.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
         };
     };
-    const QStringList all {QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings5"),
+    const QStringList all{QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings5"),
         QStringLiteral("xfce4-notifyd-config")};
     EXPECT_EQ(notificationSettingsCommand({QStringLiteral("ubuntu"), QStringLiteral("GNOME")}, installed(all)),
-        (ProgramCommand {QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("notifications")}}));
+        (ProgramCommand{QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("notifications")}}));
     EXPECT_EQ(notificationSettingsCommand({QStringLiteral("KDE")}, installed(all)),
-        (ProgramCommand {QStringLiteral("/usr/bin/systemsettings5"), {QStringLiteral("kcm_notifications")}}));
+        (ProgramCommand{QStringLiteral("/usr/bin/systemsettings5"), {QStringLiteral("kcm_notifications")}}));
     EXPECT_EQ(notificationSettingsCommand({QStringLiteral("sway")}, installed(all)), std::nullopt);
     EXPECT_EQ(notificationSettingsCommand({QStringLiteral("GNOME")}, installed({})), std::nullopt);
 }

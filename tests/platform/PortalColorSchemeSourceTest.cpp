@@ -154,7 +154,7 @@ TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
     EXPECT_FALSE(announced.wait(300));
     EXPECT_EQ(withoutPortal.preferredScheme(), std::nullopt);
 
-    PortalColorSchemeSource withoutBus {QDBusConnection(QStringLiteral("not-connected"))};
+    PortalColorSchemeSource withoutBus{QDBusConnection(QStringLiteral("not-connected"))};
     EXPECT_EQ(withoutBus.preferredScheme(), std::nullopt);
 }
 

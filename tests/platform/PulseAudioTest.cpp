@@ -101,7 +101,8 @@ TEST_F(PulseServerTest, MonitorSeesOneConnectOrDisconnectPerDefaultSinkFlip)
         SCOPED_TRACE(step.sink);
         makeDefault(QString::fromUtf8(step.sink));
         ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.isHeadphonesConnected() == step.headphones; }, 10000));
-        EXPECT_EQ(monitor.outputDeviceName(), step.headphones ? QStringLiteral("TestPhones") : QStringLiteral("Null Output"));
+        EXPECT_EQ(
+            monitor.outputDeviceName(), step.headphones ? QStringLiteral("TestPhones") : QStringLiteral("Null Output"));
         EXPECT_EQ(connects, step.connects);
         EXPECT_EQ(disconnects, step.disconnects);
     }
@@ -119,12 +120,17 @@ TEST_F(PulseServerTest, VolumeClientReadsAndWritesSinkVolumes)
     PulseConnection connection;
     PulseVolumeBackend backend(connection);
     HALVolumeClient client(backend);
-    ASSERT_EQ(pactl({QStringLiteral("set-sink-volume"), QStringLiteral("bthp"), QStringLiteral("40%"), QStringLiteral("80%")}).exitCode, 0);
+    ASSERT_EQ(
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("bthp"), QStringLiteral("40%"), QStringLiteral("80%")})
+            .exitCode,
+        0);
 
     std::optional<DeviceVolume> phones;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (phones = client.deviceVolumeSync(QStringLiteral("bthp"))).has_value(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (phones = client.deviceVolumeSync(QStringLiteral("bthp"))).has_value(); }, 10000));
     EXPECT_NEAR(phones->volume, 0.8F, 0.001F) << "the loudest channel";
-    EXPECT_EQ(answerOf<std::optional<QString>>([&](QObject* c, auto reply) { client.deviceUID(phones->device, c, reply); }),
+    EXPECT_EQ(
+        answerOf<std::optional<QString>>([&](QObject* c, auto reply) { client.deviceUID(phones->device, c, reply); }),
         std::optional<QString>(QStringLiteral("bthp")));
 
     EXPECT_TRUE(client.setVolumeSync(phones->device, 0.5F));
@@ -133,11 +139,13 @@ TEST_F(PulseServerTest, VolumeClientReadsAndWritesSinkVolumes)
 
     EXPECT_EQ(answerOf<bool>([&](QObject* c, auto reply) { client.setVolume(phones->device, 0.3F, c, reply); }), true);
     EXPECT_EQ(channelPercents(QStringLiteral("bthp")), (QStringList{QStringLiteral("15"), QStringLiteral("30")}));
-    const auto volume = answerOf<std::optional<float>>([&](QObject* c, auto reply) { client.volume(phones->device, c, reply); });
+    const auto volume
+        = answerOf<std::optional<float>>([&](QObject* c, auto reply) { client.volume(phones->device, c, reply); });
     ASSERT_TRUE(volume && *volume);
     EXPECT_NEAR(**volume, 0.3F, 0.001F);
 
-    const auto dimmable = answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) { client.dimmableOutputDevice(c, reply); });
+    const auto dimmable = answerOf<std::optional<AudioDeviceId>>(
+        [&](QObject* c, auto reply) { client.dimmableOutputDevice(c, reply); });
     ASSERT_TRUE(dimmable && *dimmable);
     EXPECT_EQ(answerOf<std::optional<QString>>([&](QObject* c, auto reply) { client.deviceUID(**dimmable, c, reply); }),
         std::optional<QString>(QStringLiteral("speakers")));
@@ -162,7 +170,8 @@ TEST(PulseWithoutServer, ReportsNothingWithoutHanging)
 
     monitor.start();
     // Answers come in request order, so once this one is in, the monitor's is too.
-    const auto read = answerOf<std::optional<OutputDeviceFacts>>([&](QObject* c, auto reply) { source.readDefaultOutput(c, reply); });
+    const auto read = answerOf<std::optional<OutputDeviceFacts>>(
+        [&](QObject* c, auto reply) { source.readDefaultOutput(c, reply); });
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, std::nullopt);
     EXPECT_FALSE(monitor.isHeadphonesConnected());
@@ -171,7 +180,8 @@ TEST(PulseWithoutServer, ReportsNothingWithoutHanging)
 
     PulseVolumeBackend backend(connection);
     HALVolumeClient client(backend);
-    const auto dimmable = answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) { client.dimmableOutputDevice(c, reply); });
+    const auto dimmable = answerOf<std::optional<AudioDeviceId>>(
+        [&](QObject* c, auto reply) { client.dimmableOutputDevice(c, reply); });
     ASSERT_TRUE(dimmable);
     EXPECT_EQ(*dimmable, std::nullopt);
     EXPECT_EQ(answerOf<bool>([&](QObject* c, auto reply) { client.setVolume(0, 0.5F, c, reply); }), false);
@@ -197,10 +207,11 @@ TEST(PulseFrozenServer, SynchronousCallsReturnInTimeAndRecover)
     server.setProcessEnvironment(environment);
     server.setStandardOutputFile(QProcess::nullDevice());
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(daemon, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
-                             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
-                             QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=") + socket,
-                             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=frozen")});
+    server.start(daemon,
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+            QStringLiteral("module-native-protocol-unix socket=") + socket, QStringLiteral("-L"),
+            QStringLiteral("module-null-sink sink_name=frozen")});
     STELVANE_REQUIRE_SERVICE(server.waitForStarted(5000), "a private pulseaudio");
     const auto stopServer = qScopeGuard([&] {
         ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
@@ -218,7 +229,8 @@ TEST(PulseFrozenServer, SynchronousCallsReturnInTimeAndRecover)
         PulseVolumeBackend backend(connection, 5s);
         HALVolumeClient client(backend, 300ms);
         std::optional<DeviceVolume> frozen;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (frozen = client.deviceVolumeSync(QStringLiteral("frozen"))).has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (frozen = client.deviceVolumeSync(QStringLiteral("frozen"))).has_value(); }, 10000));
 
         ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
         QElapsedTimer waited;
@@ -228,6 +240,7 @@ TEST(PulseFrozenServer, SynchronousCallsReturnInTimeAndRecover)
         EXPECT_LT(waited.elapsed(), 3000);
 
         ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client.deviceVolumeSync(QStringLiteral("frozen")).has_value(); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return client.deviceVolumeSync(QStringLiteral("frozen")).has_value(); }, 10000));
     }
 }

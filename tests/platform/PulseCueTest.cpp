@@ -47,7 +47,8 @@ TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
 {
     STELVANE_REQUIRE_SERVICE(test::soundServerRuns(), "a PulseAudio server");
     ASSERT_EQ(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}).exitCode, 0);
-    ASSERT_EQ(pactl({QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("100%")}).exitCode, 0);
+    ASSERT_EQ(
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("100%")}).exitCode, 0);
     MemoryDefaults defaults;
     test::AudioStack stack(defaults);
     ASSERT_TRUE(stack.waitUntilConnected());
@@ -55,8 +56,8 @@ TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
 
     QProcess recorder;
     recorder.start(QStringLiteral("parec"),
-        {QStringLiteral("--device=speakers.monitor"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
-            QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
+        {QStringLiteral("--device=speakers.monitor"), QStringLiteral("--format=float32le"),
+            QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
     ASSERT_TRUE(recorder.waitForStarted(5000));
     // Recording has begun once the monitor delivers its first (silent) samples.
     QByteArray captured;

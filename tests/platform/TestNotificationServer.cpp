@@ -40,7 +40,7 @@ quint32 TestNotificationServer::Notify(const QString& appName, quint32 replacesI
     const QString& summary, const QString& body, const QStringList& actions, const QVariantMap& hints, qint32)
 {
     const quint32 id = replacesId != 0 ? replacesId : m_nextId++;
-    calls.append(Call {appName, replacesId, summary, body, actions, hints, id});
+    calls.append(Call{appName, replacesId, summary, body, actions, hints, id});
     return id;
 }
 

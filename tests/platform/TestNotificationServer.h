@@ -32,7 +32,7 @@ public:
     QDBusConnection& bus() { return m_bus; }
     void emitActionInvoked(quint32 id, const QString& key = QStringLiteral("default"));
 
-    QStringList capabilities {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
     QList<Call> calls;
     QList<quint32> closedIds;
 

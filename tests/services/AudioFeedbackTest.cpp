@@ -1,5 +1,5 @@
-#include "app/foundation/VirtualScheduler.h"
 #include "app/services/AudioFeedback.h"
+#include "app/foundation/VirtualScheduler.h"
 
 #include <gmock/gmock.h>
 
@@ -43,8 +43,8 @@ public:
     }
     void setVolume(float volume) override { m_log.volume = volume; }
     void schedule(std::shared_ptr<const ToneBuffer> buffer) override { m_log.scheduled.push_back(std::move(buffer)); }
-    void play() override {}
-    void stopPlayback() override {}
+    void play() override { }
+    void stopPlayback() override { }
 
 private:
     Log& m_log;
@@ -86,7 +86,7 @@ struct WatchdogRow {
     double stopsAfter;
 };
 
-class WatchdogTest : public AudioFeedbackTest, public ::testing::WithParamInterface<WatchdogRow> {};
+class WatchdogTest : public AudioFeedbackTest, public ::testing::WithParamInterface<WatchdogRow> { };
 
 TEST_P(WatchdogTest, StopsTheOutputAQuarterSecondAfterTheTone)
 {
@@ -104,8 +104,8 @@ TEST_P(WatchdogTest, StopsTheOutputAQuarterSecondAfterTheTone)
 
 INSTANTIATE_TEST_SUITE_P(Sounds, WatchdogTest,
     ::testing::Values(WatchdogRow{BeepSound::subtle, 0.55}, WatchdogRow{BeepSound::chime, 0.49},
-        WatchdogRow{BeepSound::marimba, 0.57}, WatchdogRow{BeepSound::pluck, 0.37},
-        WatchdogRow{BeepSound::ping, 0.43}, WatchdogRow{BeepSound::strong, 0.65}),
+        WatchdogRow{BeepSound::marimba, 0.57}, WatchdogRow{BeepSound::pluck, 0.37}, WatchdogRow{BeepSound::ping, 0.43},
+        WatchdogRow{BeepSound::strong, 0.65}),
     [](const auto& row) { return toRaw(row.param.sound).toStdString(); });
 
 TEST_F(AudioFeedbackTest, CueQueuedBehindAnotherIsCoveredUntilItHasPlayed)

@@ -83,7 +83,8 @@ private:
 // A reading with attitude pitch `pitch` (head up positive) and distinct other fields.
 inline DeviceMotion reading(double pitch, double timestamp)
 {
-    return DeviceMotion{.attitude = {.pitch = pitch, .yaw = 0.1, .roll = -0.05}, .gravity = {0.01, 0.2, -0.98}, .timestamp = timestamp};
+    return DeviceMotion{
+        .attitude = {.pitch = pitch, .yaw = 0.1, .roll = -0.05}, .gravity = {0.01, 0.2, -0.98}, .timestamp = timestamp};
 }
 
 } // namespace stelvane::test

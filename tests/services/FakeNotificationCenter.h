@@ -49,7 +49,7 @@ public:
         std::expected<quint32, QString> result = std::unexpected(notifyError.value_or(QString()));
         if (!notifyError) {
             result = replacesId != 0 ? replacesId : nextId++;
-            shown.append(Shown {*result, replacesId, content});
+            shown.append(Shown{*result, replacesId, content});
         }
         if (holdAnswers) {
             heldAnswers.append([done = std::move(done), result] { done(result); });

@@ -162,31 +162,37 @@ protected:
 
     std::optional<AudioDeviceId> dimmable()
     {
-        return answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) { client->dimmableOutputDevice(c, reply); })
-            .value_or(std::nullopt);
+        return answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) {
+            client->dimmableOutputDevice(c, reply);
+        }).value_or(std::nullopt);
     }
 
     std::optional<float> volumeOf(AudioDeviceId device)
     {
-        return answerOf<std::optional<float>>([&](QObject* c, auto reply) { client->volume(device, c, reply); })
-            .value_or(std::nullopt);
+        return answerOf<std::optional<float>>([&](QObject* c, auto reply) {
+            client->volume(device, c, reply);
+        }).value_or(std::nullopt);
     }
 
     std::optional<QString> uidOf(AudioDeviceId device)
     {
-        return answerOf<std::optional<QString>>([&](QObject* c, auto reply) { client->deviceUID(device, c, reply); })
-            .value_or(std::nullopt);
+        return answerOf<std::optional<QString>>([&](QObject* c, auto reply) {
+            client->deviceUID(device, c, reply);
+        }).value_or(std::nullopt);
     }
 
     std::optional<AudioDeviceId> deviceFor(const QString& uid)
     {
-        return answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) { client->device(uid, c, reply); })
-            .value_or(std::nullopt);
+        return answerOf<std::optional<AudioDeviceId>>([&](QObject* c, auto reply) {
+            client->device(uid, c, reply);
+        }).value_or(std::nullopt);
     }
 
     bool write(AudioDeviceId device, float level)
     {
-        return answerOf<bool>([&](QObject* c, auto reply) { client->setVolume(device, level, c, reply); }).value_or(false);
+        return answerOf<bool>([&](QObject* c, auto reply) {
+            client->setVolume(device, level, c, reply);
+        }).value_or(false);
     }
 
     FakeVolumeBackend backend;

@@ -33,7 +33,8 @@ public:
     }
 };
 
-OutputDeviceFacts device(const char* name, const char* bus, const char* formFactor = "", PortKind port = PortKind::other)
+OutputDeviceFacts device(
+    const char* name, const char* bus, const char* formFactor = "", PortKind port = PortKind::other)
 {
     return {QString::fromUtf8(name), QString::fromUtf8(bus), QString::fromUtf8(formFactor), port};
 }
@@ -66,10 +67,12 @@ TEST(HeadphoneDeviceMonitor, StartReportsTheDefaultOutputOnce)
     const Row rows[] = {
         {"bluetooth headphones", phonesA, true, QStringLiteral("Phones A")},
         {"bluetooth speaker counts too", device("Box", "bluetooth", "speaker"), true, QStringLiteral("Box")},
-        {"wired headphone port", device("Analog", "pci", "internal", PortKind::headphones), true, QStringLiteral("Analog")},
+        {"wired headphone port", device("Analog", "pci", "internal", PortKind::headphones), true,
+            QStringLiteral("Analog")},
         {"headset port", device("Dock", "usb", "", PortKind::headset), true, QStringLiteral("Dock")},
         {"headset form factor", device("USB Headset", "usb", "headset"), true, QStringLiteral("USB Headset")},
-        {"unknown transport, headphone port", device("Jack", "", "", PortKind::headphones), true, QStringLiteral("Jack")},
+        {"unknown transport, headphone port", device("Jack", "", "", PortKind::headphones), true,
+            QStringLiteral("Jack")},
         {"built-in speakers", speakers, false, QStringLiteral("Built-in Audio")},
         {"usb speaker", device("Desk", "usb", "speaker"), false, QStringLiteral("Desk")},
         {"no default output", std::nullopt, false, std::nullopt},

@@ -67,7 +67,7 @@ struct RefusalCase {
     MotionAvailability expected;
 };
 
-class MotionManagerRefusalTest : public MotionManagerTest, public ::testing::WithParamInterface<RefusalCase> {};
+class MotionManagerRefusalTest : public MotionManagerTest, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(MotionManagerRefusalTest, RefusedStartTakesNoClaim)
 {
@@ -90,14 +90,13 @@ TEST_P(MotionManagerRefusalTest, RefusedStartTakesNoClaim)
     EXPECT_FALSE(manager->isRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, MotionManagerRefusalTest,
-    ::testing::Values(
-        RefusalCase{"denied", MotionAuthorization::denied, true, MotionAvailability::permissionDenied},
+INSTANTIATE_TEST_SUITE_P(Refusals, MotionManagerRefusalTest,
+    ::testing::Values(RefusalCase{"denied", MotionAuthorization::denied, true, MotionAvailability::permissionDenied},
         RefusalCase{"restricted", MotionAuthorization::restricted, true, MotionAvailability::permissionDenied},
         RefusalCase{"deniedWithoutDevice", MotionAuthorization::denied, false, MotionAvailability::permissionDenied},
         RefusalCase{"noMotionHere", MotionAuthorization::authorized, false, MotionAvailability::unsupported},
-        RefusalCase{"notDeterminedNoMotion", MotionAuthorization::notDetermined, false, MotionAvailability::unsupported}),
+        RefusalCase{
+            "notDeterminedNoMotion", MotionAuthorization::notDetermined, false, MotionAvailability::unsupported}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(MotionManagerTest, AvailabilityFollowsSamplesAndHeadset)
@@ -152,7 +151,13 @@ TEST_F(MotionManagerTest, SamplesCarryTheReadingWithPitchNegated)
     fake->push({motion, std::nullopt, motion});
     ASSERT_TRUE(consumer.waitFor(2));
 
-    const PitchSample expected{.pitch = -0.2, .yaw = 0.1, .roll = -0.05, .gravityX = 0.01, .gravityY = 0.2, .gravityZ = -0.98, .timestamp = 42.5};
+    const PitchSample expected{.pitch = -0.2,
+        .yaw = 0.1,
+        .roll = -0.05,
+        .gravityX = 0.01,
+        .gravityY = 0.2,
+        .gravityZ = -0.98,
+        .timestamp = 42.5};
     EXPECT_EQ(consumer.samples[0], expected);
     EXPECT_EQ(consumer.samples[1], expected);
     settle();

@@ -41,10 +41,10 @@ private:
 };
 
 struct Fixture {
-    VirtualScheduler scheduler {local(2024, 5, 10, 8, 0)};
+    VirtualScheduler scheduler{local(2024, 5, 10, 8, 0)};
     MemoryDefaults defaults;
     FakeNotificationCenter* center = new FakeNotificationCenter;
-    NotificationManager manager {std::unique_ptr<NotificationCenter>(center), scheduler, defaults, calendar};
+    NotificationManager manager{std::unique_ptr<NotificationCenter>(center), scheduler, defaults, calendar};
 
     explicit Fixture(bool authorize = true)
     {
@@ -98,7 +98,7 @@ TEST(NotificationManager, WithoutAuthorizationNothingIsShownAndTheThrottleIsUnto
         f.manager.postPostureReminder(0.5, 10);
         f.manager.postHeadphonesDisconnected();
         EXPECT_EQ(LogCapture::messages(),
-            (QStringList {QStringLiteral("Skipped reminder: not authorized (unavailable)"),
+            (QStringList{QStringLiteral("Skipped reminder: not authorized (unavailable)"),
                 QStringLiteral("Skipped notification: not authorized (unavailable)")}));
     }
     EXPECT_TRUE(f.center->shown.isEmpty());
@@ -116,7 +116,7 @@ TEST(NotificationManager, WithoutAuthorizationNothingIsShownAndTheThrottleIsUnto
 TEST(NotificationManager, EveryNotificationCarriesItsIdentifiersSoundAndTitle)
 {
     Fixture f;
-    const PostureSession session {
+    const PostureSession session{
         .id = QUuid::fromString(QStringLiteral("{6f1c2a9e-0b7d-4e8a-9a51-3c2e7b9d0f14}")),
         .goodPostureDuration = 600,
     };
@@ -127,7 +127,7 @@ TEST(NotificationManager, EveryNotificationCarriesItsIdentifiersSoundAndTitle)
     f.manager.postUpdateInstallFailed(QStringLiteral("2.1"));
     ASSERT_EQ(f.center->shown.size(), 5);
     EXPECT_EQ(f.shownIdentifiers(),
-        (QStringList {QStringLiteral("stelvane.postureReminder"), QStringLiteral("stelvane.breakReminder"),
+        (QStringList{QStringLiteral("stelvane.postureReminder"), QStringLiteral("stelvane.breakReminder"),
             QStringLiteral("stelvane.headphonesDisconnected"), QStringLiteral("stelvane.sessionSummary"),
             QStringLiteral("stelvane.updateInstallFailed")}));
     for (const auto& shown : f.center->shown) {
@@ -136,13 +136,13 @@ TEST(NotificationManager, EveryNotificationCarriesItsIdentifiersSoundAndTitle)
     }
     EXPECT_EQ(f.center->shown[2].content.subtitle, QStringLiteral("Session ended"));
     EXPECT_EQ(f.center->shown[3].content.userInfo,
-        (QVariantMap {{QStringLiteral("stelvane.sessionID"), QStringLiteral("6F1C2A9E-0B7D-4E8A-9A51-3C2E7B9D0F14")}}));
+        (QVariantMap{{QStringLiteral("stelvane.sessionID"), QStringLiteral("6F1C2A9E-0B7D-4E8A-9A51-3C2E7B9D0F14")}}));
     EXPECT_EQ(f.center->shown[4].content.subtitle, QStringLiteral("Stelvane 2.1 is ready"));
     EXPECT_EQ(f.center->shown[4].content.body,
         QStringLiteral("It couldn't install by itself. Open Stelvane and choose Download & Install."));
 
     // Each session's summary is its own notification; re-posting one replaces it.
-    const PostureSession other {.goodPostureDuration = 600};
+    const PostureSession other{.goodPostureDuration = 600};
     f.manager.postSessionSummary(other);
     f.manager.postSessionSummary(session);
     EXPECT_EQ(f.center->shown[5].replaces, 0U);
@@ -154,7 +154,7 @@ TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOtherClicksDoNothing)
     Fixture f;
     QList<QUuid> opened;
     f.manager.installDelegate([&](const QUuid& id) { opened.append(id); });
-    const PostureSession session {.goodPostureDuration = 600};
+    const PostureSession session{.goodPostureDuration = 600};
     f.manager.postPostureReminder(0.5, 10);
     f.manager.postSessionSummary(session);
     const quint32 nudgeId = f.center->shown[0].id;
@@ -164,7 +164,7 @@ TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOtherClicksDoNothing)
     emit f.center->activated(summaryId + 100); // never shown by us
     EXPECT_TRUE(opened.isEmpty());
     emit f.center->activated(summaryId);
-    EXPECT_EQ(opened, QList<QUuid> {session.id});
+    EXPECT_EQ(opened, QList<QUuid>{session.id});
 
     // Once the server closed it, or another server took over, the id means nothing.
     emit f.center->closed(summaryId);
@@ -197,7 +197,7 @@ TEST(NotificationManager, DailyReminderIsClampedAndReplacedAndNeedsAuthorization
     f.manager.refreshAuthorization();
     f.manager.scheduleDailyReminder(9, 0);
     EXPECT_TRUE(f.manager.reminders()->pending().isEmpty());
-    EXPECT_EQ(f.center->closedIds, QList<quint32> {f.center->shown[0].id});
+    EXPECT_EQ(f.center->closedIds, QList<quint32>{f.center->shown[0].id});
 }
 
 TEST(NotificationManager, StreakReminderFiresOnceAtItsMinuteAndNoDateCancelsIt)

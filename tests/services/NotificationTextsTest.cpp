@@ -81,7 +81,7 @@ TEST(NotificationTexts, SummaryHeadlineByScoreBand)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const PostureSession session {.goodPostureDuration = row.good, .poorPostureDuration = row.poor};
+        const PostureSession session{.goodPostureDuration = row.good, .poorPostureDuration = row.poor};
         EXPECT_EQ(NotificationTexts::summaryScore(session), row.score);
         if (std::isfinite(row.good)) {
             EXPECT_EQ(NotificationTexts::summaryHeadline(session), row.headline);

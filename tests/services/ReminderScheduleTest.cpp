@@ -20,22 +20,20 @@ Date local(int year, int month, int day, int hour, int minute)
 
 NotificationRequest reminder(const QString& identifier)
 {
-    return NotificationRequest {identifier,
-        NotificationContent {QStringLiteral("Stelvane"), QStringLiteral("Sub"), QStringLiteral("Body"), identifier,
-            true, QVariantMap {{QStringLiteral("k"), QStringLiteral("v")}}}};
+    return NotificationRequest{identifier,
+        NotificationContent{QStringLiteral("Stelvane"), QStringLiteral("Sub"), QStringLiteral("Body"), identifier, true,
+            QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}}};
 }
 
 struct Fixture {
-    VirtualScheduler scheduler {local(2024, 5, 10, 8, 0)};
+    VirtualScheduler scheduler{local(2024, 5, 10, 8, 0)};
     MemoryDefaults defaults;
     QList<std::pair<QString, Date>> fired;
 
     std::unique_ptr<ReminderSchedule> make()
     {
-        return std::make_unique<ReminderSchedule>(
-            scheduler, defaults, calendar, [this](const NotificationRequest& due) {
-                fired.append({due.identifier, scheduler.now()});
-            });
+        return std::make_unique<ReminderSchedule>(scheduler, defaults, calendar,
+            [this](const NotificationRequest& due) { fired.append({due.identifier, scheduler.now()}); });
     }
 };
 
@@ -68,10 +66,10 @@ TEST(ReminderSchedule, DailyReminderFiresEveryDayAndSurvivesARestart)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger{std::nullopt, 9, 0});
     f.scheduler.advance(24h + 1h);
     EXPECT_EQ(f.fired,
-        (QList<std::pair<QString, Date>> {
+        (QList<std::pair<QString, Date>>{
             {QStringLiteral("daily"), local(2024, 5, 10, 9, 0)},
             {QStringLiteral("daily"), local(2024, 5, 11, 9, 0)},
         }));
@@ -80,7 +78,7 @@ TEST(ReminderSchedule, DailyReminderFiresEveryDayAndSurvivesARestart)
     schedule.reset();
     f.fired.clear();
     auto restarted = f.make();
-    ASSERT_EQ(restarted->pending(), QList<NotificationRequest> {reminder(QStringLiteral("daily"))});
+    ASSERT_EQ(restarted->pending(), QList<NotificationRequest>{reminder(QStringLiteral("daily"))});
     EXPECT_EQ(restarted->scheduledDate(QStringLiteral("daily")), local(2024, 5, 12, 9, 0));
     f.scheduler.advance(24h);
     EXPECT_EQ(f.fired.size(), 1);
@@ -95,10 +93,10 @@ TEST(ReminderSchedule, OneOffReminderFiresOnceAndIsDroppedWhenItPassedWhileAway)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger {QDate(2024, 5, 10), 18, 0});
-    schedule->add(reminder(QStringLiteral("later")), CalendarTrigger {QDate(2024, 5, 11), 18, 0});
+    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger{QDate(2024, 5, 10), 18, 0});
+    schedule->add(reminder(QStringLiteral("later")), CalendarTrigger{QDate(2024, 5, 11), 18, 0});
     f.scheduler.advance(12h);
-    EXPECT_EQ(f.fired, (QList<std::pair<QString, Date>> {{QStringLiteral("once"), local(2024, 5, 10, 18, 0)}}));
+    EXPECT_EQ(f.fired, (QList<std::pair<QString, Date>>{{QStringLiteral("once"), local(2024, 5, 10, 18, 0)}}));
     EXPECT_FALSE(schedule->scheduledDate(QStringLiteral("once")));
 
     // The app is closed over the time of "later" and comes back the day after.
@@ -114,7 +112,7 @@ TEST(ReminderSchedule, FollowsTheWallClockWhenItIsSet)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger{std::nullopt, 9, 0});
 
     f.scheduler.setWallClock(local(2024, 5, 10, 7, 0));
     f.scheduler.advance(1h + 59min);
@@ -158,13 +156,13 @@ TEST(ReminderSchedule, ANewCalendarMovesRemindersToItsWallClock)
 {
     Fixture f;
     auto schedule = f.make();
-    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger {std::nullopt, 9, 0});
-    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger {QDate(2024, 5, 10), 17, 0});
+    schedule->add(reminder(QStringLiteral("daily")), CalendarTrigger{std::nullopt, 9, 0});
+    schedule->add(reminder(QStringLiteral("once")), CalendarTrigger{QDate(2024, 5, 10), 17, 0});
 
     // 08:00 in Berlin is 18:00 in Auckland: today's 17:00 has passed there, 09:00 is tomorrow.
     const QTimeZone auckland("Pacific/Auckland");
     schedule->setCalendar(Calendar(auckland, Qt::Monday, QLocale(QLocale::English, QLocale::NewZealand)));
-    EXPECT_EQ(schedule->pending(), QList<NotificationRequest> {reminder(QStringLiteral("daily"))});
+    EXPECT_EQ(schedule->pending(), QList<NotificationRequest>{reminder(QStringLiteral("daily"))});
     const Date nine = Date::fromDateTime(QDateTime(QDate(2024, 5, 11), QTime(9, 0), auckland));
     EXPECT_EQ(schedule->scheduledDate(QStringLiteral("daily")), nine);
     const auto stored = json::parseArray(*f.defaults.data(ReminderSchedule::defaultsKey));

@@ -1,7 +1,7 @@
+#include "app/services/SystemVolumeDimmer.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
-#include "app/services/SystemVolumeDimmer.h"
 #include "tests/services/FakeVolumeClient.h"
 
 #include <QJsonArray>
@@ -108,7 +108,8 @@ TEST_F(SystemVolumeDimmerTest, EveryLevelIsOnDiskBeforeItIsSet)
     SystemVolumeDimmer crashSafe(hal, durable, scheduler);
     int checked = 0;
     hal.beforeWrite = [&](AudioDeviceId, float level) {
-        const auto stored = json::parseArray(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).toByteArray());
+        const auto stored
+            = json::parseArray(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).toByteArray());
         ASSERT_TRUE(stored && stored->size() == 1) << "write of " << level;
         const QJsonObject record = stored->at(0).toObject();
         EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("leftAt")).toDouble()), level);
@@ -286,14 +287,13 @@ struct LeftOver {
     bool recordKept;
 };
 
-class RecoveryTest : public SystemVolumeDimmerTest, public ::testing::WithParamInterface<LeftOver> {};
+class RecoveryTest : public SystemVolumeDimmerTest, public ::testing::WithParamInterface<LeftOver> { };
 
 TEST_P(RecoveryTest, ReplaysLeftOverRecords)
 {
     const LeftOver& row = GetParam();
     QJsonObject record{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
-        {QStringLiteral("leftAt"), row.leftAt},
-        {QStringLiteral("date"), start.secondsSinceReference - row.age}};
+        {QStringLiteral("leftAt"), row.leftAt}, {QStringLiteral("date"), start.secondsSinceReference - row.age}};
     if (row.steppingFrom) {
         record.insert(QStringLiteral("steppingFrom"), *row.steppingFrom);
     }
@@ -328,9 +328,8 @@ INSTANTIATE_TEST_SUITE_P(LeftOvers, RecoveryTest,
 TEST_F(SystemVolumeDimmerTest, RestoreNowReplaysRecordsByTheSameRule)
 {
     const double now = start.secondsSinceReference;
-    store(QJsonArray{
-        QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
-            {QStringLiteral("leftAt"), 0.28}, {QStringLiteral("date"), now}},
+    store(QJsonArray{QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
+                         {QStringLiteral("leftAt"), 0.28}, {QStringLiteral("date"), now}},
         QJsonObject{{QStringLiteral("uid"), QStringLiteral("speakers")}, {QStringLiteral("level"), 0.9},
             {QStringLiteral("leftAt"), 0.3}, {QStringLiteral("date"), now}},
         QJsonObject{{QStringLiteral("uid"), QStringLiteral("usb")}, {QStringLiteral("level"), 0.5},
@@ -340,7 +339,7 @@ TEST_F(SystemVolumeDimmerTest, RestoreNowReplaysRecordsByTheSameRule)
     dimmer->restoreNow();
     EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
     EXPECT_FLOAT_EQ(hal.volumeOf(speakers), 0.6F); // moved by the user: left alone, forgotten
-    ASSERT_EQ(records().size(), 1u);                // the absent device keeps its record
+    ASSERT_EQ(records().size(), 1u); // the absent device keeps its record
     EXPECT_EQ(records()[0].uid, QStringLiteral("usb"));
 }
 

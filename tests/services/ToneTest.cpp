@@ -15,7 +15,7 @@ struct SoundFrames {
     std::vector<std::size_t> segmentFrames;
 };
 
-class ToneFramesTest : public ::testing::TestWithParam<SoundFrames> {};
+class ToneFramesTest : public ::testing::TestWithParam<SoundFrames> { };
 
 // The samples of one segment as played: phase from 0, amplitude, linear fades of `fade` frames.
 float expectedSample(const ToneSpec& tone, std::size_t segment, std::size_t k, std::size_t count, std::size_t fade)
@@ -51,14 +51,14 @@ TEST_P(ToneFramesTest, SegmentsHaveTheirFramesFadesAndFreshPhase)
         const auto* samples = buffer->frames.data() + offset;
         EXPECT_EQ(samples[0], 0.0F);
         // Frame 1 distinguishes a restarted phase from one carried over from the last segment.
-        for (std::size_t k : {std::size_t{1}, std::size_t{220}, std::size_t{440}, std::size_t{441}, count / 2,
-                 count - 441, count - 1}) {
+        for (std::size_t k :
+            {std::size_t{1}, std::size_t{220}, std::size_t{440}, std::size_t{441}, count / 2, count - 441, count - 1}) {
             EXPECT_FLOAT_EQ(samples[k], expectedSample(tone, i, k, count, 441)) << "frame " << k;
         }
         offset += count;
     }
-    const float peak = std::abs(*std::max_element(buffer->frames.begin(), buffer->frames.end(),
-        [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    const float peak = std::abs(*std::max_element(
+        buffer->frames.begin(), buffer->frames.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
     EXPECT_LE(peak, static_cast<float>(tone.amplitude));
     EXPECT_GT(peak, static_cast<float>(tone.amplitude) * 0.99F);
 }

@@ -42,8 +42,9 @@ TEST(SharedSnapshot, EncodesSessionFieldsOnlyWhenPresent)
 {
     const auto idleObject = idle.toJson();
     ASSERT_TRUE(idleObject.has_value());
-    EXPECT_EQ(idleObject->keys(), (QStringList{QStringLiteral("currentStreak"), QStringLiteral("date"), QStringLiteral("isMonitoring"),
-                                               QStringLiteral("isPaused"), QStringLiteral("todayScore"), QStringLiteral("usedGraceDay")}));
+    EXPECT_EQ(idleObject->keys(),
+        (QStringList{QStringLiteral("currentStreak"), QStringLiteral("date"), QStringLiteral("isMonitoring"),
+            QStringLiteral("isPaused"), QStringLiteral("todayScore"), QStringLiteral("usedGraceDay")}));
     EXPECT_EQ(idleObject->value(u"isPaused"), QJsonValue(false));
     EXPECT_EQ(idleObject->value(u"usedGraceDay"), QJsonValue(false));
 
@@ -87,18 +88,24 @@ TEST(SharedSnapshot, DecodingRequiresTheCoreFields)
     };
     const Row rows[] = {
         {"flags absent default to false", R"({"date":5.5,"todayScore":90,"currentStreak":2,"isMonitoring":false})",
-         SharedSnapshot{.date = Date{5.5}, .todayScore = 90, .currentStreak = 2}},
-        {"nulls and unknown keys", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionQuality":null,"extra":[1]})",
-         SharedSnapshot{.date = Date{1}, .isMonitoring = true}},
-        {"session fields", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionStart":-0.5,"sessionNeckLoadKg":0})",
-         SharedSnapshot{.date = Date{1}, .isMonitoring = true, .sessionStart = Date{-0.5}, .sessionNeckLoadKg = 0.0}},
+            SharedSnapshot{.date = Date{5.5}, .todayScore = 90, .currentStreak = 2}},
+        {"nulls and unknown keys",
+            R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionQuality":null,"extra":[1]})",
+            SharedSnapshot{.date = Date{1}, .isMonitoring = true}},
+        {"session fields",
+            R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionStart":-0.5,"sessionNeckLoadKg":0})",
+            SharedSnapshot{
+                .date = Date{1}, .isMonitoring = true, .sessionStart = Date{-0.5}, .sessionNeckLoadKg = 0.0}},
         {"no isMonitoring", R"({"date":1,"todayScore":0,"currentStreak":0})", std::nullopt},
         {"no date", R"({"todayScore":0,"currentStreak":0,"isMonitoring":false})", std::nullopt},
         {"null score", R"({"date":1,"todayScore":null,"currentStreak":0,"isMonitoring":false})", std::nullopt},
         {"fractional score", R"({"date":1,"todayScore":3.5,"currentStreak":0,"isMonitoring":false})", std::nullopt},
-        {"date as text", R"({"date":"2024-01-01","todayScore":0,"currentStreak":0,"isMonitoring":false})", std::nullopt},
-        {"flag as text", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":false,"isPaused":"false"})", std::nullopt},
-        {"quality as text", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionQuality":"0.5"})", std::nullopt},
+        {"date as text", R"({"date":"2024-01-01","todayScore":0,"currentStreak":0,"isMonitoring":false})",
+            std::nullopt},
+        {"flag as text", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":false,"isPaused":"false"})",
+            std::nullopt},
+        {"quality as text", R"({"date":1,"todayScore":0,"currentStreak":0,"isMonitoring":true,"sessionQuality":"0.5"})",
+            std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,10 +147,12 @@ TEST(SharedSnapshotStore, SavesDataAndKeepsThePreviousValueOnFailure)
         std::function<void()> store;
     };
     const Row unreadable[] = {
-        {"text instead of data", [&] { defaults->setString(key, QString::fromUtf8(json::serialize(*running.toJson()))); }},
+        {"text instead of data",
+            [&] { defaults->setString(key, QString::fromUtf8(json::serialize(*running.toJson()))); }},
         {"not JSON", [&] { defaults->setData(key, QByteArray("{\"date\":")); }},
         {"array", [&] { defaults->setData(key, QByteArray("[]")); }},
-        {"missing core field", [&] { defaults->setData(key, QByteArray(R"({"date":1,"todayScore":0,"currentStreak":0})")); }},
+        {"missing core field",
+            [&] { defaults->setData(key, QByteArray(R"({"date":1,"todayScore":0,"currentStreak":0})")); }},
         {"removed", [&] { defaults->remove(key); }},
     };
     for (const auto& row : unreadable) {
@@ -196,8 +205,9 @@ TEST(SharedSnapshotStore, AnotherInstanceReadsWhatTheAppWrote)
 
     const QString path = configHome.filePath(QStringLiteral("T7Q4ZW2R9X.group.global.orrowin.stelvane.mac.conf"));
     ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-              QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(path)
+            & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+        QFileDevice::Permissions());
 }
 
 TEST(SharedSnapshotStore, SaveReachesTheDiskAndLoadSeesAFileReplacedFromOutside)

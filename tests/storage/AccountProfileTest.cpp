@@ -12,7 +12,8 @@ TEST(AccountProfile, DecodesStoredItems)
         std::optional<AccountProfile> profile;
     };
     const Row rows[] = {
-        {"with name", R"({"userID":"u1","displayName":"Ann"})", AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}},
+        {"with name", R"({"userID":"u1","displayName":"Ann"})",
+            AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}},
         {"without name", R"({"userID":"u1"})", AccountProfile{QStringLiteral("u1"), std::nullopt}},
         {"null name", R"({"userID":"u1","displayName":null})", AccountProfile{QStringLiteral("u1"), std::nullopt}},
         {"unknown keys", R"({"userID":"u1","email":"x"})", AccountProfile{QStringLiteral("u1"), std::nullopt}},

@@ -33,12 +33,12 @@ inline QByteArray backupFixture(const char* name)
 }
 
 // 2025-03-13T08:00:00Z, as seconds since 2001.
-constexpr Date march13 {763'545'600.0};
+constexpr Date march13{763'545'600.0};
 
 // A record that passes every check: fifty minutes, 2,400 s good, 600 s poor, three points.
 inline SessionBackupRecord validRecord(QUuid id = QUuid::createUuid())
 {
-    return SessionBackupRecord {
+    return SessionBackupRecord{
         .id = id,
         .startDate = march13,
         .endDate = march13.addingSeconds(3000.0),

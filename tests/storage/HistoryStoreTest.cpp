@@ -31,7 +31,7 @@ Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday)
 
 PostureSession sessionAt(Date start, double seconds = 600.0, QUuid id = QUuid::createUuid())
 {
-    return PostureSession {
+    return PostureSession{
         .id = id, .startDate = start, .endDate = start.addingSeconds(seconds), .goodPostureDuration = seconds};
 }
 
@@ -67,7 +67,7 @@ protected:
     void refuse(SqlText trigger) { ASSERT_TRUE(context().database().execute(trigger).has_value()); }
     void accept() { ASSERT_TRUE(context().database().execute("DROP TRIGGER refuse").has_value()); }
 
-    VirtualScheduler m_clock {berlin(6, 12, 15, 0)};
+    VirtualScheduler m_clock{berlin(6, 12, 15, 0)};
     std::unique_ptr<ModelContainer> m_container;
     std::unique_ptr<HistoryStore> m_history;
 };
@@ -95,26 +95,26 @@ TEST_P(UniqueSessionsTest, KeepsTheBestRankedRecordOfEachIdentifier)
             ids.insert(letter, QUuid::createUuid());
         }
         const Date end = berlin(6, 12, 10, endMinute);
-        sessions.append(PostureSession {.id = ids.value(letter),
-            .startDate = Date {static_cast<double>(sessions.size())},
+        sessions.append(PostureSession{.id = ids.value(letter),
+            .startDate = Date{static_cast<double>(sessions.size())},
             .endDate = end,
             .goodPostureDuration = seconds});
     }
     std::vector<Date> expected;
     for (const int index : GetParam().kept) {
-        expected.push_back(Date {static_cast<double>(index)});
+        expected.push_back(Date{static_cast<double>(index)});
     }
     EXPECT_EQ(startsOf(HistoryStore::uniqueSessions(sessions)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UniqueSessionsTest,
-    ::testing::Values(UniqueCase {"laterEndWins", {{'A', 0, 600}, {'A', 5, 300}}, {1}},
-        UniqueCase {"sameEndLongerWins", {{'A', 0, 600}, {'A', 0, 900}}, {1}},
-        UniqueCase {"exactCopiesKeepTheFirst", {{'A', 0, 600}, {'A', 0, 600}}, {0}},
-        UniqueCase {"replacerTakesItsOwnPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 5, 600}}, {1, 2}},
-        UniqueCase {"equalRankStaysInPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 0, 600}}, {0, 1}},
-        UniqueCase {"earlierCopyLaterInTheList", {{'A', 5, 600}, {'A', 0, 900}}, {0}},
-        UniqueCase {"noRepeats", {{'A', 0, 600}, {'B', 0, 60}}, {0, 1}}),
+    ::testing::Values(UniqueCase{"laterEndWins", {{'A', 0, 600}, {'A', 5, 300}}, {1}},
+        UniqueCase{"sameEndLongerWins", {{'A', 0, 600}, {'A', 0, 900}}, {1}},
+        UniqueCase{"exactCopiesKeepTheFirst", {{'A', 0, 600}, {'A', 0, 600}}, {0}},
+        UniqueCase{"replacerTakesItsOwnPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 5, 600}}, {1, 2}},
+        UniqueCase{"equalRankStaysInPlace", {{'A', 0, 600}, {'B', 0, 60}, {'A', 0, 600}}, {0, 1}},
+        UniqueCase{"earlierCopyLaterInTheList", {{'A', 5, 600}, {'A', 0, 900}}, {0}},
+        UniqueCase{"noRepeats", {{'A', 0, 600}, {'B', 0, 60}}, {0, 1}}),
     [](const ::testing::TestParamInfo<UniqueCase>& param) { return std::string(param.param.name); });
 
 TEST_F(HistoryStoreTest, PruningDeletesLowerRankedCopiesAndKeepsExactCopiesOfTheBest)
@@ -192,7 +192,7 @@ TEST_F(HistoryStoreTest, AFailedBulkInsertDropsItsRecordsButNotAnEarlierUnsavedS
     ASSERT_FALSE(inserted.has_value());
     EXPECT_TRUE(inserted.error().message.contains(QStringLiteral("disk is full")));
     EXPECT_EQ(history().revision(), 0);
-    EXPECT_EQ(startsOf(history().sessionsOnDay(m_clock.now())), std::vector<Date> {berlin(6, 12, 8, 0)});
+    EXPECT_EQ(startsOf(history().sessionsOnDay(m_clock.now())), std::vector<Date>{berlin(6, 12, 8, 0)});
 
     accept();
     history().save();
@@ -256,18 +256,18 @@ Date saoPaulo(int day, int hour, int minute)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionsOnDayTest,
     ::testing::Values(
-        DayCase {"twentyFiveHourDay", "Europe/Berlin", berlin(10, 27, 12, 0),
+        DayCase{"twentyFiveHourDay", "Europe/Berlin", berlin(10, 27, 12, 0),
             {berlin(10, 26, 23, 30), berlin(10, 27, 0, 30), berlin(10, 27, 23, 30), berlin(10, 28, 0, 10)},
             {berlin(10, 27, 23, 30), berlin(10, 27, 0, 30)}},
-        DayCase {"twentyThreeHourDay", "Europe/Berlin", berlin(3, 31, 12, 0),
+        DayCase{"twentyThreeHourDay", "Europe/Berlin", berlin(3, 31, 12, 0),
             {berlin(3, 30, 23, 50), berlin(3, 31, 0, 30), berlin(3, 31, 23, 30), berlin(4, 1, 0, 30)},
             {berlin(3, 31, 23, 30), berlin(3, 31, 0, 30)}},
-        DayCase {"startedBeforeMidnightCountsForItsStartDay", "Europe/Berlin", berlin(6, 10, 8, 0),
+        DayCase{"startedBeforeMidnightCountsForItsStartDay", "Europe/Berlin", berlin(6, 10, 8, 0),
             {berlin(6, 10, 23, 59), berlin(6, 11, 0, 5)}, {berlin(6, 10, 23, 59)}},
-        DayCase {"dayWithoutMidnightBeginsLater", "America/Sao_Paulo", saoPaulo(4, 12, 0),
+        DayCase{"dayWithoutMidnightBeginsLater", "America/Sao_Paulo", saoPaulo(4, 12, 0),
             {saoPaulo(3, 23, 30), saoPaulo(4, 1, 30), saoPaulo(4, 23, 30), saoPaulo(5, 0, 30)},
             {saoPaulo(4, 23, 30), saoPaulo(4, 1, 30)}},
-        DayCase {"dayAfterAMissingMidnight", "America/Sao_Paulo", saoPaulo(5, 12, 0),
+        DayCase{"dayAfterAMissingMidnight", "America/Sao_Paulo", saoPaulo(5, 12, 0),
             {saoPaulo(4, 23, 30), saoPaulo(5, 0, 30), saoPaulo(6, 0, 0)}, {saoPaulo(5, 0, 30)}}),
     [](const ::testing::TestParamInfo<DayCase>& param) { return std::string(param.param.name); });
 
@@ -346,11 +346,11 @@ TEST_P(WeeklySummaryTest, CoversTheMondayFirstWeekDayByDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WeeklySummaryTest,
-    ::testing::Values(WeekCase {"ofASunday", berlin(6, 16, 20, 0), Qt::Monday, berlin(6, 10, 0, 0)},
-        WeekCase {"ofAMonday", berlin(6, 10, 0, 0), Qt::Monday, berlin(6, 10, 0, 0)},
-        WeekCase {"callerWeeksStartOnSunday", berlin(6, 16, 20, 0), Qt::Sunday, berlin(6, 10, 0, 0)},
-        WeekCase {"weekEndingInALongDay", berlin(10, 27, 23, 30), Qt::Monday, berlin(10, 21, 0, 0)},
-        WeekCase {"weekWithAShortDay", berlin(3, 27, 12, 0), Qt::Monday, berlin(3, 25, 0, 0)}),
+    ::testing::Values(WeekCase{"ofASunday", berlin(6, 16, 20, 0), Qt::Monday, berlin(6, 10, 0, 0)},
+        WeekCase{"ofAMonday", berlin(6, 10, 0, 0), Qt::Monday, berlin(6, 10, 0, 0)},
+        WeekCase{"callerWeeksStartOnSunday", berlin(6, 16, 20, 0), Qt::Sunday, berlin(6, 10, 0, 0)},
+        WeekCase{"weekEndingInALongDay", berlin(10, 27, 23, 30), Qt::Monday, berlin(10, 21, 0, 0)},
+        WeekCase{"weekWithAShortDay", berlin(3, 27, 12, 0), Qt::Monday, berlin(3, 25, 0, 0)}),
     [](const ::testing::TestParamInfo<WeekCase>& param) { return std::string(param.param.name); });
 
 TEST_F(HistoryStoreTest, AWeekWithoutSessionsHasSevenEmptyDaysAndTheNeutralLoad)

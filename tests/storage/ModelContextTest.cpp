@@ -13,8 +13,8 @@ namespace {
 
 PostureSession sessionStarting(double start, QUuid id = QUuid::createUuid())
 {
-    return PostureSession {
-        .id = id, .startDate = Date {start}, .endDate = Date {start + 60.0}, .goodPostureDuration = 60.0};
+    return PostureSession{
+        .id = id, .startDate = Date{start}, .endDate = Date{start + 60.0}, .goodPostureDuration = 60.0};
 }
 
 std::vector<double> startsOf(const std::vector<StoredSession>& sessions)
@@ -43,15 +43,15 @@ protected:
     std::vector<double> fetchedStarts(const SessionFetch& request)
     {
         auto fetched = context().fetch(request);
-        return fetched ? startsOf(*fetched) : std::vector<double> {-1.0};
+        return fetched ? startsOf(*fetched) : std::vector<double>{-1.0};
     }
     void refuseInserts()
     {
         ASSERT_TRUE(context()
-                        .database()
-                        .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
-                                 "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                        .has_value());
+                .database()
+                .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                         "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                .has_value());
     }
     void acceptInserts() { ASSERT_TRUE(context().database().execute("DROP TRIGGER refuse").has_value()); }
 
@@ -64,7 +64,7 @@ TEST_F(ModelContextTest, ChangesArePendingUntilSaveButFetchesSeeThem)
     const qint64 key = context().insert(sessionStarting(100.0));
     EXPECT_LT(key, 0);
     EXPECT_TRUE(context().hasChanges());
-    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double> {100.0});
+    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double>{100.0});
     EXPECT_EQ(rowsOnDisk(), 0);
 
     ASSERT_TRUE(context().save().has_value());
@@ -92,7 +92,7 @@ TEST_F(ModelContextTest, AFailedSaveWritesNothingAndTheNextSaveRetriesEverything
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().message.contains(QStringLiteral("disk is full")));
     EXPECT_TRUE(context().hasChanges());
-    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double> {200.0});
+    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double>{200.0});
     // The deletion was undone with the rest of the transaction.
     EXPECT_EQ(rowsOnDisk(), 1);
 
@@ -100,7 +100,7 @@ TEST_F(ModelContextTest, AFailedSaveWritesNothingAndTheNextSaveRetriesEverything
     ASSERT_TRUE(context().save().has_value());
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(rowsOnDisk(), 1);
-    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double> {200.0});
+    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double>{200.0});
 }
 
 TEST_F(ModelContextTest, RollbackDiscardsEverythingAndDiscardInsertsOnlyThoseGiven)
@@ -113,11 +113,11 @@ TEST_F(ModelContextTest, RollbackDiscardsEverythingAndDiscardInsertsOnlyThoseGiv
     const qint64 kept = context().insert(sessionStarting(200.0));
     const qint64 dropped = context().insert(sessionStarting(300.0));
     context().discardInserts({dropped});
-    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double> {200.0});
+    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double>{200.0});
 
     context().rollback();
     EXPECT_FALSE(context().hasChanges());
-    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double> {100.0});
+    EXPECT_EQ(fetchedStarts(SessionFetch::all()), std::vector<double>{100.0});
     context().remove(kept); // a discarded key names nothing
     ASSERT_TRUE(context().save().has_value());
     EXPECT_EQ(rowsOnDisk(), 1);
@@ -125,10 +125,10 @@ TEST_F(ModelContextTest, RollbackDiscardsEverythingAndDiscardInsertsOnlyThoseGiv
 
 TEST_F(ModelContextTest, EveryFieldSurvivesTheStoreAndTheSeriesIsLeftOutOnRequest)
 {
-    const PostureSession original {
+    const PostureSession original{
         .id = QUuid::createUuid(),
-        .startDate = Date {123456.789},
-        .endDate = Date {125000.25},
+        .startDate = Date{123456.789},
+        .endDate = Date{125000.25},
         .goodPostureDuration = 1200.5,
         .poorPostureDuration = 300.25,
         .warningCount = 7,
@@ -143,8 +143,8 @@ TEST_F(ModelContextTest, EveryFieldSurvivesTheStoreAndTheSeriesIsLeftOutOnReques
     context().insert(original);
     context().insert(sessionStarting(1.0)); // empty series, pending
     ASSERT_TRUE(context().save().has_value());
-    context().insert(PostureSession {
-        .id = QUuid::createUuid(), .startDate = Date {2.0}, .sampleSeriesData = QByteArrayLiteral("[]")});
+    context().insert(
+        PostureSession{.id = QUuid::createUuid(), .startDate = Date{2.0}, .sampleSeriesData = QByteArrayLiteral("[]")});
 
     auto full = context().fetch(SessionFetch::withId(original.id));
     ASSERT_TRUE(full.has_value());
@@ -153,7 +153,7 @@ TEST_F(ModelContextTest, EveryFieldSurvivesTheStoreAndTheSeriesIsLeftOutOnReques
 
     auto summaries = context().fetch(SessionFetch::all().withoutSeries());
     ASSERT_TRUE(summaries.has_value());
-    EXPECT_EQ(startsOf(*summaries), (std::vector<double> {123456.789, 2.0, 1.0}));
+    EXPECT_EQ(startsOf(*summaries), (std::vector<double>{123456.789, 2.0, 1.0}));
     EXPECT_TRUE(std::ranges::all_of(
         *summaries, [](const StoredSession& stored) { return stored.session.sampleSeriesData.isEmpty(); }));
     EXPECT_EQ(summaries->front().session.averageNeckLoadKg, 8.75);
@@ -169,10 +169,10 @@ TEST_F(ModelContextTest, StartRangeIncludesItsStartExcludesItsEndAndMergesPendin
     context().insert(sessionStarting(120.0));
     context().insert(sessionStarting(200.0));
 
-    EXPECT_EQ(fetchedStarts(SessionFetch::startingIn(Date {100.0}, Date {200.0})),
-        (std::vector<double> {199.0, 150.0, 120.0, 100.0}));
-    EXPECT_EQ(fetchedStarts(SessionFetch::startingIn(Date {100.0}, Date {200.0}).withoutSeries()),
-        (std::vector<double> {199.0, 150.0, 120.0, 100.0}));
+    EXPECT_EQ(fetchedStarts(SessionFetch::startingIn(Date{100.0}, Date{200.0})),
+        (std::vector<double>{199.0, 150.0, 120.0, 100.0}));
+    EXPECT_EQ(fetchedStarts(SessionFetch::startingIn(Date{100.0}, Date{200.0}).withoutSeries()),
+        (std::vector<double>{199.0, 150.0, 120.0, 100.0}));
 }
 
 TEST_F(ModelContextTest, IdentityIsNotUniqueInTheStore)
@@ -182,9 +182,9 @@ TEST_F(ModelContextTest, IdentityIsNotUniqueInTheStore)
     ASSERT_TRUE(context().save().has_value());
     context().insert(sessionStarting(2.0, id));
     context().insert(sessionStarting(3.0));
-    EXPECT_EQ(fetchedStarts(SessionFetch::withId(id)), (std::vector<double> {2.0, 1.0}));
+    EXPECT_EQ(fetchedStarts(SessionFetch::withId(id)), (std::vector<double>{2.0, 1.0}));
     ASSERT_TRUE(context().save().has_value());
-    EXPECT_EQ(fetchedStarts(SessionFetch::withId(id)), (std::vector<double> {2.0, 1.0}));
+    EXPECT_EQ(fetchedStarts(SessionFetch::withId(id)), (std::vector<double>{2.0, 1.0}));
 }
 
 } // namespace

@@ -87,9 +87,9 @@ TEST_F(ModelStoreTest, StoreLocationIsInItsOwnFolderAndFailsWhenTheFolderCannotB
 TEST_F(ModelStoreTest, LegacyCandidatesLeaveOutUnknownFolders)
 {
     EXPECT_EQ(candidates(),
-        (QStringList {groupFolder() + QStringLiteral("/Library/Application Support/default.store"),
+        (QStringList{groupFolder() + QStringLiteral("/Library/Application Support/default.store"),
             dataFolder() + QStringLiteral("/default.store")}));
-    EXPECT_EQ(ModelStore::legacyStoreCandidates(std::nullopt, dataFolder()), QStringList {dataLegacy()});
+    EXPECT_EQ(ModelStore::legacyStoreCandidates(std::nullopt, dataFolder()), QStringList{dataLegacy()});
     EXPECT_TRUE(ModelStore::legacyStoreCandidates(std::nullopt, std::nullopt).isEmpty());
 }
 
@@ -130,15 +130,15 @@ TEST_P(MigrationTest, CopiesTheFirstLegacyStoreWithSessionsIntoAnEmptyPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MigrationTest,
-    ::testing::Values(MigrationCase {"noLegacyStore", -1, -1, -1, false, 0},
-        MigrationCase {"emptyLegacyStore", 0, -1, -1, false, 0}, MigrationCase {"legacyCopied", 3, -1, -1, true, 3},
-        MigrationCase {"destinationWithRowsKept", 3, -1, 2, false, 2},
+    ::testing::Values(MigrationCase{"noLegacyStore", -1, -1, -1, false, 0},
+        MigrationCase{"emptyLegacyStore", 0, -1, -1, false, 0}, MigrationCase{"legacyCopied", 3, -1, -1, true, 3},
+        MigrationCase{"destinationWithRowsKept", 3, -1, 2, false, 2},
         // A store whose last run ended without a checkpoint holds its sessions in the log.
-        MigrationCase {"destinationWithRowsInItsLogKept", 3, -1, 2, false, 2, SideFiles::leftBehind},
-        MigrationCase {"emptyDestinationReplaced", 3, -1, 0, true, 3},
-        MigrationCase {"bothCandidatesGroupWins", 3, 5, -1, true, 3},
-        MigrationCase {"dataFolderLegacyCopied", -1, 5, -1, true, 5},
-        MigrationCase {"emptyGroupLegacyFallsThrough", 0, 5, -1, true, 5}),
+        MigrationCase{"destinationWithRowsInItsLogKept", 3, -1, 2, false, 2, SideFiles::leftBehind},
+        MigrationCase{"emptyDestinationReplaced", 3, -1, 0, true, 3},
+        MigrationCase{"bothCandidatesGroupWins", 3, 5, -1, true, 3},
+        MigrationCase{"dataFolderLegacyCopied", -1, 5, -1, true, 5},
+        MigrationCase{"emptyGroupLegacyFallsThrough", 0, 5, -1, true, 5}),
     [](const ::testing::TestParamInfo<MigrationCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ModelStoreTest, CopiesSideFilesAndOpensTheRowsThatLiveOnlyInTheLog)
@@ -172,7 +172,7 @@ TEST_F(ModelStoreTest, CopiesSideFilesAndOpensTheRowsThatLiveOnlyInTheLog)
     EXPECT_EQ(newest.averageNeckLoadKg, 5.4);
     EXPECT_EQ(newest.goodPostureDuration, 60.0);
     EXPECT_EQ(newest.warningCount, 0);
-    EXPECT_EQ(newest.startDate, Date {700000000.0 + 4 * 3600});
+    EXPECT_EQ(newest.startDate, Date{700000000.0 + 4 * 3600});
     EXPECT_FALSE(newest.id.isNull());
 }
 
@@ -262,7 +262,7 @@ TEST_P(OpeningFlagsTest, ReportsWhatOpened)
         asked.append(configuration);
         const bool opens = configuration.cloudDatabase ? row.mirrorOpens : row.localOpens;
         if (!opens) {
-            return std::unexpected(StoreError {QStringLiteral("refused")});
+            return std::unexpected(StoreError{QStringLiteral("refused")});
         }
         return ModelContainer::open(configuration);
     };
@@ -287,13 +287,13 @@ TEST_P(OpeningFlagsTest, ReportsWhatOpened)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpeningFlagsTest,
-    ::testing::Values(FlagCase {"localOnly", false, false, true, true, {}},
-        FlagCase {"mirrored", true, true, true, true, OpenFlag::cloudMirrored},
-        FlagCase {"mirrorFailsLocalOpens", true, true, false, true, OpenFlag::cloudFellBackToLocal},
-        FlagCase {"wantedButNotEntitled", false, true, true, true, {}},
-        FlagCase {"entitledButNotWanted", true, false, true, true, {}},
-        FlagCase {"localFails", false, false, true, false, OpenFlag::temporaryStore},
-        FlagCase {"mirrorAndLocalFail", true, true, false, false, OpenFlag::temporaryStore}),
+    ::testing::Values(FlagCase{"localOnly", false, false, true, true, {}},
+        FlagCase{"mirrored", true, true, true, true, OpenFlag::cloudMirrored},
+        FlagCase{"mirrorFailsLocalOpens", true, true, false, true, OpenFlag::cloudFellBackToLocal},
+        FlagCase{"wantedButNotEntitled", false, true, true, true, {}},
+        FlagCase{"entitledButNotWanted", true, false, true, true, {}},
+        FlagCase{"localFails", false, false, true, false, OpenFlag::temporaryStore},
+        FlagCase{"mirrorAndLocalFail", true, true, false, false, OpenFlag::temporaryStore}),
     [](const ::testing::TestParamInfo<FlagCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ModelStoreTest, UnpreparableLocationGivesTheTemporaryStoreWithoutMigrating)
@@ -306,7 +306,7 @@ TEST_F(ModelStoreTest, UnpreparableLocationGivesTheTemporaryStoreWithoutMigratin
             ++factoryCalls;
             return ModelContainer::open(configuration);
         },
-        [] { return std::expected<QString, StoreError>(std::unexpected(StoreError {QStringLiteral("no folder")})); });
+        [] { return std::expected<QString, StoreError>(std::unexpected(StoreError{QStringLiteral("no folder")})); });
 
     EXPECT_EQ(opened.flags, OpenFlag::temporaryStore);
     EXPECT_EQ(factoryCalls, 0);
@@ -340,7 +340,7 @@ TEST_F(ModelStoreTest, TheOpenedStoreIsAWalFileWithTheSessionTable)
 {
     auto opened = open();
     ASSERT_EQ(opened.flags, ModelStore::OpenFlags());
-    opened.container->mainContext().insert(PostureSession {});
+    opened.container->mainContext().insert(PostureSession{});
     ASSERT_TRUE(opened.container->mainContext().save().has_value());
     EXPECT_TRUE(QFileInfo::exists(destination() + QStringLiteral("-wal")));
     EXPECT_TRUE(QFileInfo::exists(destination() + QStringLiteral("-shm")));

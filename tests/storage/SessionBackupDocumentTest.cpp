@@ -57,7 +57,7 @@ QByteArray bytesOf(const GateCase& row)
         row.edit(document, record);
     }
     if (!document.contains(key("sessions"))) {
-        document[key("sessions")] = QJsonArray {record};
+        document[key("sessions")] = QJsonArray{record};
     }
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
@@ -176,7 +176,7 @@ TEST(SessionBackupDocument, DecodesEveryFieldOfBothVersions)
     const auto current = SessionBackupDocument::decode(test::backupFixture("two-sessions.stelvanebackup"));
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->appVersion, QStringLiteral("1.4.2"));
-    EXPECT_EQ(current->exportedAt, Date {763'637'213.589});
+    EXPECT_EQ(current->exportedAt, Date{763'637'213.589});
     ASSERT_EQ(current->sessions.size(), 2);
     SessionBackupRecord expected = test::validRecord(QUuid::fromString(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
     expected.startDate = test::march13.addingSeconds(0.25);
@@ -190,7 +190,7 @@ TEST(SessionBackupDocument, DecodesEveryFieldOfBothVersions)
     EXPECT_EQ(first->appVersion, std::nullopt);
     EXPECT_EQ(first->sessions[0].id, QUuid::fromString(u"6b1e4f8a-2c3d-4e5f-9a0b-1c2d3e4f5a6b"));
     EXPECT_EQ(first->sessions[0].endDate.secondsSince(first->sessions[0].startDate), 1800.5);
-    EXPECT_EQ(first->sessions[0].samples, (QList<SessionSample> {{5.0, 4.0, 6.5}}));
+    EXPECT_EQ(first->sessions[0].samples, (QList<SessionSample>{{5.0, 4.0, 6.5}}));
 
     EXPECT_EQ(SessionBackupDocument::decode(test::backupFixture("newer-schema.stelvanebackup")).error(),
         SessionBackupError::unsupportedSchemaVersion(3, 2));
@@ -252,11 +252,11 @@ TEST(SessionBackupDocument, WritesDatesInUtcWithMillisecondsAndReadsThemBack)
         {test::march13.addingSeconds(0.589), QByteArray("2025-03-13T08:00:00.589Z")},
         {test::march13.addingSeconds(59.9996), QByteArray("2025-03-13T08:01:00.000Z")},
         {test::march13.addingSeconds(-0.0004), QByteArray("2025-03-13T08:00:00.000Z")},
-        {Date {-0.25}, QByteArray("2000-12-31T23:59:59.750Z")},
+        {Date{-0.25}, QByteArray("2000-12-31T23:59:59.750Z")},
         {Date::distantPast(), QByteArray("0000-12-30T00:00:00.000Z")},
-        {Date {std::numeric_limits<double>::quiet_NaN()}, std::nullopt},
-        {Date {std::numeric_limits<double>::infinity()}, std::nullopt},
-        {Date {1e15}, std::nullopt},
+        {Date{std::numeric_limits<double>::quiet_NaN()}, std::nullopt},
+        {Date{std::numeric_limits<double>::infinity()}, std::nullopt},
+        {Date{1e15}, std::nullopt},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.date.secondsSinceReference);
@@ -326,8 +326,8 @@ TEST(SessionBackupDocument, WhatCannotBeWrittenOrReadBackFailsAsAWriteFailure)
 
     for (auto edit : {+[](SessionBackupDocument& d) { d.sessions[1].averagePitchDelta = nan; },
              +[](SessionBackupDocument& d) { d.sessions[0].samples[2].pitchDegrees = -infinity; },
-             +[](SessionBackupDocument& d) { d.sessions[1].endDate = Date {nan}; },
-             +[](SessionBackupDocument& d) { d.exportedAt = Date {1e13}; }}) {
+             +[](SessionBackupDocument& d) { d.sessions[1].endDate = Date{nan}; },
+             +[](SessionBackupDocument& d) { d.exportedAt = Date{1e13}; }}) {
         SessionBackupDocument broken = document;
         edit(broken);
         const auto encoded = broken.encode();

@@ -32,20 +32,20 @@ TEST_P(ValidationTest, TheFirstBrokenRuleGivesTheReason)
         return;
     }
     ASSERT_EQ(validation.issues.size(), 1);
-    EXPECT_EQ(validation.issues[0], (SessionBackupIssue {1, QString::fromUtf8(GetParam().reason)}));
-    EXPECT_EQ(validation.valid, QList<SessionBackupRecord> {good});
+    EXPECT_EQ(validation.issues[0], (SessionBackupIssue{1, QString::fromUtf8(GetParam().reason)}));
+    EXPECT_EQ(validation.valid, QList<SessionBackupRecord>{good});
 }
 
 // validRecord: 3,000 s elapsed, 2,400 s good + 600 s poor, streaks 900 and 120.5.
 INSTANTIATE_TEST_SUITE_P(Rules, ValidationTest,
-    ::testing::Values(RuleCase {"baseline", [](SessionBackupRecord&) {}, nullptr},
-        RuleCase {"startNotFinite", [](SessionBackupRecord& r) { r.startDate = Date {nan}; },
+    ::testing::Values(RuleCase{"baseline", [](SessionBackupRecord&) {}, nullptr},
+        RuleCase{"startNotFinite", [](SessionBackupRecord& r) { r.startDate = Date{nan}; },
             "has an unreadable start or end time"},
-        RuleCase {"endInfinite", [](SessionBackupRecord& r) { r.endDate = Date {infinity}; },
+        RuleCase{"endInfinite", [](SessionBackupRecord& r) { r.endDate = Date{infinity}; },
             "has an unreadable start or end time"},
-        RuleCase {"endsBeforeStart", [](SessionBackupRecord& r) { r.endDate = r.startDate.addingSeconds(-0.001); },
+        RuleCase{"endsBeforeStart", [](SessionBackupRecord& r) { r.endDate = r.startDate.addingSeconds(-0.001); },
             "ends before it starts"},
-        RuleCase {"startEqualsEndWithTwoSeconds",
+        RuleCase{"startEqualsEndWithTwoSeconds",
             [](SessionBackupRecord& r) {
                 r.endDate = r.startDate;
                 r.goodPostureDuration = 1.5;
@@ -53,73 +53,74 @@ INSTANTIATE_TEST_SUITE_P(Rules, ValidationTest,
                 r.longestGoodStreak = r.longestPoorStreak = 0.0;
             },
             nullptr},
-        RuleCase {"startEqualsEndWithMore",
+        RuleCase{"startEqualsEndWithMore",
             [](SessionBackupRecord& r) {
                 r.endDate = r.startDate;
                 r.goodPostureDuration = 2.5;
                 r.poorPostureDuration = 0.0;
             },
             "records more monitored time than elapsed between its start and end"},
-        RuleCase {"negativeDuration", [](SessionBackupRecord& r) { r.poorPostureDuration = -1.0; },
+        RuleCase{"negativeDuration", [](SessionBackupRecord& r) { r.poorPostureDuration = -1.0; },
             "has a negative or unreadable duration"},
-        RuleCase {"negativeZeroDuration", [](SessionBackupRecord& r) { r.poorPostureDuration = -0.0; }, nullptr},
-        RuleCase {"durationNaN", [](SessionBackupRecord& r) { r.goodPostureDuration = nan; },
+        RuleCase{"negativeZeroDuration", [](SessionBackupRecord& r) { r.poorPostureDuration = -0.0; }, nullptr},
+        RuleCase{"durationNaN", [](SessionBackupRecord& r) { r.goodPostureDuration = nan; },
             "has a negative or unreadable duration"},
-        RuleCase {"monitoredExactlyTwoSecondsOver", [](SessionBackupRecord& r) { r.poorPostureDuration = 602.0; },
-            nullptr},
-        RuleCase {"monitoredJustOver", [](SessionBackupRecord& r) { r.poorPostureDuration = 602.001; },
+        RuleCase{
+            "monitoredExactlyTwoSecondsOver", [](SessionBackupRecord& r) { r.poorPostureDuration = 602.0; }, nullptr},
+        RuleCase{"monitoredJustOver", [](SessionBackupRecord& r) { r.poorPostureDuration = 602.001; },
             "records more monitored time than elapsed between its start and end"},
-        RuleCase {"monitoredOverflows",
+        RuleCase{"monitoredOverflows",
             [](SessionBackupRecord& r) { r.goodPostureDuration = r.poorPostureDuration = 1.7e308; },
             "records more monitored time than elapsed between its start and end"},
-        RuleCase {"streakNegative", [](SessionBackupRecord& r) { r.longestPoorStreak = -0.5; },
+        RuleCase{"streakNegative", [](SessionBackupRecord& r) { r.longestPoorStreak = -0.5; },
             "has a negative or unreadable streak"},
-        RuleCase {"streakInfinite", [](SessionBackupRecord& r) { r.longestGoodStreak = infinity; },
+        RuleCase{"streakInfinite", [](SessionBackupRecord& r) { r.longestGoodStreak = infinity; },
             "has a negative or unreadable streak"},
-        RuleCase {"streakExactlyTwoSecondsLonger", [](SessionBackupRecord& r) { r.longestGoodStreak = 3002.0; },
-            nullptr},
-        RuleCase {"streakLonger", [](SessionBackupRecord& r) { r.longestPoorStreak = 3002.5; },
+        RuleCase{
+            "streakExactlyTwoSecondsLonger", [](SessionBackupRecord& r) { r.longestGoodStreak = 3002.0; }, nullptr},
+        RuleCase{"streakLonger", [](SessionBackupRecord& r) { r.longestPoorStreak = 3002.5; },
             "has a streak longer than the session itself"},
-        RuleCase {"negativeNudges", [](SessionBackupRecord& r) { r.warningCount = -1; }, "has a negative nudge count"},
-        RuleCase {"negativeBreaks", [](SessionBackupRecord& r) { r.breaksTaken = -3; }, "has a negative break count"},
-        RuleCase {"tiltNaN", [](SessionBackupRecord& r) { r.averagePitchDelta = nan; },
-            "has an unreadable average tilt"},
-        RuleCase {"loadOf200", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 200.0; }, nullptr},
-        RuleCase {"loadZero", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 0.0; },
+        RuleCase{"negativeNudges", [](SessionBackupRecord& r) { r.warningCount = -1; }, "has a negative nudge count"},
+        RuleCase{"negativeBreaks", [](SessionBackupRecord& r) { r.breaksTaken = -3; }, "has a negative break count"},
+        RuleCase{
+            "tiltNaN", [](SessionBackupRecord& r) { r.averagePitchDelta = nan; }, "has an unreadable average tilt"},
+        RuleCase{"loadOf200", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 200.0; }, nullptr},
+        RuleCase{"loadZero", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 0.0; },
             "has an impossible average neck load"},
-        RuleCase {"loadAbove200", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 200.5; },
+        RuleCase{"loadAbove200", [](SessionBackupRecord& r) { r.averageNeckLoadKg = 200.5; },
             "has an impossible average neck load"},
-        RuleCase {"loadNaN", [](SessionBackupRecord& r) { r.averageNeckLoadKg = nan; },
+        RuleCase{"loadNaN", [](SessionBackupRecord& r) { r.averageNeckLoadKg = nan; },
             "has an impossible average neck load"},
-        RuleCase {"sensitivityInOtherCase", [](SessionBackupRecord& r) { r.sensitivityRaw = QStringLiteral("Balanced"); },
+        RuleCase{"sensitivityInOtherCase",
+            [](SessionBackupRecord& r) { r.sensitivityRaw = QStringLiteral("Balanced"); },
             "uses a sensitivity setting this version doesn't recognize"},
-        RuleCase {"sensitivityEmpty", [](SessionBackupRecord& r) { r.sensitivityRaw.clear(); },
+        RuleCase{"sensitivityEmpty", [](SessionBackupRecord& r) { r.sensitivityRaw.clear(); },
             "uses a sensitivity setting this version doesn't recognize"},
-        RuleCase {"noSamples", [](SessionBackupRecord& r) { r.samples.clear(); }, nullptr},
-        RuleCase {"sampleLoadZero", [](SessionBackupRecord& r) { r.samples[1].neckLoadKg = 0.0; },
+        RuleCase{"noSamples", [](SessionBackupRecord& r) { r.samples.clear(); }, nullptr},
+        RuleCase{"sampleLoadZero", [](SessionBackupRecord& r) { r.samples[1].neckLoadKg = 0.0; },
             "has a damaged posture timeline"},
-        RuleCase {"sampleLoadAbove200", [](SessionBackupRecord& r) { r.samples[0].neckLoadKg = 200.01; },
+        RuleCase{"sampleLoadAbove200", [](SessionBackupRecord& r) { r.samples[0].neckLoadKg = 200.01; },
             "has a damaged posture timeline"},
-        RuleCase {"sampleElapsedNegative", [](SessionBackupRecord& r) { r.samples[0].elapsed = -1.0; },
+        RuleCase{"sampleElapsedNegative", [](SessionBackupRecord& r) { r.samples[0].elapsed = -1.0; },
             "has a damaged posture timeline"},
-        RuleCase {"samplePitchNaN", [](SessionBackupRecord& r) { r.samples[2].pitchDegrees = nan; },
+        RuleCase{"samplePitchNaN", [](SessionBackupRecord& r) { r.samples[2].pitchDegrees = nan; },
             "has a damaged posture timeline"},
-        RuleCase {"timelineBackwards", [](SessionBackupRecord& r) { r.samples[2].elapsed = 9.5; },
+        RuleCase{"timelineBackwards", [](SessionBackupRecord& r) { r.samples[2].elapsed = 9.5; },
             "has a posture timeline that runs backwards"},
         // The first bad point decides, whichever rule it breaks.
-        RuleCase {"backwardsBeforeDamage",
+        RuleCase{"backwardsBeforeDamage",
             [](SessionBackupRecord& r) {
                 r.samples[1].elapsed = 4.0;
                 r.samples[2].neckLoadKg = nan;
             },
             "has a posture timeline that runs backwards"},
-        RuleCase {"damageBeforeBackwards",
+        RuleCase{"damageBeforeBackwards",
             [](SessionBackupRecord& r) {
                 r.samples[1].pitchDegrees = infinity;
                 r.samples[2].elapsed = 1.0;
             },
             "has a damaged posture timeline"},
-        RuleCase {"durationsBeforeSensitivity",
+        RuleCase{"durationsBeforeSensitivity",
             [](SessionBackupRecord& r) {
                 r.goodPostureDuration = -5.0;
                 r.sensitivityRaw = QStringLiteral("Strict");
@@ -137,7 +138,7 @@ TEST(SessionBackupRecord, ValidationKeepsFileOrderAndPositions)
         }
     }
     const auto validation = SessionBackupRecord::validate(records);
-    EXPECT_EQ(validation.valid, (QList<SessionBackupRecord> {records[0], records[2], records[4]}));
+    EXPECT_EQ(validation.valid, (QList<SessionBackupRecord>{records[0], records[2], records[4]}));
     ASSERT_EQ(validation.issues.size(), 3);
     EXPECT_EQ(validation.issues[0].index, 1);
     EXPECT_EQ(validation.issues[2].index, 5);

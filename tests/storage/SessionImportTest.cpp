@@ -45,27 +45,27 @@ TEST_P(DuplicateTest, ARecordAlreadyInTheHistoryIsNeverInsertedAndConflictsOnlyW
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateTest,
-    ::testing::Values(ConflictCase {"identical", [](SessionBackupRecord&) {}, 0},
-        ConflictCase {"startLaterWithinTolerance",
+    ::testing::Values(ConflictCase{"identical", [](SessionBackupRecord&) {}, 0},
+        ConflictCase{"startLaterWithinTolerance",
             [](SessionBackupRecord& r) { r.startDate = r.startDate.addingSeconds(0.0015); }, 0},
-        ConflictCase {"endEarlierWithinTolerance",
+        ConflictCase{"endEarlierWithinTolerance",
             [](SessionBackupRecord& r) { r.endDate = r.endDate.addingSeconds(-0.0015); }, 0},
-        ConflictCase {"bothDatesWithinTolerance",
+        ConflictCase{"bothDatesWithinTolerance",
             [](SessionBackupRecord& r) {
                 r.startDate = r.startDate.addingSeconds(-0.0019);
                 r.endDate = r.endDate.addingSeconds(0.0019);
             },
             0},
-        ConflictCase {"startBeyondTolerance",
-            [](SessionBackupRecord& r) { r.startDate = r.startDate.addingSeconds(0.003); }, 1},
-        ConflictCase {"endBeyondTolerance", [](SessionBackupRecord& r) { r.endDate = r.endDate.addingSeconds(-0.003); },
-            1},
-        ConflictCase {"oneSample", [](SessionBackupRecord& r) { r.samples[1].pitchDegrees = 21.5; }, 1},
-        ConflictCase {"missingSamples", [](SessionBackupRecord& r) { r.samples.removeLast(); }, 1},
-        ConflictCase {"sensitivityText", [](SessionBackupRecord& r) { r.sensitivityRaw = QStringLiteral("relaxed"); },
-            1},
-        ConflictCase {"nudgeCount", [](SessionBackupRecord& r) { r.warningCount += 1; }, 1},
-        ConflictCase {"breakCount", [](SessionBackupRecord& r) { r.breaksTaken = 0; }, 1}),
+        ConflictCase{
+            "startBeyondTolerance", [](SessionBackupRecord& r) { r.startDate = r.startDate.addingSeconds(0.003); }, 1},
+        ConflictCase{
+            "endBeyondTolerance", [](SessionBackupRecord& r) { r.endDate = r.endDate.addingSeconds(-0.003); }, 1},
+        ConflictCase{"oneSample", [](SessionBackupRecord& r) { r.samples[1].pitchDegrees = 21.5; }, 1},
+        ConflictCase{"missingSamples", [](SessionBackupRecord& r) { r.samples.removeLast(); }, 1},
+        ConflictCase{
+            "sensitivityText", [](SessionBackupRecord& r) { r.sensitivityRaw = QStringLiteral("relaxed"); }, 1},
+        ConflictCase{"nudgeCount", [](SessionBackupRecord& r) { r.warningCount += 1; }, 1},
+        ConflictCase{"breakCount", [](SessionBackupRecord& r) { r.breaksTaken = 0; }, 1}),
     [](const ::testing::TestParamInfo<ConflictCase>& param) { return std::string(param.param.name); });
 
 TEST(SessionImportPlan, AnIdentifierRepeatedInTheFileGoesInOnceAndNeverConflicts)
@@ -76,7 +76,7 @@ TEST(SessionImportPlan, AnIdentifierRepeatedInTheFileGoesInOnceAndNeverConflicts
     const SessionBackupRecord other = test::validRecord();
 
     const auto plan = SessionImportOutcome::plan({first, other, second}, {});
-    EXPECT_EQ(plan.toInsert, (QList<SessionBackupRecord> {first, other}));
+    EXPECT_EQ(plan.toInsert, (QList<SessionBackupRecord>{first, other}));
     EXPECT_EQ(plan.duplicates, 1);
     EXPECT_EQ(plan.conflicts, 0);
 }
@@ -93,7 +93,7 @@ TEST(SessionImportPlan, EveryOccurrenceOfAStoredIdentifierIsComparedWithTheStore
     EXPECT_TRUE(plan.toInsert.isEmpty());
     EXPECT_EQ(plan.duplicates, 3);
     EXPECT_EQ(plan.conflicts, 2);
-    EXPECT_EQ(plan.issues, (QList<SessionBackupIssue> {{1, text("has a negative break count")}}));
+    EXPECT_EQ(plan.issues, (QList<SessionBackupIssue>{{1, text("has a negative break count")}}));
 }
 
 // ---- The texts
@@ -195,7 +195,7 @@ protected:
         return SessionBackupTransfer::merge(history(), *document);
     }
 
-    VirtualScheduler m_clock {test::march13};
+    VirtualScheduler m_clock{test::march13};
     std::unique_ptr<ModelContainer> m_container;
     std::unique_ptr<HistoryStore> m_history;
 };
@@ -216,13 +216,13 @@ QList<PostureSession> recordedSessions(int count)
 TEST_F(BackupImportTest, AnExportReimportedIntoTheSameHistoryIsAllAlreadyThere)
 {
     ASSERT_TRUE(history().insertSessions(recordedSessions(5)).has_value());
-    const auto exported =
-        SessionBackupTransfer::makeBackupData(storedSessions(), test::march13, QStringLiteral("0.1.0"));
+    const auto exported
+        = SessionBackupTransfer::makeBackupData(storedSessions(), test::march13, QStringLiteral("0.1.0"));
     ASSERT_TRUE(exported.has_value());
 
     const auto outcome = importBytes(*exported);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome, (SessionImportOutcome {0, 5, 0, {}}));
+    EXPECT_EQ(*outcome, (SessionImportOutcome{0, 5, 0, {}}));
     EXPECT_EQ(SessionImportOutcome::message(*outcome),
         text("Every session in that backup was already in your history, so nothing changed.\n\n"
              "Nothing already in your history was changed or removed."));
@@ -238,7 +238,7 @@ TEST_F(BackupImportTest, AnExportRestoresEveryFieldIntoAnEmptyHistory)
 
     const auto outcome = importBytes(*exported);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(*outcome, (SessionImportOutcome {3, 0, 0, {}}));
+    EXPECT_EQ(*outcome, (SessionImportOutcome{3, 0, 0, {}}));
     EXPECT_EQ(SessionImportOutcome::message(*outcome), text("Nothing already in your history was changed or removed."));
     EXPECT_EQ(history().revision(), 1);
     for (const PostureSession& session : original) {
@@ -273,17 +273,17 @@ TEST_F(BackupImportTest, AFailingInsertLeavesNothingBehind)
     const QList<PostureSession> before = recordedSessions(1);
     ASSERT_TRUE(history().insertSessions(before).has_value());
     ASSERT_TRUE(context()
-                    .database()
-                    .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
-                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                    .has_value());
+            .database()
+            .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+            .has_value());
 
     const auto outcome = importBytes(test::backupFixture("two-sessions.stelvanebackup"));
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().kind, SessionBackupError::Case::saveFailed);
     EXPECT_TRUE(outcome.error().detail.contains(text("disk is full")));
-    EXPECT_TRUE(outcome.error().recoverySuggestion().endsWith(
-        text(" Your history is exactly as it was before the import.")));
+    EXPECT_TRUE(
+        outcome.error().recoverySuggestion().endsWith(text(" Your history is exactly as it was before the import.")));
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(savedRows(), 1);
     EXPECT_EQ(storedSessions().size(), 1);
@@ -339,8 +339,8 @@ TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
     ASSERT_FALSE(directory.has_value());
     EXPECT_EQ(directory.error().kind, SessionBackupError::Case::unreadableFile);
 
-    const auto unwritable =
-        SessionBackupTransfer::writeFile(folder.filePath(QStringLiteral("no/such/folder/x.stelvanebackup")), "{}");
+    const auto unwritable
+        = SessionBackupTransfer::writeFile(folder.filePath(QStringLiteral("no/such/folder/x.stelvanebackup")), "{}");
     ASSERT_FALSE(unwritable.has_value());
     EXPECT_EQ(unwritable.error().kind, SessionBackupError::Case::writeFailed);
 

@@ -43,16 +43,16 @@ void unchanged(AppSettings&)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreLoadTest,
-    ::testing::Values(StoredCase {"firstLaunch", [](Defaults&) {}, unchanged},
-        StoredCase {"notJson", [](Defaults& d) { d.setData(key, "{\"cueVolume\": 0.3"); }, unchanged},
-        StoredCase {"notAnObject", [](Defaults& d) { d.setData(key, "[1, 2]"); }, unchanged},
-        StoredCase {"wrongTypeResetsEverything",
+    ::testing::Values(StoredCase{"firstLaunch", [](Defaults&) {}, unchanged},
+        StoredCase{"notJson", [](Defaults& d) { d.setData(key, "{\"cueVolume\": 0.3"); }, unchanged},
+        StoredCase{"notAnObject", [](Defaults& d) { d.setData(key, "[1, 2]"); }, unchanged},
+        StoredCase{"wrongTypeResetsEverything",
             [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "soundEnabled": "yes"})"); }, unchanged},
-        StoredCase {"unknownRawValueResetsEverything",
+        StoredCase{"unknownRawValueResetsEverything",
             [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "warningDelay": 3})"); }, unchanged},
-        StoredCase {"textInsteadOfBytes",
-            [](Defaults& d) { d.setString(key, QStringLiteral(R"({"cueVolume": 0.3})")); }, unchanged},
-        StoredCase {"missingKeysTakeTheirDefaults",
+        StoredCase{"textInsteadOfBytes", [](Defaults& d) { d.setString(key, QStringLiteral(R"({"cueVolume": 0.3})")); },
+            unchanged},
+        StoredCase{"missingKeysTakeTheirDefaults",
             [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3, "reminderHour": 7})"); },
             [](AppSettings& s) {
                 s.cueVolume = 0.3;
@@ -73,7 +73,7 @@ TEST(SettingsStoreTest, EveryAssignmentSavesButOnlyARealChangeNotifies)
 
     AppSettings edited;
     edited.beepSound = BeepSound::marimba;
-    edited.firstCalibrationDate = Date {765432.125};
+    edited.firstCalibrationDate = Date{765432.125};
     store.setSettings(edited);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(store.settings(), edited);

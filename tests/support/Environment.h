@@ -14,12 +14,12 @@ inline bool runningInCi()
 
 } // namespace stelvane::test
 
-#define STELVANE_REQUIRE_SERVICE(available, what)                                               \
-    do {                                                                                        \
-        if (!(available)) {                                                                     \
-            if (::stelvane::test::runningInCi()) {                                              \
-                FAIL() << (what) << " is not available (run the tests under scripts/test-env)"; \
-            }                                                                                   \
-            GTEST_SKIP() << (what) << " is not available; run under scripts/test-env";          \
-        }                                                                                       \
+#define STELVANE_REQUIRE_SERVICE(available, what)                                                                      \
+    do {                                                                                                               \
+        if (!(available)) {                                                                                            \
+            if (::stelvane::test::runningInCi()) {                                                                     \
+                FAIL() << (what) << " is not available (run the tests under scripts/test-env)";                        \
+            }                                                                                                          \
+            GTEST_SKIP() << (what) << " is not available; run under scripts/test-env";                                 \
+        }                                                                                                              \
     } while (false)

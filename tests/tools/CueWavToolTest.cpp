@@ -33,7 +33,7 @@ struct CueFile {
     int frames;
 };
 
-class CueWavToolTest : public ::testing::TestWithParam<CueFile> {};
+class CueWavToolTest : public ::testing::TestWithParam<CueFile> { };
 
 TEST_P(CueWavToolTest, WritesTheCueAsAMonoFloatWav)
 {
@@ -46,7 +46,9 @@ TEST_P(CueWavToolTest, WritesTheCueAsAMonoFloatWav)
     const ProcessResult written = run(tool, {toRaw(GetParam().sound), file});
     ASSERT_EQ(written.exitCode, 0) << written.output.toStdString();
 
-    const auto info = [&](const char* option) { return run(sox, {QStringLiteral("--i"), QString::fromLatin1(option), file}).output.toStdString(); };
+    const auto info = [&](const char* option) {
+        return run(sox, {QStringLiteral("--i"), QString::fromLatin1(option), file}).output.toStdString();
+    };
     EXPECT_EQ(info("-r"), "44100");
     EXPECT_EQ(info("-c"), "1");
     EXPECT_EQ(info("-b"), "32");

@@ -40,8 +40,8 @@ QByteArray readAll(const QString& path)
 TEST(MotionTapTest, PrintsTheRecordingsSamples)
 {
     const ToolRun run = runTool(QStringLiteral("stelvane-motion-tap"),
-                            {QStringLiteral("--motion-replay"), dataDir + QStringLiteral("motion-dips.txt"),
-                             QStringLiteral("--motion-replay-speed"), QStringLiteral("200")});
+        {QStringLiteral("--motion-replay"), dataDir + QStringLiteral("motion-dips.txt"),
+            QStringLiteral("--motion-replay-speed"), QStringLiteral("200")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     std::vector<DeviceMotion> recorded;
@@ -53,7 +53,8 @@ TEST(MotionTapTest, PrintsTheRecordingsSamples)
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     ASSERT_EQ(static_cast<std::size_t>(lines.size()), recorded.size());
 
-    const QRegularExpression pattern(QStringLiteral(R"(^t=(\S+) pitch=(\S+) yaw=(\S+) roll=(\S+) gravity=\((\S+), (\S+), (\S+)\)$)"));
+    const QRegularExpression pattern(
+        QStringLiteral(R"(^t=(\S+) pitch=(\S+) yaw=(\S+) roll=(\S+) gravity=\((\S+), (\S+), (\S+)\)$)"));
     constexpr double degrees = 180.0 / std::numbers::pi;
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         SCOPED_TRACE(lines[static_cast<qsizetype>(i)].toStdString());
@@ -77,11 +78,12 @@ TEST(MotionTapTest, ExplainsWhyItCannotRun)
         int exitCode;
         const char* message;
     } cases[] = {
-        {"missing recording", {QStringLiteral("--motion-replay"), QStringLiteral("/nonexistent.txt")}, 1, "unsupported"},
+        {"missing recording", {QStringLiteral("--motion-replay"), QStringLiteral("/nonexistent.txt")}, 1,
+            "unsupported"},
         {"two feeds",
-         {QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-udp"), QStringLiteral("5000")},
-         2,
-         "not both"},
+            {QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-udp"),
+                QStringLiteral("5000")},
+            2, "not both"},
         {"port out of range", {QStringLiteral("--motion-udp"), QStringLiteral("70000")}, 2, "1 to 65535"},
         {"zero speed", {QStringLiteral("--motion-replay-speed"), QStringLiteral("0")}, 2, "above 0"},
     };

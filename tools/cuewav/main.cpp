@@ -83,7 +83,8 @@ int main(int argc, char* argv[])
     }
     const auto sound = stelvane::fromRaw<stelvane::BeepSound>(arguments[0]);
     if (!sound) {
-        return fail(QStringLiteral("unknown sound \"%1\"; one of %2").arg(arguments[0], sounds.join(QStringLiteral(", "))));
+        return fail(
+            QStringLiteral("unknown sound \"%1\"; one of %2").arg(arguments[0], sounds.join(QStringLiteral(", "))));
     }
     const auto buffer = stelvane::makeToneBuffer(stelvane::ToneSpec::forSound(*sound), sampleRate);
     if (!buffer) {

@@ -95,9 +95,13 @@ int main(int argc, char* argv[])
     }
     const QDir folder(arguments[1]);
 
-    const QByteArray steady = recording("A steady head, level give or take a degree, for 30 s at 10 readings a second.", 30.0,
-                                        [](double) { return 0.0; });
-    const QByteArray dips = recording("A head that dips 32 degrees down (past 25 degrees for just over 20 s) twice, at 10 s and at 40 s; 70 s at 10 readings a second.",
-                                      70.0, [](double t) { return dipDegrees(t, 10.0) + dipDegrees(t, 40.0); });
-    return write(folder, QStringLiteral("motion-steady.txt"), steady) && write(folder, QStringLiteral("motion-dips.txt"), dips) ? 0 : 1;
+    const QByteArray steady = recording("A steady head, level give or take a degree, for 30 s at 10 readings a second.",
+        30.0, [](double) { return 0.0; });
+    const QByteArray dips = recording("A head that dips 32 degrees down (past 25 degrees for just over 20 s) twice, at "
+                                      "10 s and at 40 s; 70 s at 10 readings a second.",
+        70.0, [](double t) { return dipDegrees(t, 10.0) + dipDegrees(t, 40.0); });
+    return write(folder, QStringLiteral("motion-steady.txt"), steady)
+            && write(folder, QStringLiteral("motion-dips.txt"), dips)
+        ? 0
+        : 1;
 }

@@ -33,8 +33,8 @@ QString describe(const PitchSample& sample)
     constexpr double degrees = 180.0 / std::numbers::pi;
     // asprintf ignores the locale, so the output reads the same everywhere.
     return QString::asprintf("t=%.3f pitch=%+.2f yaw=%+.2f roll=%+.2f gravity=(%+.3f, %+.3f, %+.3f)", sample.timestamp,
-                             sample.pitch * degrees, sample.yaw * degrees, sample.roll * degrees, sample.gravityX,
-                             sample.gravityY, sample.gravityZ);
+        sample.pitch * degrees, sample.yaw * degrees, sample.roll * degrees, sample.gravityX, sample.gravityY,
+        sample.gravityZ);
 }
 
 } // namespace
@@ -47,10 +47,12 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("global.orrowin.stelvane.mac.motion.info=false"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Prints the head-motion samples the app receives (angles in degrees, pitch positive looking down)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints the head-motion samples the app receives (angles in degrees, pitch positive looking down)."));
     parser.addHelpOption();
     addMotionFeedOptions(parser);
-    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("Stop after <n> samples."), QStringLiteral("n"));
+    const QCommandLineOption countOption(
+        QStringLiteral("count"), QStringLiteral("Stop after <n> samples."), QStringLiteral("n"));
     parser.addOption(countOption);
     parser.process(app);
 
