@@ -1,5 +1,6 @@
 #include "shared/AppearanceProvider.h"
 #include "shared/ColorSchemeSource.h"
+#include "shared/SchemePalette.h"
 #include "shared/TypeRamp.h"
 
 #include <QFontInfo>
@@ -101,5 +102,20 @@ TEST(TypeRamp, FontsComeFromTheInstalledFace)
     for (const QFont* font : {&TypeRamp::heroSymbol(), &TypeRamp::displayNumber(), &TypeRamp::largeNumber(),
              &TypeRamp::mediumNumber(), &TypeRamp::compactNumber(), &TypeRamp::sectionHeadline()}) {
         EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("DejaVu Sans"));
+    }
+}
+
+TEST(SchemePalette, EachSchemeReadsAsItselfWithReadableText)
+{
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        const QPalette palette = schemePalette(scheme);
+        EXPECT_EQ(Color::schemeOf(palette), scheme);
+        for (const auto& [text, back] : {std::pair{QPalette::WindowText, QPalette::Window},
+                 std::pair{QPalette::Text, QPalette::Base}, std::pair{QPalette::ButtonText, QPalette::Button}}) {
+            const double contrast = std::abs(palette.color(text).lightnessF() - palette.color(back).lightnessF());
+            EXPECT_GT(contrast, 0.6) << "role " << text;
+        }
+        EXPECT_NE(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text));
     }
 }
