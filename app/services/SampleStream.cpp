@@ -77,6 +77,15 @@ void SampleContinuation::wakeHandled()
     m_wakePosted = false;
 }
 
+void SampleContinuation::wakeAgain()
+{
+    const std::lock_guard lock(m_lock);
+    m_wakePosted = false;
+    if (m_consumer && !m_buffer.empty()) {
+        postWakeLocked();
+    }
+}
+
 void SampleContinuation::wakeIfWaiting()
 {
     const std::lock_guard lock(m_lock);
@@ -126,21 +135,27 @@ void SampleStream::deliverWaiting()
         m_continuation->wakeHandled();
         return;
     }
-    std::vector<PitchSample> batch;
-    batch.swap(m_batch);
-    m_continuation->takeWaiting(batch);
+    if (m_next == m_batch.size()) {
+        m_batch.clear();
+        m_next = 0;
+        m_continuation->takeWaiting(m_batch);
+    } else {
+        // A handler further up the stack turned the event loop while a batch was in hand: the
+        // rest of that batch goes out before anything newer, which waits for the next wake-up.
+        m_continuation->wakeAgain();
+    }
 
     // Held locally: the handler may replace itself or destroy this stream.
     const auto handler = m_handler;
     const QPointer<SampleStream> self(this);
-    for (const PitchSample& sample : batch) {
+    while (m_next < m_batch.size()) {
+        // A copy: a nested delivery may refill the batch while the handler runs.
+        const PitchSample sample = m_batch[m_next++];
         (*handler)(sample);
         if (!self) {
             return;
         }
     }
-    batch.clear();
-    m_batch.swap(batch);
 }
 
 } // namespace stelvane

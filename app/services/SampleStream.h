@@ -34,6 +34,8 @@ private:
     void postWakeLocked();
     void wakeHandled();
     void wakeIfWaiting();
+    // Clears a wake-up that is being handled and posts a new one when samples wait.
+    void wakeAgain();
 
     mutable std::mutex m_lock;
     SampleStream* m_consumer = nullptr; // null once the stream has ended
@@ -67,8 +69,10 @@ private:
 
     std::shared_ptr<SampleContinuation> m_continuation;
     std::shared_ptr<const Handler> m_handler;
-    // Spare buffer swapped with the continuation's, so steady delivery allocates nothing.
+    // The batch being delivered, swapped with the continuation's buffer when it is used up, so
+    // steady delivery allocates nothing. Samples from `m_next` on are still to be delivered.
     std::vector<PitchSample> m_batch;
+    std::size_t m_next = 0;
 };
 
 } // namespace stelvane

@@ -71,6 +71,39 @@ TEST(SampleFanoutTest, HandlerMayEndItsOwnStream)
     EXPECT_EQ(fanout->streamCount(), 0u);
 }
 
+TEST(SampleFanoutTest, HandlerThatTurnsTheEventLoopSeesSamplesInOrder)
+{
+    // Samples 1 to 3 arrive as one batch. While handling 1 and again while handling 2, the
+    // handler lets two newer samples in and turns the event loop until they could be
+    // delivered: the rest of the batch in hand must still come first.
+    const auto fanout = std::make_shared<SampleFanout>();
+    auto stream = openStream(*fanout);
+    std::vector<double> seen;
+    double next = 4.0;
+    int depth = 0;
+    int deepest = 0;
+    stream->setHandler([&](const PitchSample& sample) {
+        seen.push_back(sample.timestamp);
+        if (sample.timestamp != 1.0 && sample.timestamp != 2.0) {
+            return;
+        }
+        fanout->yield(sampleAt(next++));
+        fanout->yield(sampleAt(next++));
+        const std::size_t wanted = seen.size() + 4;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= wanted; }, 5000));
+        --depth;
+    });
+    for (double timestamp : {1.0, 2.0, 3.0}) {
+        fanout->yield(sampleAt(timestamp));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 7; }, 5000));
+    settle();
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(deepest, 2) << "the second wait ran inside the first";
+}
+
 TEST(SampleFanoutTest, StreamsComeAndGoWhileAThreadYields)
 {
     const auto fanout = std::make_shared<SampleFanout>();
