@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace stelvane {
 
 AccountService::AccountService(
@@ -16,8 +18,24 @@ AccountService::AccountService(
     , m_checker(checker)
     , m_revocations(revocations)
 {
-    if (const auto bytes = m_storage.read(profileKey)) {
-        m_profile = AccountProfile::fromJson(*bytes);
+    m_storage.read(profileKey, this, [this](const std::optional<QByteArray>& bytes) {
+        // A sign-out while the read ran has already decided.
+        if (m_loading) {
+            finishLoading(bytes ? AccountProfile::fromJson(*bytes) : std::nullopt);
+        }
+    });
+}
+
+void AccountService::finishLoading(const std::optional<AccountProfile>& profile)
+{
+    m_loading = false;
+    setProfile(profile);
+    Q_EMIT loadingChanged();
+    if (std::exchange(m_checkWhenLoaded, false)) {
+        refreshCredentialState();
+    }
+    if (const auto credential = std::exchange(m_signInWhenLoaded, std::nullopt)) {
+        storeProfile(credential->user, credential->fullName);
     }
 }
 
@@ -33,6 +51,10 @@ void AccountService::start()
 
 void AccountService::refreshCredentialState()
 {
+    if (m_loading) {
+        m_checkWhenLoaded = true;
+        return;
+    }
     if (!m_profile) {
         return;
     }
@@ -61,6 +83,11 @@ void AccountService::handleAuthorization(const AuthorizationResult& result)
     if (!result->credential) {
         return;
     }
+    if (m_loading) {
+        // The same user's stored name is not known yet.
+        m_signInWhenLoaded = result->credential;
+        return;
+    }
     storeProfile(result->credential->user, result->credential->fullName);
 }
 
@@ -72,15 +99,31 @@ void AccountService::storeProfile(const QString& userID, const std::optional<Per
         name = m_profile->displayName;
     }
     const AccountProfile profile{userID, name};
-    m_storage.write(profile.toJson(), profileKey);
-    setProfile(profile);
-    setErrorMessage(std::nullopt);
+    // The store replaces the item in place, so a failed write leaves the previous item, and
+    // the profile shown, as they were.
+    m_storage.write(profile.toJson(), profileKey, this, [this, profile, signOuts = m_signOuts](bool saved) {
+        if (signOuts != m_signOuts) {
+            return;
+        }
+        if (!saved) {
+            setErrorMessage(signInNotSavedMessage);
+            return;
+        }
+        setProfile(profile);
+        setErrorMessage(std::nullopt);
+    });
 }
 
 void AccountService::signOut()
 {
-    m_storage.remove(profileKey);
+    m_storage.remove(profileKey, this, nullptr);
+    ++m_signOuts;
+    m_signInWhenLoaded.reset();
+    m_checkWhenLoaded = false;
     setProfile(std::nullopt);
+    if (std::exchange(m_loading, false)) {
+        Q_EMIT loadingChanged();
+    }
 }
 
 void AccountService::setProfile(const std::optional<AccountProfile>& profile)

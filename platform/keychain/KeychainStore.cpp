@@ -2,94 +2,93 @@
 
 #include "app/foundation/Logging.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <qt6keychain/keychain.h>
 
-#include <memory>
+#include <functional>
 #include <utility>
 
 namespace stelvane {
 
 namespace {
 
-struct Outcome {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorString;
-    QByteArray data;
-};
-
-// Runs a job to its end. A job that outlives the timeout is left to delete itself when it
-// finishes, so it never calls back into a destroyed object.
-Outcome run(std::unique_ptr<QKeychain::Job> job, std::chrono::milliseconds timeout)
+// Starts a job that deletes itself once finished. Its outcome reaches `reply` on a later turn
+// of the event loop, never inside this call, and only while `context` exists (a null context
+// means no guard). QtKeychain runs its jobs one at a time, in the order they were started.
+template <class Result>
+void run(QKeychain::Job* job, QObject* context, std::function<Result(const QKeychain::Job&)> outcome,
+    std::function<void(Result)> reply)
 {
-    job->setAutoDelete(false);
+    job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    Outcome outcome;
-    QEventLoop loop;
-    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&outcome, &loop](QKeychain::Job* done) {
-        outcome.finished = true;
-        outcome.error = done->error();
-        outcome.errorString = done->errorString();
-        if (const auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done)) {
-            outcome.data = reader->binaryData();
-        }
-        loop.quit();
-    });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    QObject* receiver = context ? context : QCoreApplication::instance();
+    QObject::connect(job, &QKeychain::Job::finished, receiver,
+        [receiver, outcome = std::move(outcome), reply = std::move(reply)](QKeychain::Job* done) {
+            QMetaObject::invokeMethod(
+                receiver,
+                [reply, result = outcome(*done)]() mutable {
+                    if (reply) {
+                        reply(std::move(result));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     job->start();
-    if (!outcome.finished) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!outcome.finished) {
-        outcome.errorString = QStringLiteral("the keyring did not answer in time");
-        job.release()->setAutoDelete(true);
-    }
-    return outcome;
 }
 
 } // namespace
 
-KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout)
+KeychainStore::KeychainStore(QString service)
     : m_service(std::move(service))
-    , m_timeout(timeout)
 {
 }
 
-std::optional<QByteArray> KeychainStore::read(const QString& key)
+void KeychainStore::read(const QString& key, QObject* context, ReadReply reply)
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    Outcome outcome = run(std::move(job), m_timeout);
-    if (!outcome.finished || outcome.error != QKeychain::NoError) {
-        return std::nullopt;
-    }
-    return std::move(outcome.data);
+    run<std::optional<QByteArray>>(
+        job, context,
+        [](const QKeychain::Job& done) -> std::optional<QByteArray> {
+            if (done.error() != QKeychain::NoError) {
+                return std::nullopt;
+            }
+            return static_cast<const QKeychain::ReadPasswordJob&>(done).binaryData();
+        },
+        std::move(reply));
 }
 
-bool KeychainStore::write(const QByteArray& data, const QString& key)
+void KeychainStore::write(const QByteArray& data, const QString& key, QObject* context, WriteReply reply)
 {
     // The Secret Service replaces an item with the same attributes, so the old value stays
     // until the new one is stored.
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setBinaryData(data);
-    const Outcome outcome = run(std::move(job), m_timeout);
-    if (outcome.finished && outcome.error == QKeychain::NoError) {
-        return true;
-    }
-    qCCritical(lcAccount).nospace() << "Saving the account profile failed: " << static_cast<int>(outcome.error) << " ("
-                                    << outcome.errorString << ")";
-    return false;
+    run<bool>(
+        job, context,
+        [](const QKeychain::Job& done) {
+            if (done.error() == QKeychain::NoError) {
+                return true;
+            }
+            qCCritical(lcAccount).nospace() << "Saving the account profile failed: " << static_cast<int>(done.error())
+                                            << " (" << done.errorString() << ")";
+            return false;
+        },
+        std::move(reply));
 }
 
-void KeychainStore::remove(const QString& key)
+void KeychainStore::remove(const QString& key, QObject* context, RemoveReply reply)
 {
-    auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    run(std::move(job), m_timeout);
+    run<bool>(
+        job, context,
+        [](const QKeychain::Job& done) {
+            return done.error() == QKeychain::NoError || done.error() == QKeychain::EntryNotFound;
+        },
+        std::move(reply));
 }
 
 } // namespace stelvane

@@ -4,27 +4,22 @@
 
 #include <QString>
 
-#include <chrono>
-
 namespace stelvane {
 
 // Secure storage in the desktop keyring through the Secret Service. Items are addressed by
-// the service name and the key. Never falls back to a plain-text file. Each call waits for the
-// keyring in a local event loop that leaves user input queued, since unlocking the keyring
-// may show a prompt; an answer that takes longer than `timeout` counts as a failure.
+// the service name and the key. Never falls back to a plain-text file. Calls return at once;
+// the keyring answers when it can, which may be after the user has dealt with an unlock
+// prompt, so there is no time limit.
 class KeychainStore final : public SecureStoring {
 public:
-    static constexpr std::chrono::milliseconds defaultTimeout{std::chrono::minutes(2)};
+    explicit KeychainStore(QString service);
 
-    explicit KeychainStore(QString service, std::chrono::milliseconds timeout = defaultTimeout);
-
-    std::optional<QByteArray> read(const QString& key) override;
-    bool write(const QByteArray& data, const QString& key) override;
-    void remove(const QString& key) override;
+    void read(const QString& key, QObject* context, ReadReply reply) override;
+    void write(const QByteArray& data, const QString& key, QObject* context, WriteReply reply) override;
+    void remove(const QString& key, QObject* context, RemoveReply reply) override;
 
 private:
     QString m_service;
-    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace stelvane

@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,43 @@ QStringList filesContaining(const QByteArray& needle)
     return found;
 }
 
+// Runs one call of the store and waits for its answer, which must not come inside the call.
+template <class T, class Call>
+std::optional<T> answerOf(Call call)
+{
+    QObject context;
+    std::optional<T> answer;
+    bool returned = false;
+    call(&context, [&](T value) {
+        EXPECT_TRUE(returned) << "answered inside the call";
+        answer = std::move(value);
+    });
+    returned = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30'000)) << "the keyring did not answer";
+    return answer;
+}
+
+std::optional<QByteArray> readItem(KeychainStore& store)
+{
+    return answerOf<std::optional<QByteArray>>([&](QObject* context, auto reply) {
+        store.read(AccountService::profileKey, context, reply);
+    }).value_or(std::nullopt);
+}
+
+bool writeItem(KeychainStore& store, const QByteArray& bytes)
+{
+    return answerOf<bool>([&](QObject* context, auto reply) {
+        store.write(bytes, AccountService::profileKey, context, reply);
+    }).value_or(false);
+}
+
+bool removeItem(KeychainStore& store)
+{
+    return answerOf<bool>([&](QObject* context, auto reply) {
+        store.remove(AccountService::profileKey, context, reply);
+    }).value_or(false);
+}
+
 } // namespace
 
 TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
@@ -53,36 +91,58 @@ TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
     STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
 
     KeychainStore store(service);
-    store.remove(AccountService::profileKey);
-    EXPECT_FALSE(store.read(AccountService::profileKey).has_value());
+    EXPECT_TRUE(removeItem(store)) << "removing a missing item is no failure";
+    EXPECT_FALSE(readItem(store).has_value());
 
     // A fresh identifier, so the search for clear text below cannot match anything else.
     const QString userID = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const AccountProfile profile{userID, QStringLiteral("Ann Lee")};
-    ASSERT_TRUE(store.write(profile.toJson(), AccountService::profileKey));
-    EXPECT_EQ(store.read(AccountService::profileKey), profile.toJson());
-    EXPECT_FALSE(KeychainStore(service + QStringLiteral(".other")).read(AccountService::profileKey).has_value())
-        << "items are addressed by service as well as key";
+    ASSERT_TRUE(writeItem(store, profile.toJson()));
+    EXPECT_EQ(readItem(store), profile.toJson());
+    KeychainStore other(service + QStringLiteral(".other"));
+    EXPECT_FALSE(readItem(other).has_value()) << "items are addressed by service as well as key";
 
-    // A restart reads the profile back; signing out deletes the item.
+    // A restart loads the profile back; signing out deletes the item.
     UnavailableAppleCredentialChecker checker;
     CredentialRevocationEvents revocations;
     {
         AccountService account(store, checker, revocations);
+        EXPECT_TRUE(account.isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !account.isLoading(); }, 30'000));
         EXPECT_EQ(account.profile(), profile);
         account.start();
         EXPECT_EQ(account.profile(), profile) << "an unavailable credential check changes nothing";
 
+        // A sign-in of the same user replaces the item in place.
+        PersonNameComponents name;
+        name.givenName = QStringLiteral("Ann");
+        account.handleAuthorization(AppleIDAuthorization{AppleIDCredential{userID, name}});
         const AccountProfile renamed{userID, QStringLiteral("Ann")};
-        ASSERT_TRUE(store.write(renamed.toJson(), AccountService::profileKey));
-        EXPECT_EQ(store.read(AccountService::profileKey), renamed.toJson()) << "a write replaces the item";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return account.profile() == renamed; }, 30'000));
+        EXPECT_EQ(readItem(store), renamed.toJson());
 
         EXPECT_TRUE(filesContaining(userID.toUtf8()).isEmpty())
             << filesContaining(userID.toUtf8()).join(u' ').toStdString();
         account.signOut();
     }
-    EXPECT_FALSE(store.read(AccountService::profileKey).has_value());
+    EXPECT_FALSE(readItem(store).has_value());
     AccountService restarted(store, checker, revocations);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !restarted.isLoading(); }, 30'000));
     EXPECT_FALSE(restarted.profile().has_value());
-    store.remove(AccountService::profileKey);
+}
+
+TEST(KeychainStore, AnswersDropWithTheirContext)
+{
+    STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
+
+    KeychainStore store(service);
+    bool answered = false;
+    {
+        QObject gone;
+        store.read(AccountService::profileKey, &gone, [&](const std::optional<QByteArray>&) { answered = true; });
+    }
+    // Answers come in call order, so once this one is in the dropped one has come and gone.
+    EXPECT_FALSE(readItem(store).has_value());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(answered);
 }

@@ -5,7 +5,9 @@
 #include "app/storage/SecureStoring.h"
 #include "app/storage/UnavailableAppleCredentialChecker.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,31 +19,72 @@ using namespace stelvane;
 
 namespace {
 
+// Answers on a later turn of the event loop, in call order, the way the keychain does; a
+// failed write leaves the previous item in place.
 class FakeSecureStore final : public SecureStoring {
 public:
-    std::optional<QByteArray> read(const QString& key) override
+    FakeSecureStore() = default;
+    // Holding `profileItem` under the profile key, when given.
+    explicit FakeSecureStore(const std::optional<QByteArray>& profileItem)
     {
-        return items.contains(key) ? std::optional(items.value(key)) : std::nullopt;
+        if (profileItem) {
+            items.insert(QStringLiteral("account.profile"), *profileItem);
+        }
     }
-    bool write(const QByteArray& data, const QString& key) override
+
+    void read(const QString& key, QObject* context, ReadReply reply) override
+    {
+        ++reads;
+        answerLater(context, std::move(reply), items.contains(key) ? std::optional(items.value(key)) : std::nullopt);
+    }
+    void write(const QByteArray& data, const QString& key, QObject* context, WriteReply reply) override
     {
         ++writes;
-        if (failWrites) {
-            return false;
+        if (!failWrites) {
+            items.insert(key, data);
         }
-        items.insert(key, data);
-        return true;
+        answerLater(context, std::move(reply), !failWrites);
     }
-    void remove(const QString& key) override
+    void remove(const QString& key, QObject* context, RemoveReply reply) override
     {
         ++removals;
         items.remove(key);
+        answerLater(context, std::move(reply), true);
+    }
+
+    // Runs the queued answers, also those that answering queues.
+    void settle()
+    {
+        while (m_pending > 0) {
+            QCoreApplication::sendPostedEvents();
+        }
     }
 
     QHash<QString, QByteArray> items;
     bool failWrites = false;
+    int reads = 0;
     int writes = 0;
     int removals = 0;
+
+private:
+    template <class Reply, class T>
+    void answerLater(QObject* context, Reply reply, T value)
+    {
+        ++m_pending;
+        QMetaObject::invokeMethod(
+            &m_receiver,
+            [this, guard = QPointer(context), reply = std::move(reply), value = std::move(value)] {
+                --m_pending;
+                if (guard && reply) {
+                    reply(value);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    int m_pending = 0;
+    // Answers still queued when the store goes away go with it.
+    QObject m_receiver;
 };
 
 // Keeps each request's completion so a test answers when it likes.
@@ -78,12 +121,19 @@ AppleIDCredential credential(const QString& user, std::optional<QString> givenNa
 class AccountServiceTest : public ::testing::Test {
 protected:
     void storeProfile(const char* json) { store.items.insert(profileKey, QByteArray(json)); }
+    // The service once its stored profile is in.
     AccountService& service()
     {
         if (!m_service) {
             m_service = std::make_unique<AccountService>(store, checker, revocations);
+            store.settle();
         }
         return *m_service;
+    }
+    void signIn(const QString& user, std::optional<QString> givenName = std::nullopt)
+    {
+        service().handleAuthorization(AppleIDAuthorization{credential(user, std::move(givenName))});
+        store.settle();
     }
     std::optional<AccountProfile> storedProfile() const
     {
@@ -99,18 +149,101 @@ protected:
 
 } // namespace
 
-TEST_F(AccountServiceTest, LoadsTheStoredProfileAtConstruction)
+TEST_F(AccountServiceTest, LoadsTheStoredProfileWhenTheStoreAnswers)
 {
     storeProfile(R"({"userID":"u1","displayName":"Ann"})");
-    EXPECT_EQ(service().profile(), (AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}));
-    EXPECT_FALSE(service().errorMessage().has_value());
+    AccountService account(store, checker, revocations);
+    QSignalSpy loading(&account, &AccountService::loadingChanged);
+    QSignalSpy profiles(&account, &AccountService::profileChanged);
+    // The store answers only when the event loop turns: construction must not have turned it.
+    EXPECT_TRUE(account.isLoading());
+    EXPECT_FALSE(account.profile().has_value());
+    EXPECT_EQ(store.reads, 1);
+
+    store.settle();
+    EXPECT_FALSE(account.isLoading());
+    EXPECT_EQ(account.profile(), (AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}));
+    EXPECT_FALSE(account.errorMessage().has_value());
+    EXPECT_EQ(loading.count(), 1);
+    EXPECT_EQ(profiles.count(), 1);
 }
 
-TEST_F(AccountServiceTest, UnreadableItemMeansSignedOutAndStaysInPlace)
+TEST_F(AccountServiceTest, MissingOrUnreadableItemMeansSignedOut)
 {
-    storeProfile(R"({"displayName":"Ann"})");
-    EXPECT_FALSE(service().profile().has_value());
-    EXPECT_TRUE(store.items.contains(profileKey));
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> item;
+    };
+    const Row rows[] = {
+        {"no item", std::nullopt},
+        {"no user", QByteArray(R"({"displayName":"Ann"})")},
+        {"not JSON", QByteArray("Ann")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeSecureStore rowStore(row.item);
+        AccountService account(rowStore, checker, revocations);
+        QSignalSpy profiles(&account, &AccountService::profileChanged);
+        rowStore.settle();
+        EXPECT_FALSE(account.isLoading());
+        EXPECT_FALSE(account.profile().has_value());
+        EXPECT_EQ(profiles.count(), 0);
+        EXPECT_EQ(rowStore.items.value(profileKey), row.item.value_or(QByteArray())) << "the item stays in place";
+    }
+}
+
+TEST_F(AccountServiceTest, ServiceGoneBeforeTheLoadAnswers)
+{
+    storeProfile(R"({"userID":"u1"})");
+    {
+        AccountService account(store, checker, revocations);
+    }
+    store.settle();
+    EXPECT_EQ(store.reads, 1);
+}
+
+TEST_F(AccountServiceTest, StartWhileLoadingChecksOnceTheProfileIsIn)
+{
+    storeProfile(R"({"userID":"u1"})");
+    AccountService account(store, checker, revocations);
+    account.start();
+    account.start();
+    EXPECT_TRUE(checker.askedFor.empty());
+    store.settle();
+    EXPECT_EQ(checker.askedFor, (std::vector<QString>{QStringLiteral("u1")}))
+        << "checks asked for while loading are one check";
+    checker.answer(AppleCredentialState::revoked);
+    EXPECT_FALSE(account.profile().has_value());
+}
+
+TEST_F(AccountServiceTest, SignOutWhileLoadingWins)
+{
+    storeProfile(R"({"userID":"u1"})");
+    AccountService account(store, checker, revocations);
+    account.start();
+    account.handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u2"))});
+    QSignalSpy loading(&account, &AccountService::loadingChanged);
+    Q_EMIT revocations.credentialRevoked();
+    EXPECT_FALSE(account.isLoading());
+    EXPECT_EQ(loading.count(), 1);
+
+    store.settle();
+    EXPECT_FALSE(account.profile().has_value()) << "the late answer of the read shows nothing";
+    EXPECT_FALSE(store.items.contains(profileKey));
+    EXPECT_EQ(store.writes, 0) << "a sign-in waiting for the load is dropped by a later sign-out";
+    EXPECT_TRUE(checker.askedFor.empty());
+}
+
+TEST_F(AccountServiceTest, SignInWhileLoadingWaitsForTheStoredName)
+{
+    storeProfile(R"({"userID":"u1","displayName":"Ann"})");
+    AccountService account(store, checker, revocations);
+    account.handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u1"))});
+    EXPECT_EQ(store.writes, 0);
+    store.settle();
+    EXPECT_EQ(account.profile(), (AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}));
+    EXPECT_EQ(storedProfile(), account.profile());
+    EXPECT_EQ(store.writes, 1);
 }
 
 TEST_F(AccountServiceTest, StartWithoutProfileWatchesRevocationsButChecksNothing)
@@ -157,13 +290,14 @@ TEST_F(AccountServiceTest, CredentialCheckSignsOutOnlyRevokedOrUnknownUsers)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        FakeSecureStore rowStore;
-        rowStore.items.insert(profileKey, R"({"userID":"u1"})");
+        FakeSecureStore rowStore(QByteArray(R"({"userID":"u1"})"));
         FakeChecker rowChecker;
         AccountService account(rowStore, rowChecker, revocations);
+        rowStore.settle();
         account.start();
         ASSERT_EQ(rowChecker.pending.size(), 1u);
         rowChecker.answer(row.answer);
+        rowStore.settle();
         EXPECT_EQ(account.profile().has_value(), row.signedIn);
         EXPECT_EQ(rowStore.items.contains(profileKey), row.signedIn);
         EXPECT_FALSE(account.errorMessage().has_value());
@@ -174,7 +308,7 @@ TEST_F(AccountServiceTest, LateRevokedAnswerDoesNotSignOutAnotherUser)
 {
     storeProfile(R"({"userID":"u1"})");
     service().start();
-    service().handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u2"))});
+    signIn(QStringLiteral("u2"));
 
     checker.answer(AppleCredentialState::revoked);
     ASSERT_TRUE(service().profile().has_value());
@@ -191,12 +325,14 @@ TEST_F(AccountServiceTest, AnswerAfterTheServiceIsGoneIsDropped)
     EXPECT_TRUE(store.items.contains(profileKey));
 }
 
-TEST_F(AccountServiceTest, SignInStoresTheProfileAndClearsTheMessage)
+TEST_F(AccountServiceTest, SignInShowsOnceStoredAndClearsTheMessage)
 {
     service().handleAuthorization(std::unexpected(AuthorizationFailure{true, 1000}));
     ASSERT_EQ(service().errorMessage(), QStringLiteral("Sign in with Apple didn't finish. Please try again."));
 
     service().handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u1"), QStringLiteral(" Ann "))});
+    EXPECT_FALSE(service().profile().has_value()) << "signed in only once the keychain has it";
+    store.settle();
     const AccountProfile expected{QStringLiteral("u1"), QStringLiteral("Ann")};
     EXPECT_EQ(service().profile(), expected);
     EXPECT_EQ(storedProfile(), expected);
@@ -223,6 +359,7 @@ TEST_F(AccountServiceTest, OtherCredentialKindsChangeNothing)
 {
     service().handleAuthorization(std::unexpected(AuthorizationFailure{true, 1000}));
     service().handleAuthorization(AppleIDAuthorization{std::nullopt});
+    store.settle();
     EXPECT_FALSE(service().profile().has_value());
     EXPECT_TRUE(service().errorMessage().has_value());
     EXPECT_EQ(store.writes, 0);
@@ -231,21 +368,57 @@ TEST_F(AccountServiceTest, OtherCredentialKindsChangeNothing)
 TEST_F(AccountServiceTest, SameUserKeepsTheStoredNameAnotherUserDoesNot)
 {
     storeProfile(R"({"userID":"u1","displayName":"Ann"})");
-    service().handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u1"))});
+    signIn(QStringLiteral("u1"));
     EXPECT_EQ(storedProfile(), (AccountProfile{QStringLiteral("u1"), QStringLiteral("Ann")}));
 
-    service().handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u2"))});
+    signIn(QStringLiteral("u2"));
     EXPECT_EQ(service().profile(), (AccountProfile{QStringLiteral("u2"), std::nullopt}));
     EXPECT_EQ(store.items.value(profileKey), QByteArray(R"({"userID":"u2"})"));
 }
 
-TEST_F(AccountServiceTest, FailedWriteStillSignsInForThisRun)
+TEST_F(AccountServiceTest, FailedWriteDoesNotSignIn)
 {
-    store.failWrites = true;
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> earlierItem;
+        std::optional<AccountProfile> shown;
+    };
+    const Row rows[] = {
+        {"nothing stored", std::nullopt, std::nullopt},
+        {"unreadable item", QByteArray(R"({"name":"Ann"})"), std::nullopt},
+        {"another user", QByteArray(R"({"userID":"u1"})"), AccountProfile{QStringLiteral("u1"), std::nullopt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeSecureStore rowStore(row.earlierItem);
+        AccountService account(rowStore, checker, revocations);
+        rowStore.settle();
+        account.handleAuthorization(std::unexpected(AuthorizationFailure{true, 1000}));
+        rowStore.failWrites = true;
+        QSignalSpy profiles(&account, &AccountService::profileChanged);
+
+        account.handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u2"), QStringLiteral("Bo"))});
+        rowStore.settle();
+        EXPECT_EQ(rowStore.writes, 1);
+        EXPECT_EQ(account.profile(), row.shown);
+        EXPECT_EQ(profiles.count(), 0);
+        EXPECT_EQ(account.errorMessage(), AccountService::signInNotSavedMessage);
+        EXPECT_EQ(rowStore.items.value(profileKey), row.earlierItem.value_or(QByteArray()))
+            << "the earlier item stays as it was";
+    }
+}
+
+TEST_F(AccountServiceTest, SignOutBeforeTheWriteAnswersWins)
+{
     service().handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u1"))});
-    EXPECT_EQ(store.writes, 1);
-    EXPECT_EQ(service().profile(), (AccountProfile{QStringLiteral("u1"), std::nullopt}));
+    service().signOut();
+    store.settle();
+    EXPECT_FALSE(service().profile().has_value());
     EXPECT_FALSE(store.items.contains(profileKey));
+
+    signIn(QStringLiteral("u2"));
+    EXPECT_EQ(service().profile(), (AccountProfile{QStringLiteral("u2"), std::nullopt}))
+        << "a sign-in after the sign-out shows";
 }
 
 TEST_F(AccountServiceTest, SignOutKeepsTheMessage)
@@ -260,11 +433,11 @@ TEST_F(AccountServiceTest, SignOutKeepsTheMessage)
 
 TEST(UnavailableAppleCredentialChecker, FailsEveryRequestSoTheProfileStays)
 {
-    FakeSecureStore store;
-    store.items.insert(profileKey, R"({"userID":"u1"})");
+    FakeSecureStore store(QByteArray(R"({"userID":"u1"})"));
     UnavailableAppleCredentialChecker checker;
     CredentialRevocationEvents revocations;
     AccountService account(store, checker, revocations);
+    store.settle();
 
     int answers = 0;
     checker.credentialState(QStringLiteral("u1"), [&](AppleCredentialChecking::Result result) {
