@@ -1,5 +1,6 @@
 #include "app/engine/MacSessionManager.h"
 
+#include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/model/AppSettings.h"
 #include "app/model/NeckLoad.h"
@@ -45,18 +46,44 @@ constexpr std::size_t warningPileUp = 3;
 constexpr double sessionFinishedMinimum = 60.0;
 constexpr double goodRatioMinimum = 20.0;
 
-bool isCalibrated(const AppSettings& settings)
-{
-    return settings.baselinePitch || settings.uprightGravity || settings.reclinedGravity;
-}
-
+// A stored calibration vector counts only with exactly three components that give a direction;
+// anything else would leave every sample "uncalibrated" and detection silently off.
 std::optional<GravityVector> gravityFrom(const std::optional<QList<double>>& stored)
 {
     if (!stored || stored->size() != 3) {
         return std::nullopt;
     }
-    return GravityVector{(*stored)[0], (*stored)[1], (*stored)[2]};
+    const GravityVector vector{(*stored)[0], (*stored)[1], (*stored)[2]};
+    return vector.hasDirection() ? std::optional(vector) : std::nullopt;
 }
+
+std::optional<double> baselineFrom(const AppSettings& settings)
+{
+    return settings.baselinePitch && std::isfinite(*settings.baselinePitch) ? settings.baselinePitch : std::nullopt;
+}
+
+bool isCalibrated(const AppSettings& settings)
+{
+    return baselineFrom(settings) || gravityFrom(settings.uprightGravity) || gravityFrom(settings.reclinedGravity);
+}
+
+// Which stored calibration values cannot be used, for the log; empty when all can.
+QStringList unusableCalibration(const AppSettings& settings)
+{
+    QStringList unusable;
+    if (settings.baselinePitch && !baselineFrom(settings)) {
+        unusable.append(QStringLiteral("baseline pitch"));
+    }
+    if (settings.uprightGravity && !gravityFrom(settings.uprightGravity)) {
+        unusable.append(QStringLiteral("upright gravity"));
+    }
+    if (settings.reclinedGravity && !gravityFrom(settings.reclinedGravity)) {
+        unusable.append(QStringLiteral("reclined gravity"));
+    }
+    return unusable;
+}
+
+const QString unusableCalibrationMessage = QStringLiteral("The saved calibration can't be used. Calibrate again.");
 
 GravityVector gravityOf(const PitchSample& sample)
 {
@@ -83,6 +110,8 @@ MacSessionManager::MacSessionManager(MotionProviding& motion, AudioFeedbackProvi
     , m_scheduler(scheduler)
     , m_reportedSmoother{reportedSmootherAlpha, std::nullopt}
 {
+    // A calibration that becomes usable, or stops being so, shows in the connection state.
+    connect(&m_settings, &SettingsStore::settingsChanged, this, &MacSessionManager::updateConnectionState);
     updateConnectionState();
 }
 
@@ -123,6 +152,9 @@ void MacSessionManager::updateConnectionState()
         }
     } else if (m_isCalibrating) {
         state = AppConnectionState::calibrating();
+    } else if (const AppSettings& settings = m_settings.settings();
+        !isCalibrated(settings) && !unusableCalibration(settings).isEmpty()) {
+        state = AppConnectionState::error(unusableCalibrationMessage);
     } else {
         switch (m_motion.availability()) {
         case MotionAvailability::available:
@@ -147,7 +179,14 @@ void MacSessionManager::updateConnectionState()
 
 void MacSessionManager::startMonitoring()
 {
-    if (m_isMonitoring || !isCalibrated(m_settings.settings())) {
+    if (m_isMonitoring) {
+        return;
+    }
+    if (!isCalibrated(m_settings.settings())) {
+        if (const QStringList unusable = unusableCalibration(m_settings.settings()); !unusable.isEmpty()) {
+            qCWarning(lcSession).noquote() << QStringLiteral("Not monitoring: the stored %1 cannot be used")
+                                                  .arg(unusable.join(QStringLiteral(" and ")));
+        }
         return;
     }
     if (!m_motion.start()) {
@@ -551,12 +590,17 @@ std::optional<DetectionConfig> MacSessionManager::activeDetectionConfig() const
 void MacSessionManager::configureDetector()
 {
     const AppSettings settings = m_settings.settings();
-    m_usesGravity = settings.uprightGravity.has_value() || settings.reclinedGravity.has_value();
+    // Only usable values calibrate: a broken vector beside a good one is left out.
+    if (const QStringList unusable = unusableCalibration(settings); !unusable.isEmpty()) {
+        qCWarning(lcSession).noquote()
+            << QStringLiteral("Ignoring the stored %1: it cannot be used").arg(unusable.join(QStringLiteral(" and ")));
+    }
     m_uprightGravity = gravityFrom(settings.uprightGravity);
     m_reclinedGravity = gravityFrom(settings.reclinedGravity);
-    m_uprightBaselinePitch = settings.baselinePitch;
+    m_usesGravity = m_uprightGravity || m_reclinedGravity;
+    m_uprightBaselinePitch = baselineFrom(settings);
     // In gravity mode the input is already measured from the calibration.
-    m_detectorBaseline = (m_usesGravity || !settings.baselinePitch) ? 0.0 : *settings.baselinePitch;
+    m_detectorBaseline = (m_usesGravity || !m_uprightBaselinePitch) ? 0.0 : *m_uprightBaselinePitch;
     m_detector.reset();
     m_detector.emplace(detectionConfig(settings), m_detectorBaseline);
     m_reportedSmoother = PitchSmoother{reportedSmootherAlpha, std::nullopt};

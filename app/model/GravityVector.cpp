@@ -12,6 +12,12 @@ double length(const GravityVector& v)
 }
 } // namespace
 
+bool GravityVector::hasDirection() const
+{
+    const double a = length(*this);
+    return std::isfinite(a) && a > minimumLength;
+}
+
 double GravityVector::angle(const GravityVector& other) const
 {
     const double a = length(*this);

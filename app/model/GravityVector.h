@@ -11,6 +11,8 @@ struct GravityVector {
     // Angle to another vector in radians, 0 to pi; 0 when either vector is (near) zero or
     // not finite.
     double angle(const GravityVector& other) const;
+    // Finite and long enough for angle() to measure against: what a calibration must be.
+    bool hasDirection() const;
 
     friend bool operator==(const GravityVector&, const GravityVector&) = default;
 };

@@ -18,7 +18,8 @@ void handleSignal(int number)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
-    // Nothing to do on failure inside a signal handler; the byte is best effort.
+    // The socket never blocks: when a storm of signals has filled it, the bytes already
+    // waiting wake the main thread just the same, and this one is dropped.
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
     errno = saved;
 }
@@ -27,7 +28,7 @@ void handleSignal(int number)
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) {
         qCWarning(lcApp) << "Signal socket failed:" << std::strerror(errno);
         return;
     }
@@ -65,12 +66,12 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     const ssize_t count = ::read(signalSockets[1], &byte, 1);
     if (count != 1) {
-        if (count < 0) {
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             qCWarning(lcApp) << "Reading signal socket failed:" << std::strerror(errno);
         }
         return;
     }
-    emit terminationRequested(byte);
+    Q_EMIT terminationRequested(byte);
 }
 
 } // namespace stelvane

@@ -35,15 +35,31 @@ HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calen
 void HistoryStore::setRevision(qint64 revision)
 {
     if (assignIfChanged(m_revision, revision)) {
-        emit revisionChanged();
+        Q_EMIT revisionChanged();
     }
 }
 
 void HistoryStore::setLastSaveFailed(bool failed)
 {
     if (assignIfChanged(m_lastSaveFailed, failed)) {
-        emit lastSaveFailedChanged();
+        Q_EMIT lastSaveFailedChanged();
     }
+}
+
+void HistoryStore::noteRead(const StoreError* failure) const
+{
+    const bool failed = failure != nullptr;
+    if (failed == m_lastReadFailed) {
+        return;
+    }
+    m_lastReadFailed = failed;
+    if (failed) {
+        qCCritical(lcHistory).noquote() << QStringLiteral("Reading history failed: %1").arg(failure->message);
+    } else {
+        qCInfo(lcHistory) << "Reading history works again";
+    }
+    // The flag is state of the store, not of the query that found it out.
+    Q_EMIT const_cast<HistoryStore*>(this)->lastReadFailedChanged();
 }
 
 QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
@@ -51,8 +67,10 @@ QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) c
     QList<PostureSession> sessions;
     auto fetched = m_modelContext->fetch(request);
     if (!fetched) {
+        noteRead(&fetched.error());
         return sessions;
     }
+    noteRead(nullptr);
     sessions.reserve(static_cast<qsizetype>(fetched->size()));
     for (StoredSession& stored : *fetched) {
         sessions.append(std::move(stored.session));
@@ -95,9 +113,14 @@ QList<PostureSession> HistoryStore::sessionsOnDay(Date date, SessionFetch::Serie
     return uniqueSessions(fetchSessions(series == SessionFetch::Series::omitted ? request.withoutSeries() : request));
 }
 
+QList<PostureSession> HistoryStore::allSessions() const
+{
+    return uniqueSessions(fetchSessions(SessionFetch::all().withoutSeries()));
+}
+
 QList<DailyPostureSummary> HistoryStore::dailySummaries() const
 {
-    const auto sessions = uniqueSessions(fetchSessions(SessionFetch::all().withoutSeries()));
+    const auto sessions = allSessions();
     QList<DailyPostureSummary> summaries;
     // Sessions come newest first, so each day's sessions are adjacent; the calendar is asked
     // once per day, not once per session.
@@ -226,6 +249,7 @@ void HistoryStore::deleteAll()
 std::expected<void, StoreError> HistoryStore::deleteAllSessions()
 {
     auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
+    noteRead(stored ? nullptr : &stored.error());
     if (!stored) {
         return std::unexpected(stored.error());
     }
@@ -238,6 +262,7 @@ std::expected<void, StoreError> HistoryStore::deleteAllSessions()
 void HistoryStore::pruneDuplicates()
 {
     auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
+    noteRead(stored ? nullptr : &stored.error());
     if (!stored || stored->empty()) {
         return;
     }

@@ -23,12 +23,14 @@ class ModelContext;
 // The one gateway to the session history: queries by identity and by day, the few mutations
 // that are not plain inserts, and the change counter `revision` that screens and the widget
 // snapshot refresh on. Nothing is cached; every query reads the store. A failed fetch reads as
-// an empty result. Days follow the given calendar (the user's), so a day with a daylight-saving
+// an empty result and sets `lastReadFailed`, so a screen can tell a broken store from an empty
+// history. Days follow the given calendar (the user's), so a day with a daylight-saving
 // change is 23 or 25 hours long. Main thread only.
 class HistoryStore : public QObject, public PrunableHistory {
     Q_OBJECT
     Q_PROPERTY(qint64 revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(bool lastSaveFailed READ lastSaveFailed NOTIFY lastSaveFailedChanged)
+    Q_PROPERTY(bool lastReadFailed READ lastReadFailed NOTIFY lastReadFailedChanged)
 
 public:
     HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent = nullptr);
@@ -45,11 +47,18 @@ public:
     void setRevision(qint64 revision) override;
     // The latest save or delete-all failed; stays set until a save succeeds.
     bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // The latest read of the history failed (its answer was empty for that reason, not
+    // because there is nothing); stays set until a read succeeds. The first failure of a run
+    // of them is logged with the store's error.
+    bool lastReadFailed() const { return m_lastReadFailed; }
 
     std::optional<PostureSession> session(const QUuid& id) const;
     // The sessions that started on the calendar day of `date`, one per identifier, newest
     // start first. Summaries leave the series out.
     QList<PostureSession> sessionsOnDay(Date date, SessionFetch::Series series = SessionFetch::Series::included) const;
+
+    // Every session, one per identifier, newest start first, without the series.
+    QList<PostureSession> allSessions() const;
 
     // One summary per calendar day that has sessions, newest day first.
     QList<DailyPostureSummary> dailySummaries() const;
@@ -79,12 +88,16 @@ public:
     // copies of the best one all stay. Does not move revision.
     void pruneDuplicates() override;
 
-signals:
+Q_SIGNALS:
     void revisionChanged();
     void lastSaveFailedChanged();
+    void lastReadFailedChanged();
 
 private:
     void setLastSaveFailed(bool failed);
+    // Records the outcome of a read: the flag, and the store's message when a run of
+    // failures starts.
+    void noteRead(const StoreError* failure) const;
     QList<PostureSession> fetchSessions(const SessionFetch& request) const;
     // [start, end) of the calendar day holding `date`.
     std::optional<DateInterval> dayInterval(Date date) const;
@@ -94,6 +107,8 @@ private:
     Calendar m_calendar;
     qint64 m_revision = 0;
     bool m_lastSaveFailed = false;
+    // Reads are const queries; their outcome is still observable.
+    mutable bool m_lastReadFailed = false;
 };
 
 } // namespace stelvane

@@ -27,12 +27,10 @@ void ModelContext::remove(qint64 key)
         m_pendingInserts.erase(pending);
         return;
     }
-    m_pendingDeletes.insert(savedKey(key));
-}
-
-qint64 ModelContext::savedKey(qint64 key) const
-{
-    return key < 0 ? m_savedKeys.value(key, key) : key;
+    const bool temporary = key < 0 && key >= m_lastTemporaryKey;
+    if (!temporary) {
+        m_pendingDeletes.insert(key);
+    }
 }
 
 bool ModelContext::hasChanges() const
@@ -80,16 +78,14 @@ std::expected<void, StoreError> ModelContext::save()
     for (const StoredSession& pending : m_pendingInserts) {
         insertions.push_back(&pending.session);
     }
-    auto keys = SessionTable::write(m_database, m_pendingDeletes, insertions);
-    if (!keys) {
-        return std::unexpected(keys.error());
+    if (auto written = SessionTable::write(m_database, m_pendingDeletes, insertions); !written) {
+        return std::unexpected(written.error());
     }
     if (auto committed = transaction->commit(); !committed) {
         return committed;
     }
-    for (std::size_t i = 0; i < m_pendingInserts.size(); ++i) {
-        m_savedKeys.insert(m_pendingInserts[i].key, (*keys)[i]);
-    }
+    // Committed records are rows now; their temporary keys are not kept, so a long-running
+    // process holds nothing per saved session.
     m_pendingInserts.clear();
     m_pendingDeletes.clear();
     return {};

@@ -4,7 +4,6 @@
 #include "app/storage/SqlDatabase.h"
 #include "app/storage/StoreError.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <expected>
@@ -19,9 +18,11 @@ class ModelContext {
 public:
     explicit ModelContext(SqlDatabase database);
 
-    // Returns the record's key (negative until it is saved; it stays valid afterwards).
+    // Returns the record's temporary key (negative), good until a save commits the record;
+    // afterwards its row is reached through a fetch, which gives the stored key.
     qint64 insert(PostureSession session);
-    // A pending insert is simply dropped; a saved row is deleted on the next save.
+    // A pending insert is simply dropped; a stored row is deleted on the next save. A
+    // temporary key whose record was saved or discarded names nothing and is ignored.
     void remove(qint64 key);
     bool hasChanges() const;
 
@@ -38,13 +39,9 @@ public:
     SqlDatabase& database() { return m_database; }
 
 private:
-    qint64 savedKey(qint64 key) const;
-
     SqlDatabase m_database;
     std::vector<StoredSession> m_pendingInserts;
     QSet<qint64> m_pendingDeletes;
-    // Keys handed out before a save, mapped to the rows they became.
-    QHash<qint64, qint64> m_savedKeys;
     qint64 m_lastTemporaryKey = 0;
 };
 

@@ -2,15 +2,57 @@
 
 #include "app/foundation/Defaults.h"
 #include "app/foundation/Json.h"
+#include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 
 namespace stelvane {
 
-SettingsStore::SettingsStore(Defaults& defaults, QObject* parent)
-    : QObject(parent)
-    , m_settings(load(defaults).value_or(AppSettings::defaults()))
-    , m_defaults(defaults)
+struct SettingsStore::Stored {
+    std::optional<AppSettings> settings{};
+    // Set when a document is there but cannot be used.
+    std::optional<QByteArray> unreadable{};
+    QString reason{};
+};
+
+SettingsStore::Stored SettingsStore::read(const Defaults& defaults)
 {
+    if (!defaults.contains(settingsKey)) {
+        return {};
+    }
+    const auto bytes = defaults.data(settingsKey);
+    if (!bytes) {
+        return {.unreadable = defaults.string(settingsKey).value_or(QString()).toUtf8(),
+            .reason = QStringLiteral("not stored as bytes")};
+    }
+    const auto object = json::parseObject(*bytes);
+    if (!object) {
+        return {.unreadable = *bytes, .reason = object.error().message};
+    }
+    auto settings = AppSettings::fromJson(*object);
+    if (!settings) {
+        return {.unreadable = *bytes, .reason = settings.error().message};
+    }
+    return {.settings = std::move(*settings)};
+}
+
+SettingsStore::SettingsStore(Defaults& defaults, QObject* parent)
+    : SettingsStore(defaults, read(defaults), parent)
+{
+}
+
+SettingsStore::SettingsStore(Defaults& defaults, Stored stored, QObject* parent)
+    : QObject(parent)
+    , m_settings(stored.settings.value_or(AppSettings::defaults()))
+    , m_defaults(defaults)
+    , m_unreadable(std::move(stored.unreadable))
+{
+    if (m_unreadable) {
+        // The reason names the field at fault, never a value.
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("Stored settings are unreadable (%1); using the defaults. The document is kept under "
+                              "\"%2\" when the settings are next saved.")
+                   .arg(stored.reason, unreadableSettingsKey);
+    }
 }
 
 void SettingsStore::setSettings(const AppSettings& settings)
@@ -19,33 +61,27 @@ void SettingsStore::setSettings(const AppSettings& settings)
     m_settings = settings;
     save();
     if (changed) {
-        emit settingsChanged();
+        Q_EMIT settingsChanged();
     }
 }
 
 std::optional<AppSettings> SettingsStore::load(const Defaults& defaults)
 {
-    const auto bytes = defaults.data(settingsKey);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    const auto object = json::parseObject(*bytes);
-    if (!object) {
-        return std::nullopt;
-    }
-    auto settings = AppSettings::fromJson(*object);
-    if (!settings) {
-        return std::nullopt;
-    }
-    return *settings;
+    return read(defaults).settings;
 }
 
 void SettingsStore::save()
 {
     const auto object = m_settings.toJson();
-    if (object) {
-        m_defaults.setData(settingsKey, json::serialize(*object));
+    if (!object) {
+        return;
     }
+    // Set aside before anything overwrites it; both reach the file in the same write.
+    if (m_unreadable) {
+        m_defaults.setData(unreadableSettingsKey, *m_unreadable);
+        m_unreadable.reset();
+    }
+    m_defaults.setData(settingsKey, json::serialize(*object));
 }
 
 } // namespace stelvane

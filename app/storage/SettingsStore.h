@@ -2,6 +2,7 @@
 
 #include "app/model/AppSettings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -13,12 +14,17 @@ class Defaults;
 
 // Owns the live settings and keeps them as one JSON document in the standard defaults. A
 // missing or unreadable document gives the default settings and is left as it is until the
-// first assignment replaces it. Main thread only.
+// first assignment replaces it. An unreadable one is logged with the reason and, just before
+// that first assignment overwrites it, copied verbatim under `unreadableSettingsKey`, so what
+// it held (a calibration, say) can still be recovered. Main thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
 
 public:
     static inline const QString settingsKey = QStringLiteral("stelvane.settings");
+    // The latest unreadable document, as it was stored (text stored in place of bytes is kept
+    // as its UTF-8 bytes).
+    static inline const QString unreadableSettingsKey = QStringLiteral("stelvane.settings.unreadable");
 
     // Never writes to the defaults.
     explicit SettingsStore(Defaults& defaults, QObject* parent = nullptr);
@@ -32,12 +38,19 @@ public:
     // Writes the current value; a value that cannot be encoded leaves the stored document.
     void save();
 
-signals:
+Q_SIGNALS:
     void settingsChanged();
 
 private:
+    struct Stored;
+    // The document under settingsKey: missing, readable, or unreadable with the reason.
+    static Stored read(const Defaults& defaults);
+    explicit SettingsStore(Defaults& defaults, Stored stored, QObject* parent);
+
     AppSettings m_settings;
     Defaults& m_defaults;
+    // The unreadable document found at construction, until it has been set aside.
+    std::optional<QByteArray> m_unreadable;
 };
 
 } // namespace stelvane

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ContextChoiceTest,
         ContextCase{"zeroGravity", true, true, 0.05, turned(side), GravityVector{}, PostureContext::reclined, 0.3}),
     [](const ::testing::TestParamInfo<ContextCase>& param) { return std::string(param.param.name); });
 
-TEST_F(SampleProcessingTest, MalformedCalibrationListsJudgeAgainstTheBaseline)
+TEST_F(SampleProcessingTest, MalformedCalibrationListsAreLeftOutAndTheBaselineJudges)
 {
     configure([](AppSettings& s) {
         s.baselinePitch = 0.05;
@@ -231,11 +231,14 @@ TEST_F(SampleProcessingTest, MalformedCalibrationListsJudgeAgainstTheBaseline)
     sample(0.3, 0.5, turned(0.2));
     EXPECT_EQ(manager->postureContext(), PostureContext::upright);
     EXPECT_NEAR(manager->currentPitchDelta(), 0.25, 1e-12);
+    hold(0.8, 5.0, 0.5, turned(0.2));
+    EXPECT_EQ(manager->postureState(), PostureState::bad) << "detection stays on";
 
+    // Nothing usable left mid-session: the raw pitch is judged, never nothing.
     configure([](AppSettings& s) { s.baselinePitch.reset(); });
     manager->reloadDetector();
     sample(0.3, 0.5, turned(0.2));
-    EXPECT_EQ(manager->currentPitchDelta(), 0.0);
+    EXPECT_NEAR(manager->currentPitchDelta(), 0.3, 1e-12);
 }
 
 struct ReclinedCase {

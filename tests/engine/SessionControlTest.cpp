@@ -1,8 +1,12 @@
 #include "tests/engine/SessionFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 namespace stelvane {
 namespace {
@@ -98,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, RefusedStartTest,
             AppConnectionState::error(headsetWithoutMotion)},
         RefusedStartCase{"noDevice", true, MotionAvailability::noDevice, AppConnectionState::ready()}),
     [](const ::testing::TestParamInfo<RefusedStartCase>& param) { return std::string(param.param.name); });
+
+TEST_F(SessionControlTest, AGravityCalibrationWithoutThreeFiniteComponentsIsNoCalibration)
+{
+    const QString unusable = QStringLiteral("The saved calibration can't be used. Calibrate again.");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const QList<double>& stored : {QList<double>{0.0, -1.0}, QList<double>{0.0, nan, -1.0},
+             QList<double>{inf, 0.0, -1.0}, QList<double>{0.0, 0.0, 0.0}, QList<double>{0.0, 0.0, -1.0, 0.0}}) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<double>(stored.begin(), stored.end())));
+        configure([&](AppSettings& s) {
+            s.baselinePitch.reset();
+            s.uprightGravity = stored;
+        });
+        EXPECT_EQ(manager->connectionState(), AppConnectionState::error(unusable));
+
+        test::LogCapture log;
+        manager->startMonitoring();
+        EXPECT_FALSE(manager->isMonitoring());
+        EXPECT_EQ(motion.claims, 0);
+        EXPECT_EQ(
+            log.messages(), QStringList{QStringLiteral("Not monitoring: the stored upright gravity cannot be used")});
+    }
+
+    // A usable vector beside the broken one calibrates, and the state says so at once.
+    configure([](AppSettings& s) { s.reclinedGravity = QList<double>{0.0, 0.5, -0.87}; });
+    EXPECT_EQ(manager->connectionState(), AppConnectionState::ready());
+    test::LogCapture log;
+    manager->startMonitoring();
+    EXPECT_TRUE(manager->isMonitoring());
+    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Ignoring the stored upright gravity: it cannot be used")});
+}
 
 TEST_F(SessionControlTest, StartAndStopHoldAndReleaseEverything)
 {

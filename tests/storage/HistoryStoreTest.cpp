@@ -363,6 +363,26 @@ TEST_F(HistoryStoreTest, AWeekWithoutSessionsHasSevenEmptyDaysAndTheNeutralLoad)
     EXPECT_EQ(week.averageNeckLoadKg, 5.4);
 }
 
+TEST_F(HistoryStoreTest, AFailedReadIsFlaggedAndLoggedOnceUntilAReadWorksAgain)
+{
+    store({sessionAt(berlin(6, 12, 9, 0))});
+    QSignalSpy flagged(&history(), &HistoryStore::lastReadFailedChanged);
+    ASSERT_TRUE(context().database().execute("ALTER TABLE ZPOSTURESESSION RENAME TO hidden").has_value());
+
+    test::LogCapture log;
+    EXPECT_TRUE(history().dailySummaries().isEmpty());
+    EXPECT_TRUE(history().lastReadFailed());
+    EXPECT_EQ(history().todaySummary(), std::nullopt);
+    EXPECT_EQ(history().session(QUuid::createUuid()), std::nullopt);
+    EXPECT_EQ(flagged.count(), 1);
+    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Reading history failed: no such table: ZPOSTURESESSION")});
+
+    ASSERT_TRUE(context().database().execute("ALTER TABLE hidden RENAME TO ZPOSTURESESSION").has_value());
+    EXPECT_EQ(history().dailySummaries().size(), 1);
+    EXPECT_FALSE(history().lastReadFailed());
+    EXPECT_EQ(flagged.count(), 2);
+}
+
 TEST_F(HistoryStoreTest, AnUnreadableStoreReadsAsEmptyAndDeleteAllReportsIt)
 {
     store({sessionAt(berlin(6, 12, 9, 0))});
@@ -371,6 +391,7 @@ TEST_F(HistoryStoreTest, AnUnreadableStoreReadsAsEmptyAndDeleteAllReportsIt)
     EXPECT_TRUE(history().dailySummaries().isEmpty());
     EXPECT_EQ(history().todaySummary(), std::nullopt);
     EXPECT_TRUE(history().sessionsOnDay(m_clock.now()).isEmpty());
+    EXPECT_TRUE(history().lastReadFailed());
 
     test::LogCapture log;
     history().deleteAll();

@@ -71,8 +71,13 @@ TEST_F(ModelContextTest, ChangesArePendingUntilSaveButFetchesSeeThem)
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(rowsOnDisk(), 1);
 
-    // The key handed out before the save still names the row.
+    // The saved record is a row now: its temporary key is forgotten and names nothing, and
+    // the row is removed by the key a fetch gives.
     context().remove(key);
+    EXPECT_FALSE(context().hasChanges());
+    const qint64 stored = context().fetch(SessionFetch::all())->front().key;
+    EXPECT_GT(stored, 0);
+    context().remove(stored);
     EXPECT_TRUE(context().fetch(SessionFetch::all())->empty());
     EXPECT_EQ(rowsOnDisk(), 1);
     ASSERT_TRUE(context().save().has_value());

@@ -1,6 +1,8 @@
 #include "app/storage/SettingsStore.h"
 #include "app/foundation/MemoryDefaults.h"
+#include "tests/storage/StoreFixtures.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace stelvane {
 namespace {
@@ -98,6 +101,60 @@ TEST(SettingsStoreTest, AValueThatCannotBeEncodedKeepsThePreviousDocument)
     EXPECT_TRUE(std::isnan(store.settings().cueVolume));
     EXPECT_EQ(defaults.data(key), document);
     EXPECT_EQ(SettingsStore::load(defaults), first);
+}
+
+TEST(SettingsStoreTest, AnUnreadableDocumentIsSetAsideBeforeTheFirstSaveAndItsCalibrationSurvives)
+{
+    const QByteArray document
+        = R"({"baselinePitch": 0.12, "uprightGravity": [0.01, 0.2, -0.98], "soundEnabled": "yes", "cueVolume": 0.3})";
+    MemoryDefaults defaults;
+    defaults.setData(key, document);
+    const QString unreadableKey = QStringLiteral("stelvane.settings.unreadable");
+
+    test::LogCapture log;
+    SettingsStore store(defaults);
+    EXPECT_EQ(store.settings(), AppSettings::defaults());
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_TRUE(log.messages().front().contains(QStringLiteral("soundEnabled")));
+    EXPECT_FALSE(defaults.contains(unreadableKey));
+
+    AppSettings edited;
+    edited.cueVolume = 0.9;
+    store.setSettings(edited);
+    EXPECT_EQ(defaults.data(unreadableKey), document);
+    EXPECT_EQ(SettingsStore::load(defaults), edited);
+
+    // The calibration is still there to be read back from the kept document.
+    const auto kept = json::parseObject(*defaults.data(unreadableKey));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(json::toDouble(kept->value(u"baselinePitch")), 0.12);
+    EXPECT_EQ(kept->value(u"uprightGravity").toArray(), QJsonArray({0.01, 0.2, -0.98}));
+
+    // Set aside once: later saves leave the key alone.
+    defaults.remove(unreadableKey);
+    store.setSettings(AppSettings::defaults());
+    EXPECT_FALSE(defaults.contains(unreadableKey));
+}
+
+TEST(SettingsStoreTest, OnlyAnUnreadableDocumentIsSetAside)
+{
+    const QString unreadableKey = QStringLiteral("stelvane.settings.unreadable");
+    for (const auto& [name, store, kept] :
+        std::vector<std::tuple<const char*, std::function<void(Defaults&)>, std::optional<QByteArray>>>{
+            {"missing", [](Defaults&) {}, std::nullopt},
+            {"readable", [](Defaults& d) { d.setData(key, R"({"cueVolume": 0.3})"); }, std::nullopt},
+            {"truncated", [](Defaults& d) { d.setData(key, R"({"uprightGravity": [0.01, 0.2)"); },
+                QByteArray(R"({"uprightGravity": [0.01, 0.2)")},
+            {"text", [](Defaults& d) { d.setString(key, QStringLiteral(R"({"cueVolume": 0.3})")); },
+                QByteArray(R"({"cueVolume": 0.3})")},
+        }) {
+        SCOPED_TRACE(name);
+        MemoryDefaults defaults;
+        store(defaults);
+        SettingsStore settings(defaults);
+        settings.setSettings(AppSettings::defaults());
+        EXPECT_EQ(defaults.data(unreadableKey), kept);
+    }
 }
 
 } // namespace

@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace stelvane::test {
 
 namespace {
-
-LogCapture* activeCapture = nullptr;
-QtMessageHandler previousHandler = nullptr;
 
 void check(sqlite3* db, int result)
 {
@@ -65,23 +63,23 @@ void executeOn(const QString& path, const char* sql)
     check(db, sqlite3_close(db));
 }
 
-LogCapture::LogCapture()
+int permissionBits(const QString& path)
 {
-    activeCapture = this;
-    previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        activeCapture->m_messages.append(message);
-    });
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return -1;
+    }
+    return static_cast<int>(status.st_mode & 0777);
 }
 
-LogCapture::~LogCapture()
+ScopedUmask::ScopedUmask(unsigned mask)
+    : m_previous(::umask(static_cast<mode_t>(mask)))
 {
-    qInstallMessageHandler(previousHandler);
-    activeCapture = nullptr;
 }
 
-bool LogCapture::contains(const QString& text) const
+ScopedUmask::~ScopedUmask()
 {
-    return std::ranges::any_of(m_messages, [&text](const QString& message) { return message.contains(text); });
+    ::umask(static_cast<mode_t>(m_previous));
 }
 
 } // namespace stelvane::test

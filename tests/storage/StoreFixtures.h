@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/PostureSession.h"
+#include "tests/support/LogCapture.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,19 +33,19 @@ inline auto storedFields(const PostureSession& s)
 // Runs one fixed statement on a store file through its own connection.
 void executeOn(const QString& path, const char* sql);
 
-// Collects the log messages written while it exists.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+// The permission bits of a file or folder (0777 mask); -1 when it does not exist.
+int permissionBits(const QString& path);
 
-    const QStringList& messages() const { return m_messages; }
-    bool contains(const QString& text) const;
+// Sets the process's umask while it exists, as a login shell usually has it (022).
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask = 022);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
 
 private:
-    QStringList m_messages;
+    unsigned m_previous;
 };
 
 } // namespace stelvane::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <mutex>
+
+namespace stelvane::test {
+
+// Collects the messages logged while it exists, from any thread, in place of printing them.
+// One capture at a time.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        active() = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        active() = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList messages() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_messages;
+    }
+    // Only the messages of one logging category, by its name.
+    QStringList messagesIn(const QByteArray& category) const
+    {
+        const std::lock_guard lock(m_lock);
+        QStringList found;
+        for (qsizetype i = 0; i < m_messages.size(); ++i) {
+            if (m_categories[i] == category) {
+                found.append(m_messages[i]);
+            }
+        }
+        return found;
+    }
+    bool contains(const QString& text) const
+    {
+        const QStringList all = messages();
+        return std::ranges::any_of(all, [&text](const QString& message) { return message.contains(text); });
+    }
+
+private:
+    static LogCapture*& active()
+    {
+        static LogCapture* capture = nullptr;
+        return capture;
+    }
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        LogCapture* capture = active();
+        const std::lock_guard lock(capture->m_lock);
+        capture->m_messages.append(message);
+        capture->m_categories.append(QByteArray(context.category ? context.category : ""));
+    }
+
+    mutable std::mutex m_lock;
+    QStringList m_messages;
+    QList<QByteArray> m_categories;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace stelvane::test
