@@ -14,6 +14,11 @@ namespace stelvane {
 // comes back, its UID does not.
 using AudioDeviceId = std::uint32_t;
 
+// The loudest level desktop volume controls offer (150 %). The server takes far more (about
+// 32,768 times the normal volume), so a level from anywhere but a read of the device itself is
+// capped here.
+inline constexpr float volumeUiMaximum = 1.5F;
+
 struct DeviceVolume {
     AudioDeviceId device = 0;
     float volume = 0.0F;

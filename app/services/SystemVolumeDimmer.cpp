@@ -19,10 +19,9 @@ namespace {
 const QString restoresKey = QString::fromLatin1(SystemVolumeDimmer::pendingRestoresKey);
 
 constexpr double recordLifetime = 86'400.0;
-// How far a device may stand from the level a record names and still count as untouched:
-// between two ramp steps the device may hold either level; a settled level must match closely.
-constexpr float steppingTolerance = 0.07F;
-constexpr float settledTolerance = 0.02F;
+// How far outside a record's range a device may stand and still count as untouched: the
+// server stores levels in steps of 1/65536, a float reads them back within a few of those.
+constexpr float recordTolerance = 0.02F;
 // After the hold: how far the volume may have moved before the user counts as having moved it.
 constexpr float holdTolerance = 0.07F;
 // Holds longer than this are not cues; they are cut so the wait stays representable.
@@ -73,15 +72,7 @@ json::Result<SystemVolumeDimmer::PendingRestore> decodeRecord(const QJsonValue& 
     if (!uid || !level || !leftAt || !date) {
         return std::unexpected(json::Error{QStringLiteral("mistyped record")});
     }
-    Record record{*uid, *level, *leftAt, std::nullopt, Date{*date}};
-    if (auto steppingFrom = json::field(object, u"steppingFrom")) {
-        auto from = toFloat(*steppingFrom);
-        if (!from) {
-            return std::unexpected(from.error());
-        }
-        record.steppingFrom = *from;
-    }
-    return record;
+    return Record{*uid, *level, *leftAt, Date{*date}};
 }
 
 json::Result<QJsonObject> encodeRecord(const SystemVolumeDimmer::PendingRestore& record)
@@ -92,16 +83,8 @@ json::Result<QJsonObject> encodeRecord(const SystemVolumeDimmer::PendingRestore&
     if (!level || !leftAt || !date) {
         return std::unexpected(json::Error{QStringLiteral("level or date not finite")});
     }
-    QJsonObject object{{QStringLiteral("uid"), record.uid}, {QStringLiteral("level"), *level},
+    return QJsonObject{{QStringLiteral("uid"), record.uid}, {QStringLiteral("level"), *level},
         {QStringLiteral("leftAt"), *leftAt}, {QStringLiteral("date"), *date}};
-    if (record.steppingFrom) {
-        auto from = floatValue(*record.steppingFrom);
-        if (!from) {
-            return std::unexpected(from.error());
-        }
-        object.insert(QStringLiteral("steppingFrom"), *from);
-    }
-    return object;
 }
 
 std::chrono::nanoseconds holdFor(double seconds)
@@ -147,6 +130,7 @@ void SystemVolumeDimmer::restoreNow()
     m_activeDip.cancel();
     m_activeDip = {};
     if (auto target = std::exchange(m_restoreTarget, std::nullopt)) {
+        // The target's level was read from the device by the dip: no ceiling below it.
         if (m_hal.setVolumeSync(target->device, target->level)) {
             removePendingRestore(target->uid);
         }
@@ -157,7 +141,8 @@ void SystemVolumeDimmer::restoreNow()
         if (!current) {
             continue;
         }
-        if (standsWhereLeft(record, current->volume) && !m_hal.setVolumeSync(current->device, record.level)) {
+        if (standsWhereLeft(record, current->volume)
+            && !m_hal.setVolumeSync(current->device, std::min(record.level, writeCeiling(current->volume)))) {
             continue;
         }
         removePendingRestore(record.uid);
@@ -166,11 +151,15 @@ void SystemVolumeDimmer::restoreNow()
 
 bool SystemVolumeDimmer::standsWhereLeft(const PendingRestore& record, float volume)
 {
-    if (record.steppingFrom) {
-        return std::fabs(volume - record.leftAt) <= steppingTolerance
-            || std::fabs(volume - *record.steppingFrom) <= steppingTolerance;
-    }
-    return std::fabs(volume - record.leftAt) <= settledTolerance;
+    const auto [low, high] = std::minmax(record.level, record.leftAt);
+    // Written so that a NaN anywhere counts as moved.
+    return volume >= low - recordTolerance && volume <= high + recordTolerance;
+}
+
+float SystemVolumeDimmer::writeCeiling(float highestRead)
+{
+    // fmax ignores a NaN read: the ceiling is then the desktop's maximum.
+    return std::fmax(volumeUiMaximum, highestRead);
 }
 
 Async<> SystemVolumeDimmer::performDip(double seconds, std::optional<RestoreTarget> previous)
@@ -214,15 +203,17 @@ Async<> SystemVolumeDimmer::performDip(double seconds, std::optional<RestoreTarg
         restoreLevel = previous->level;
     }
     m_restoreTarget = RestoreTarget{*device, uid, restoreLevel};
+    // Both came from reads of the device, by this dip or by the one it takes over from.
+    const float highestRead = std::fmax(restoreLevel, *current);
 
     const float dipped = m_dipFactor * restoreLevel;
-    co_await ramp(*device, uid, restoreLevel, *current, dipped);
+    // One record for the whole dip, on disk before the first level changes: every level of the
+    // dip lies between the two it names.
+    recordPendingRestore(uid, restoreLevel, dipped);
+    co_await ramp(*device, *current, dipped, highestRead);
     const auto leftAt = co_await volumeOf(*device);
     if (flow->cancelled) {
         co_return;
-    }
-    if (leftAt) {
-        recordPendingRestore(uid, restoreLevel, *leftAt, std::nullopt);
     }
 
     co_await sleepFor(m_scheduler, holdFor(seconds));
@@ -241,7 +232,7 @@ Async<> SystemVolumeDimmer::performDip(double seconds, std::optional<RestoreTarg
             removePendingRestore(uid);
             co_return;
         }
-        co_await ramp(*device, uid, restoreLevel, expected, restoreLevel);
+        co_await ramp(*device, expected, restoreLevel, highestRead);
     }
 
     const auto final = co_await volumeOf(*device);
@@ -255,8 +246,7 @@ Async<> SystemVolumeDimmer::performDip(double seconds, std::optional<RestoreTarg
     m_restoreTarget.reset();
 }
 
-Async<> SystemVolumeDimmer::ramp(
-    AudioDeviceId device, std::optional<QString> uid, float restoreLevel, float from, float to)
+Async<> SystemVolumeDimmer::ramp(AudioDeviceId device, float from, float to, float highestRead)
 {
     const auto flow = co_await currentFlow();
     const auto stepPause = m_rampDuration / m_rampSteps;
@@ -266,9 +256,7 @@ Async<> SystemVolumeDimmer::ramp(
         if (flow->cancelled) {
             co_return;
         }
-        // Written before the level is set, so a crash during the step still knows both levels.
-        recordPendingRestore(uid, restoreLevel, levelAt(step), levelAt(step - 1));
-        co_await setVolume(device, levelAt(step));
+        co_await setVolume(device, levelAt(step), highestRead);
         co_await sleepFor(m_scheduler, stepPause);
     }
 }
@@ -279,7 +267,7 @@ Async<> SystemVolumeDimmer::restore(RestoreTarget target)
     if (!current) {
         co_return;
     }
-    co_await setVolume(target.device, target.level);
+    co_await setVolume(target.device, target.level, std::fmax(target.level, *current));
     removePendingRestore(target.uid);
 }
 
@@ -305,8 +293,10 @@ Async<> SystemVolumeDimmer::recoverPending()
         if (std::find(now.begin(), now.end(), record) == now.end()) {
             continue;
         }
+        // A record is outside input: its level counts only up to the ceiling of what the
+        // device reads now.
         if (standsWhereLeft(record, *volume)) {
-            co_await setVolume(*device, record.level);
+            co_await setVolume(*device, record.level, *volume);
         }
         removeRecordsEqualTo(record);
     }
@@ -332,9 +322,10 @@ ReplyAwaiter<std::optional<float>> SystemVolumeDimmer::volumeOf(AudioDeviceId de
     return ReplyAwaiter<std::optional<float>>([this, device](auto reply) { m_hal.volume(device, this, reply); });
 }
 
-ReplyAwaiter<bool> SystemVolumeDimmer::setVolume(AudioDeviceId device, float level)
+ReplyAwaiter<bool> SystemVolumeDimmer::setVolume(AudioDeviceId device, float level, float highestRead)
 {
-    return ReplyAwaiter<bool>([this, device, level](auto reply) { m_hal.setVolume(device, level, this, reply); });
+    const float capped = std::min(level, writeCeiling(highestRead));
+    return ReplyAwaiter<bool>([this, device, capped](auto reply) { m_hal.setVolume(device, capped, this, reply); });
 }
 
 std::vector<SystemVolumeDimmer::PendingRestore> SystemVolumeDimmer::loadPendingRestores() const
@@ -382,15 +373,21 @@ void SystemVolumeDimmer::savePendingRestores(const std::vector<PendingRestore>& 
     }
 }
 
-void SystemVolumeDimmer::recordPendingRestore(
-    const std::optional<QString>& uid, float level, float leftAt, std::optional<float> steppingFrom)
+void SystemVolumeDimmer::recordPendingRestore(const std::optional<QString>& uid, float level, float leftAt)
 {
     if (!uid) {
         return;
     }
     auto records = loadPendingRestores();
+    // A dip taking over from one on the same device names the same levels: nothing to write.
+    const bool stored = std::ranges::any_of(records, [&](const PendingRestore& record) {
+        return record.uid == *uid && record.level == level && record.leftAt == leftAt;
+    });
+    if (stored) {
+        return;
+    }
     std::erase_if(records, [&uid](const PendingRestore& record) { return record.uid == *uid; });
-    records.push_back(PendingRestore{*uid, level, leftAt, steppingFrom, m_scheduler.now()});
+    records.push_back(PendingRestore{*uid, level, leftAt, m_scheduler.now()});
     savePendingRestores(records);
 }
 

@@ -19,10 +19,13 @@ class Scheduler;
 
 // Dips the default output device's volume to `dipFactor` of its level: a ramp down in
 // `rampSteps` steps over `rampDuration`, a hold for the cue, and a ramp back up unless the
-// user has moved the volume meanwhile. Before each level it sets, it writes down in the
-// defaults which level the device must get back, so that a crash never leaves the output
-// quiet: those records are replayed at the next launch, at the next dip and by restoreNow,
-// and forgotten after a day. Devices without a UID are dipped but not recorded.
+// user has moved the volume meanwhile. Before the first level it sets, it writes down (and
+// syncs) one record in the defaults: the level the device must get back and the level the dip
+// goes down to; every level of the dip lies between the two. The record goes once the level
+// is back. So a crash never leaves the output quiet: records are replayed at the next launch,
+// at the next dip and by restoreNow, and forgotten after a day. Devices without a UID are
+// dipped but not recorded. No write goes above the higher of `volumeUiMaximum` and the
+// highest level read for the dip or the record at hand, whatever a record says.
 class SystemVolumeDimmer final : public QObject, public VolumeDimming {
     Q_OBJECT
 
@@ -33,8 +36,7 @@ public:
     struct PendingRestore {
         QString uid;
         float level = 0.0F; // the level to put back
-        float leftAt = 0.0F; // the level last set, or read back after a ramp
-        std::optional<float> steppingFrom; // the level before the step in progress
+        float leftAt = 0.0F; // the level the dip goes down to
         Date date; // when written
 
         friend bool operator==(const PendingRestore&, const PendingRestore&) = default;
@@ -49,8 +51,11 @@ public:
     void restoreNow() override;
     void recoverPendingRestores() override;
 
-    // Whether the user has left the device where a record says the dimmer put it.
+    // Whether the device stands where the dimmer may have left it: anywhere from the record's
+    // dipped level to its level to restore (with a little slack for the server's rounding).
     static bool standsWhereLeft(const PendingRestore& record, float volume);
+    // The highest level a write may set, given the highest level read for it.
+    static float writeCeiling(float highestRead);
 
     // The stored records; none when the value is missing or cannot be read.
     std::vector<PendingRestore> loadPendingRestores() const;
@@ -63,7 +68,7 @@ private:
     };
 
     Async<> performDip(double seconds, std::optional<RestoreTarget> previous);
-    Async<> ramp(AudioDeviceId device, std::optional<QString> uid, float restoreLevel, float from, float to);
+    Async<> ramp(AudioDeviceId device, float from, float to, float highestRead);
     Async<> restore(RestoreTarget target);
     Async<> recoverPending();
 
@@ -71,11 +76,12 @@ private:
     ReplyAwaiter<std::optional<QString>> deviceUID(AudioDeviceId device);
     ReplyAwaiter<std::optional<AudioDeviceId>> deviceFor(QString uid);
     ReplyAwaiter<std::optional<float>> volumeOf(AudioDeviceId device);
-    ReplyAwaiter<bool> setVolume(AudioDeviceId device, float level);
+    // Capped at writeCeiling(highestRead).
+    ReplyAwaiter<bool> setVolume(AudioDeviceId device, float level, float highestRead);
 
     void savePendingRestores(const std::vector<PendingRestore>& records);
-    void recordPendingRestore(
-        const std::optional<QString>& uid, float level, float leftAt, std::optional<float> steppingFrom);
+    // Writes the record unless the same one is already stored.
+    void recordPendingRestore(const std::optional<QString>& uid, float level, float leftAt);
     void removePendingRestore(const std::optional<QString>& uid);
     void removeRecordsEqualTo(const PendingRestore& record);
     void prunePendingRestores();

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace stelvane;
@@ -46,8 +47,10 @@ int main(int argc, char* argv[])
         dimmer->dip(arguments[1].toDouble());
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            // Held once the volume stands at the level the record dips to.
             const auto records = dimmer->loadPendingRestores();
-            if (!records.empty() && !records.front().steppingFrom) {
+            const auto current = records.empty() ? std::nullopt : stack.hal.deviceVolumeSync(records.front().uid);
+            if (current && std::fabs(current->volume - records.front().leftAt) < 0.005F) {
                 std::printf("held\n");
                 std::fflush(stdout);
                 poll.stop();

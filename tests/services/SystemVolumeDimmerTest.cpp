@@ -53,22 +53,16 @@ TEST_F(SystemVolumeDimmerTest, DipsInSixStepsHoldsAndComesBack)
 {
     dimmer->dip(0.30);
     scheduler.runDue();
-    // The record is on file before the first level is set.
-    ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0].uid, QStringLiteral("bthp"));
-    EXPECT_FLOAT_EQ(records()[0].level, 0.8F);
-    EXPECT_THAT(records()[0].leftAt, FloatNear(0.7133F, 1e-3F));
-    EXPECT_THAT(records()[0].steppingFrom, ::testing::Optional(FloatNear(0.8F, 1e-6F)));
-    EXPECT_EQ(records()[0].date, start);
+    // The record is on file before the first level is set: the level to put back and the
+    // level the dip goes down to.
+    const std::vector<Record> expected{{QStringLiteral("bthp"), 0.8F, 0.35F * 0.8F, start}};
+    EXPECT_EQ(records(), expected);
 
     scheduler.advanceSeconds(0.2);
     EXPECT_THAT(hal.writesBetween(0, 0.2),
         ElementsAre(WriteOf(0.7133F, 0.0), WriteOf(0.6267F, 0.02), WriteOf(0.54F, 0.04), WriteOf(0.4533F, 0.06),
             WriteOf(0.3667F, 0.08), WriteOf(0.28F, 0.10)));
-    // Settled: the level read back, no step in progress.
-    ASSERT_EQ(records().size(), 1u);
-    EXPECT_FLOAT_EQ(records()[0].leftAt, 0.28F);
-    EXPECT_EQ(records()[0].steppingFrom, std::nullopt);
+    EXPECT_EQ(records(), expected);
 
     scheduler.advanceSeconds(1.0);
     EXPECT_THAT(hal.writesBetween(0.2, 1.2),
@@ -86,9 +80,12 @@ public:
     bool sync() override
     {
         m_durable = m_live;
+        ++syncs;
         return true;
     }
     QVariant durable(const QString& key) const { return m_durable.value(key); }
+
+    int syncs = 0;
 
 protected:
     std::optional<QVariant> value(const QString& key) const override
@@ -102,7 +99,7 @@ private:
     QHash<QString, QVariant> m_durable;
 };
 
-TEST_F(SystemVolumeDimmerTest, EveryLevelIsOnDiskBeforeItIsSet)
+TEST_F(SystemVolumeDimmerTest, OneRecordOnDiskCoversEveryLevelOfTheDip)
 {
     DurableDefaults durable;
     SystemVolumeDimmer crashSafe(hal, durable, scheduler);
@@ -112,14 +109,27 @@ TEST_F(SystemVolumeDimmerTest, EveryLevelIsOnDiskBeforeItIsSet)
             = json::parseArray(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).toByteArray());
         ASSERT_TRUE(stored && stored->size() == 1) << "write of " << level;
         const QJsonObject record = stored->at(0).toObject();
-        EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("leftAt")).toDouble()), level);
         EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("level")).toDouble()), 0.8F);
+        EXPECT_FLOAT_EQ(static_cast<float>(record.value(QStringLiteral("leftAt")).toDouble()), 0.28F);
+        // A crash right after this write leaves a level the record takes as its own.
+        EXPECT_TRUE(SystemVolumeDimmer::standsWhereLeft(Record{{}, 0.8F, 0.28F, start}, level)) << level;
         ++checked;
     };
     crashSafe.dip(0.30);
     scheduler.advanceSeconds(1.0);
     EXPECT_EQ(checked, 12);
     EXPECT_FALSE(durable.durable(QStringLiteral("audio.pendingVolumeRestores")).isValid());
+    // Written once before the dip and removed once after it, not once per step.
+    EXPECT_EQ(durable.syncs, 2);
+
+    // A cue during the hold of another takes the dip over with the same record: no write.
+    checked = 0;
+    crashSafe.dip(0.30);
+    scheduler.advanceSeconds(0.2);
+    crashSafe.dip(0.30);
+    scheduler.advanceSeconds(2.0);
+    EXPECT_EQ(checked, 18);
+    EXPECT_EQ(durable.syncs, 4);
 }
 
 TEST_F(SystemVolumeDimmerTest, ZeroHoldRampsBackRightAway)
@@ -279,8 +289,6 @@ TEST_F(SystemVolumeDimmerTest, DestroyedMidDipStopsWithoutTouchingAnything)
 
 struct LeftOver {
     const char* name;
-    float leftAt;
-    std::optional<float> steppingFrom;
     double age; // seconds before now; negative: in the future
     std::optional<float> deviceVolume; // none: no such device now
     float volumeAfter;
@@ -292,12 +300,10 @@ class RecoveryTest : public SystemVolumeDimmerTest, public ::testing::WithParamI
 TEST_P(RecoveryTest, ReplaysLeftOverRecords)
 {
     const LeftOver& row = GetParam();
-    QJsonObject record{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
-        {QStringLiteral("leftAt"), row.leftAt}, {QStringLiteral("date"), start.secondsSinceReference - row.age}};
-    if (row.steppingFrom) {
-        record.insert(QStringLiteral("steppingFrom"), *row.steppingFrom);
-    }
-    store(QJsonArray{record});
+    // A record of an earlier release may still carry "steppingFrom"; it is not needed.
+    store(QJsonArray{QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), 0.8},
+        {QStringLiteral("leftAt"), 0.28}, {QStringLiteral("steppingFrom"), 0.367},
+        {QStringLiteral("date"), start.secondsSinceReference - row.age}}});
     if (row.deviceVolume) {
         hal.devices[phones].volume = *row.deviceVolume;
     } else {
@@ -314,15 +320,12 @@ TEST_P(RecoveryTest, ReplaysLeftOverRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftOvers, RecoveryTest,
-    ::testing::Values(LeftOver{"settled", 0.28F, std::nullopt, 5, 0.28F, 0.8F, false},
-        LeftOver{"settledMovedByUser", 0.28F, std::nullopt, 5, 0.31F, 0.31F, false},
-        LeftOver{"steppingNearLeftAt", 0.367F, 0.453F, 5, 0.40F, 0.8F, false},
-        LeftOver{"steppingNearSteppingFrom", 0.367F, 0.453F, 5, 0.52F, 0.8F, false},
-        LeftOver{"steppingMovedByUser", 0.367F, 0.453F, 5, 0.60F, 0.60F, false},
-        LeftOver{"absentDevice", 0.28F, std::nullopt, 5, std::nullopt, 0.0F, true},
-        LeftOver{"exactlyADayOld", 0.28F, std::nullopt, 86'400, 0.28F, 0.8F, false},
-        LeftOver{"olderThanADay", 0.28F, std::nullopt, 86'400.5, 0.28F, 0.28F, false},
-        LeftOver{"moreThanADayAhead", 0.28F, std::nullopt, -86'400.5, 0.28F, 0.28F, false}),
+    ::testing::Values(LeftOver{"atTheDippedLevel", 5, 0.28F, 0.8F, false}, LeftOver{"midRamp", 5, 0.55F, 0.8F, false},
+        LeftOver{"justBelowTheDip", 5, 0.265F, 0.8F, false}, LeftOver{"belowTheDipMovedByUser", 5, 0.2F, 0.2F, false},
+        LeftOver{"aboveTheLevelMovedByUser", 5, 0.85F, 0.85F, false},
+        LeftOver{"absentDevice", 5, std::nullopt, 0.0F, true}, LeftOver{"exactlyADayOld", 86'400, 0.28F, 0.8F, false},
+        LeftOver{"olderThanADay", 86'400.5, 0.28F, 0.28F, false},
+        LeftOver{"moreThanADayAhead", -86'400.5, 0.28F, 0.28F, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SystemVolumeDimmerTest, RestoreNowReplaysRecordsByTheSameRule)
@@ -335,12 +338,43 @@ TEST_F(SystemVolumeDimmerTest, RestoreNowReplaysRecordsByTheSameRule)
         QJsonObject{{QStringLiteral("uid"), QStringLiteral("usb")}, {QStringLiteral("level"), 0.5},
             {QStringLiteral("leftAt"), 0.2}, {QStringLiteral("date"), now}}});
     hal.devices[phones].volume = 0.28F;
+    hal.devices[speakers].volume = 0.95F;
 
     dimmer->restoreNow();
     EXPECT_FLOAT_EQ(hal.volumeOf(phones), 0.8F);
-    EXPECT_FLOAT_EQ(hal.volumeOf(speakers), 0.6F); // moved by the user: left alone, forgotten
+    EXPECT_FLOAT_EQ(hal.volumeOf(speakers), 0.95F); // moved by the user: left alone, forgotten
     ASSERT_EQ(records().size(), 1u); // the absent device keeps its record
     EXPECT_EQ(records()[0].uid, QStringLiteral("usb"));
+}
+
+TEST_F(SystemVolumeDimmerTest, NoWriteGoesAboveTheDesktopMaximumOrTheHighestLevelRead)
+{
+    // The server itself would take about 32,768 times the normal volume.
+    hal.maximumVolume = 32'768.0F;
+    const auto deafening = [&](double level) {
+        store(QJsonArray{QJsonObject{{QStringLiteral("uid"), QStringLiteral("bthp")}, {QStringLiteral("level"), level},
+            {QStringLiteral("leftAt"), 0.28}, {QStringLiteral("date"), scheduler.now().secondsSinceReference}}});
+        hal.devices[phones].volume = 0.28F;
+    };
+
+    deafening(30'000.0);
+    dimmer->recoverPendingRestores();
+    scheduler.advanceSeconds(0.1);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), volumeUiMaximum);
+    EXPECT_FALSE(keyPresent());
+
+    deafening(1e30);
+    dimmer->restoreNow();
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), volumeUiMaximum);
+
+    // A device the user boosted beyond the desktop's maximum was read at that level: the dip
+    // puts it back there.
+    hal.devices[phones].volume = 2.0F;
+    dimmer->dip(0.30);
+    scheduler.advanceSeconds(1.0);
+    EXPECT_FLOAT_EQ(hal.volumeOf(phones), 2.0F);
+    const auto loudest = std::ranges::max(hal.writes, {}, &FakeVolumeClient::Write::level);
+    EXPECT_FLOAT_EQ(loudest.level, 2.0F);
 }
 
 } // namespace
