@@ -10,7 +10,13 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stelvane::ModelStore {
 
@@ -43,6 +49,34 @@ void removeTargets(const std::array<CopyPair, 3>& pairs)
     }
 }
 
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The history is nobody else's business: the store file exists owner-only before SQLite opens
+// it (SQLite gives its "-wal" and "-shm" the main file's mode), and files an earlier release or
+// a legacy copy left readable are brought to owner-only too.
+std::expected<void, StoreError> makePrivate(const QString& storePath)
+{
+    const QByteArray path = QFile::encodeName(storePath);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return std::unexpected(StoreError{
+            QStringLiteral("cannot create %1: %2").arg(storePath, QString::fromLocal8Bit(std::strerror(errno)))});
+    }
+    const bool restricted = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!restricted) {
+        return std::unexpected(StoreError{QStringLiteral("cannot make %1 private").arg(storePath)});
+    }
+    for (const QString& side : {storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(side) && !QFile::setPermissions(side, ownerOnlyFile)) {
+            return std::unexpected(StoreError{QStringLiteral("cannot make %1 private").arg(side)});
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& defaults, bool cloudAllowed,
@@ -60,6 +94,10 @@ OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& default
                 break;
             }
         }
+    }
+
+    if (auto secured = makePrivate(*location); !secured) {
+        return {temporaryAfterFailure(secured.error()), OpenFlag::temporaryStore};
     }
 
     OpenFlags flags;
@@ -83,8 +121,11 @@ OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& default
 std::expected<QString, StoreError> storeLocation(const QString& applicationDataFolder)
 {
     const QString folder = QDir(applicationDataFolder).filePath(storeFolderName);
-    // mkpath accepts an existing folder and makes missing parents.
-    if (applicationDataFolder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    // mkpath accepts an existing folder and makes missing parents; the store's own folder is
+    // made (or brought to) owner-only.
+    if (applicationDataFolder.isEmpty() || !QDir().mkpath(applicationDataFolder)
+        || !(QFileInfo(folder).isDir() || QDir().mkdir(folder, ownerOnlyFolder)) || !QFileInfo(folder).isDir()
+        || !QFile::setPermissions(folder, ownerOnlyFolder)) {
         return std::unexpected(StoreError{QStringLiteral("cannot create the folder %1").arg(folder)});
     }
     return QDir(folder).filePath(storeFileName);

@@ -45,7 +45,10 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
 std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The whole history is in it: owner-only, whatever the umask or a file it replaces allow.
+    // Set on the temporary file before anything is written, and kept by the rename.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(data) != data.size() || !file.commit()) {
         return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
     }
     return {};

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace stelvane {
 namespace {
 
@@ -175,6 +177,53 @@ TEST_F(ModelStoreTest, CopiesSideFilesAndOpensTheRowsThatLiveOnlyInTheLog)
     EXPECT_EQ(newest.startDate, Date{700000000.0 + 4 * 3600});
     EXPECT_FALSE(newest.id.isNull());
 }
+
+class StorePrivacyTest;
+
+struct PrivacyCase {
+    const char* name;
+    std::function<void(StorePrivacyTest&)> before; // what is there before the store opens
+};
+
+class StorePrivacyTest : public ModelStoreTest, public ::testing::WithParamInterface<PrivacyCase> {
+public:
+    using ModelStoreTest::destination;
+    using ModelStoreTest::groupLegacy;
+};
+
+TEST_P(StorePrivacyTest, FolderAndFilesAreOwnerOnlyUnderTheUsualUmask)
+{
+    const test::ScopedUmask umask(022);
+    GetParam().before(*this);
+
+    auto opened = open();
+    ASSERT_EQ(opened.flags, ModelStore::OpenFlags());
+    // A save brings the log and its index into being if they were not there yet.
+    opened.container->mainContext().insert(PostureSession{});
+    ASSERT_TRUE(opened.container->mainContext().save().has_value());
+
+    EXPECT_EQ(test::permissionBits(QFileInfo(destination()).path()), 0700);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        EXPECT_EQ(test::permissionBits(destination() + suffix), 0600) << qPrintable(suffix);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StorePrivacyTest,
+    ::testing::Values(
+        PrivacyCase{"newStore",
+            [](StorePrivacyTest& fixture) { QDir(QFileInfo(fixture.destination()).path()).removeRecursively(); }},
+        // Left by an earlier release, its folder and files readable by everyone.
+        PrivacyCase{"existingStore",
+            [](StorePrivacyTest& fixture) {
+                writeLegacyStore(fixture.destination(), 2, SideFiles::leftBehind);
+                QFile::setPermissions(QFileInfo(fixture.destination()).path(),
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                        | QFileDevice::ExeOther);
+                ASSERT_EQ(test::permissionBits(fixture.destination() + QStringLiteral("-wal")), 0644);
+            }},
+        PrivacyCase{"migratedLegacyCopy",
+            [](StorePrivacyTest& fixture) { writeLegacyStore(fixture.groupLegacy(), 2, SideFiles::leftBehind); }}),
+    [](const ::testing::TestParamInfo<PrivacyCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ModelStoreTest, MigrationRunsOncePerInstallation)
 {

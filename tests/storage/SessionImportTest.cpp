@@ -5,6 +5,7 @@
 #include "app/storage/SessionImportOutcome.h"
 #include "app/storage/SessionTable.h"
 #include "tests/storage/BackupTestSupport.h"
+#include "tests/storage/StoreFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -347,6 +348,24 @@ TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
     const QString path = folder.filePath(QStringLiteral("Stelvane-Backup-2025-03-13.stelvanebackup"));
     ASSERT_TRUE(SessionBackupTransfer::writeFile(path, "{}").has_value());
     EXPECT_EQ(SessionBackupTransfer::readFile(path).value(), QByteArray("{}"));
+}
+
+TEST(SessionBackupFile, ABackupIsOwnerOnlyUnderTheUsualUmask)
+{
+    const test::ScopedUmask umask(022);
+    QTemporaryDir folder;
+    const QString fresh = folder.filePath(QStringLiteral("new.stelvanebackup"));
+    ASSERT_TRUE(SessionBackupTransfer::writeFile(fresh, "{}").has_value());
+    EXPECT_EQ(test::permissionBits(fresh), 0600);
+
+    // Replacing a file that everyone could read does not keep its mode.
+    const QString replaced = folder.filePath(QStringLiteral("old.stelvanebackup"));
+    QFile old(replaced);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_EQ(test::permissionBits(replaced), 0644);
+    ASSERT_TRUE(SessionBackupTransfer::writeFile(replaced, "{}").has_value());
+    EXPECT_EQ(test::permissionBits(replaced), 0600);
 }
 
 TEST(SessionBackupFile, AHistoryTooLargeToReadBackIsNotExported)
