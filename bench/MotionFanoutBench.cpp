@@ -1,6 +1,6 @@
 // Cost of handing one head-motion sample from the source's worker thread to main-thread
-// consumers through the motion manager, for one and for four consumers (the manager's own
-// latest-sample stream comes on top). "Burst" pushes a thousand readings at once, so hand-offs
+// consumers through the motion manager, for one and for four consumers (the manager's latest
+// sample, kept in the fan-out, comes on top). "Burst" pushes a thousand readings at once, so hand-offs
 // are shared; "OneByOne" waits for each sample to arrive, as at the headphones' pace, so every
 // sample pays its own hand-off and the wake-up of both threads. allocs_per_sample counts heap
 // allocations.

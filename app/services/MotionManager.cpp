@@ -19,8 +19,10 @@ MotionManager::MotionManager(std::unique_ptr<HeadphoneMotionService> service, QO
 
 MotionManager::~MotionManager()
 {
-    // Detach first, so no connect or disconnect call can reach a manager on its way out.
+    // Detach first, so no connect or disconnect call and no latest-sample wake can reach a
+    // manager on its way out.
     m_service->setDelegate(nullptr);
+    m_fanout->setLatestWake(nullptr);
     if (m_isRunning) {
         m_service->stopDeviceMotionUpdates();
     }
@@ -42,7 +44,10 @@ bool MotionManager::start()
     }
     ++m_startCount;
     if (!m_isRunning) {
-        startMirror();
+        // Runs on the worker thread; a wake still queued when the manager goes is dropped
+        // with it.
+        m_fanout->setLatestWake(
+            [this] { QMetaObject::invokeMethod(this, &MotionManager::takeLatestSample, Qt::QueuedConnection); });
         // The handler keeps the fan-out alive and never touches the manager.
         m_service->startDeviceMotionUpdates([fanout = m_fanout](const std::optional<DeviceMotion>& motion) {
             if (motion) {
@@ -63,7 +68,7 @@ void MotionManager::stop()
         return;
     }
     m_service->stopDeviceMotionUpdates();
-    m_mirror.reset();
+    m_fanout->setLatestWake(nullptr);
     setRunning(false);
     setLatestSample(std::nullopt);
     setAvailability(derivedAvailability());
@@ -145,14 +150,15 @@ void MotionManager::setRunning(bool running)
     }
 }
 
-void MotionManager::startMirror()
+void MotionManager::takeLatestSample()
 {
-    m_mirror = samples();
-    // The stream belongs to the manager, so the manager outlives every call of this handler.
-    m_mirror->setHandler([this](const PitchSample& sample) {
-        setLatestSample(sample);
-        setAvailability(MotionAvailability::available);
-    });
+    // A wake from before the last stop finds nothing kept.
+    const std::optional<PitchSample> sample = m_fanout->takeLatest();
+    if (!sample || !m_isRunning) {
+        return;
+    }
+    setLatestSample(sample);
+    setAvailability(MotionAvailability::available);
 }
 
 } // namespace stelvane

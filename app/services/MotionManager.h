@@ -12,7 +12,9 @@ class SampleFanout;
 
 // Head motion from a HeadphoneMotionService. Readings arrive on the service's worker thread,
 // become samples with the pitch negated (looking down is positive) and go through the fan-out
-// to every stream; a stream of the manager's own keeps `latestSample` while running.
+// to every stream. The fan-out also keeps the newest sample and wakes the manager once per
+// burst to copy it into `latestSample` while running, so a sample costs one hand-off per open
+// stream and nothing more.
 class MotionManager final : public MotionProviding, private HeadphoneMotionDelegate {
     Q_OBJECT
 
@@ -39,7 +41,7 @@ private:
     void setAvailability(MotionAvailability availability);
     void setLatestSample(const std::optional<PitchSample>& sample);
     void setRunning(bool running);
-    void startMirror();
+    void takeLatestSample();
 
     MotionAvailability m_availability = MotionAvailability::unsupported;
     std::optional<PitchSample> m_latestSample;
@@ -47,7 +49,6 @@ private:
     std::unique_ptr<HeadphoneMotionService> m_service;
     std::int64_t m_startCount = 0;
     std::shared_ptr<SampleFanout> m_fanout;
-    std::unique_ptr<SampleStream> m_mirror;
 };
 
 } // namespace stelvane

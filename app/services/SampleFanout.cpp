@@ -3,6 +3,7 @@
 #include "app/services/SampleStream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace stelvane {
 
@@ -27,6 +28,26 @@ void SampleFanout::yield(const PitchSample& sample)
     for (const Entry& entry : m_continuations) {
         entry.continuation->yield(sample);
     }
+    m_latest = sample;
+    if (m_latestWake && !m_latestWakePending) {
+        m_latestWakePending = true;
+        m_latestWake();
+    }
+}
+
+void SampleFanout::setLatestWake(std::function<void()> wake)
+{
+    const std::lock_guard lock(m_lock);
+    m_latestWake = std::move(wake);
+    m_latest.reset();
+    m_latestWakePending = false;
+}
+
+std::optional<PitchSample> SampleFanout::takeLatest()
+{
+    const std::lock_guard lock(m_lock);
+    m_latestWakePending = false;
+    return std::exchange(m_latest, std::nullopt);
 }
 
 std::size_t SampleFanout::streamCount() const

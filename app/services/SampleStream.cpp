@@ -1,8 +1,13 @@
 #include "app/services/SampleStream.h"
 
+#include "app/foundation/Logging.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+
+#include <iterator>
+#include <utility>
 
 namespace stelvane {
 
@@ -17,8 +22,27 @@ void SampleContinuation::yield(const PitchSample& sample)
     if (!m_consumer) {
         return;
     }
+    if (m_buffer.size() >= capacity) {
+        // The oldest quarter at once: one move per capacity / 4 samples, not one per sample.
+        constexpr auto dropped = static_cast<std::ptrdiff_t>(capacity / 4);
+        m_buffer.erase(m_buffer.begin(), std::next(m_buffer.begin(), dropped));
+        m_dropped += capacity / 4;
+        m_droppedSinceTaken += capacity / 4;
+    }
     m_buffer.push_back(sample);
     postWakeLocked();
+}
+
+std::size_t SampleContinuation::droppedCount() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_dropped;
+}
+
+std::size_t SampleContinuation::waitingCount() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_buffer.size();
 }
 
 void SampleContinuation::postWakeLocked()
@@ -64,11 +88,22 @@ void SampleContinuation::terminate()
     }
 }
 
-void SampleContinuation::takeWaiting(std::vector<PitchSample>& batch)
+std::size_t SampleContinuation::takeWaiting(std::vector<PitchSample>& batch)
 {
     const std::lock_guard lock(m_lock);
     m_buffer.swap(batch);
     m_wakePosted = false;
+    if (m_droppedSinceTaken > 0) {
+        m_droppedInEpisode += std::exchange(m_droppedSinceTaken, 0);
+        return 0;
+    }
+    return std::exchange(m_droppedInEpisode, 0);
+}
+
+std::size_t SampleContinuation::takeUnreportedDrops()
+{
+    const std::lock_guard lock(m_lock);
+    return std::exchange(m_droppedInEpisode, 0) + std::exchange(m_droppedSinceTaken, 0);
 }
 
 void SampleContinuation::wakeHandled()
@@ -103,6 +138,15 @@ SampleStream::SampleStream(QObject* parent)
 SampleStream::~SampleStream()
 {
     m_continuation->terminate();
+    if (const std::size_t dropped = m_continuation->takeUnreportedDrops(); dropped > 0) {
+        reportDropped(dropped);
+    }
+}
+
+void SampleStream::reportDropped(std::size_t count)
+{
+    // Once per run of overloaded deliveries, however long it lasted.
+    qCWarning(lcMotion) << "A motion consumer fell behind; dropped its" << count << "oldest samples";
 }
 
 int SampleStream::wakeEventType()
@@ -138,7 +182,9 @@ void SampleStream::deliverWaiting()
     if (m_next == m_batch.size()) {
         m_batch.clear();
         m_next = 0;
-        m_continuation->takeWaiting(m_batch);
+        if (const std::size_t dropped = m_continuation->takeWaiting(m_batch); dropped > 0) {
+            reportDropped(dropped);
+        }
     } else {
         // A handler further up the stack turned the event loop while a batch was in hand: the
         // rest of that batch goes out before anything newer, which waits for the next wake-up.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace stelvane {
 
@@ -49,6 +50,37 @@ double monotonicSeconds(std::chrono::steady_clock::time_point at)
 {
     return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
+
+// Datagrams read per wake: a flood must not keep the loop from its stop check and its timers.
+constexpr int drainBatch = 64;
+// Dropped packets are logged as a count, at most this often.
+constexpr std::chrono::seconds dropReportInterval{10};
+
+// Counts dropped packets and reports them now and then, never one line per packet.
+class DropReport {
+public:
+    void count(std::chrono::steady_clock::time_point now)
+    {
+        ++m_dropped;
+        if (!m_reportedAt || now - *m_reportedAt >= dropReportInterval) {
+            flush(now);
+        }
+    }
+    void flush(std::chrono::steady_clock::time_point now)
+    {
+        if (m_dropped == 0) {
+            return;
+        }
+        qCWarning(lcMotion) << "Dropped" << m_dropped
+                            << "head-tracker packets (not 48 bytes, values out of range, or not from this machine)";
+        m_dropped = 0;
+        m_reportedAt = now;
+    }
+
+private:
+    std::uint64_t m_dropped = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_reportedAt;
+};
 
 } // namespace
 
@@ -94,8 +126,15 @@ void UdpMotionSource::willStart()
     if (m_socket < 0) {
         return;
     }
+    // The receive buffer holds a few hundred datagrams at most; a sender flooding the port
+    // while we start must not keep us here.
+    constexpr int mostQueued = 4096;
     std::array<std::byte, 1> scrap{};
-    while (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) >= 0 || errno == EINTR) { }
+    for (int read = 0; read < mostQueued; ++read) {
+        if (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) < 0 && errno != EINTR) {
+            break;
+        }
+    }
 }
 
 void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
@@ -120,6 +159,7 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     auto lastGood = std::chrono::steady_clock::now();
     // One byte more than a packet, so a longer datagram shows as too long.
     std::array<std::byte, trackerPacketSize + 1> buffer{};
+    DropReport drops;
 
     while (!stop.stop_requested()) {
         int timeoutMs = -1;
@@ -139,7 +179,7 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         if (watched[1].revents != 0) {
             break;
         }
-        while (true) {
+        for (int read = 0; read < drainBatch && !stop.stop_requested(); ++read) {
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             const ssize_t received = ::recvfrom(
@@ -154,12 +194,11 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
                 break;
             }
             const auto arrival = std::chrono::steady_clock::now();
-            if (!isLoopback(from)) {
-                continue;
-            }
-            const auto pose = decodeTrackerPacket(std::span(buffer.data(), static_cast<std::size_t>(received)));
+            const auto pose = isLoopback(from)
+                ? decodeTrackerPacket(std::span(buffer.data(), static_cast<std::size_t>(received)))
+                : std::nullopt;
             if (!pose) {
-                qCDebug(lcMotion) << "Dropped a head-tracker packet of" << received << "bytes";
+                drops.count(arrival);
                 continue;
             }
             lastGood = arrival;
@@ -174,6 +213,7 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             sink.setConnected(false);
         }
     }
+    drops.flush(std::chrono::steady_clock::now());
 }
 
 } // namespace stelvane

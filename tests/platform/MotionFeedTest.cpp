@@ -5,6 +5,7 @@
 #include "platform/motion/UdpMotionSource.h"
 #include "tests/platform/TrackerPackets.h"
 #include "tests/services/SampleCollector.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,10 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <thread>
 
 namespace stelvane {
 namespace {
@@ -223,6 +231,63 @@ TEST_F(UdpFeedTest, ListensOnLoopbackOnly)
     MotionManager second(std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(port)));
     EXPECT_EQ(second.availability(), MotionAvailability::unsupported);
     EXPECT_FALSE(second.start());
+}
+
+// Sends one datagram to the feed's port over and over from a thread of its own.
+class Flood {
+public:
+    Flood(quint16 port, QByteArray datagram)
+        : m_thread([port, datagram = std::move(datagram)](std::stop_token stop) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            while (!stop.stop_requested()) {
+                ::sendto(fd, datagram.constData(), static_cast<std::size_t>(datagram.size()), 0,
+                    reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            }
+            ::close(fd);
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+TEST_F(UdpFeedTest, AFloodHoldsUpNeitherStopNorMemoryNorTheLog)
+{
+    // The main thread is busy throughout: nothing takes the samples.
+    const auto stream = manager->samples();
+    const SampleContinuation& waiting = *stream->continuation();
+    test::LogCapture log;
+    ASSERT_TRUE(manager->start());
+    std::optional<Flood> good(std::in_place, port, posePacket(0.0, -10.0, 0.0));
+    std::optional<Flood> malformed(std::in_place, port, posePacket(0.0, -10.0, 0.0).first(47));
+
+    // Waits on the feed's own progress, without an event loop.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (waiting.droppedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_GT(waiting.droppedCount(), 0u) << "the flood never filled the stream";
+    EXPECT_LE(waiting.waitingCount(), SampleContinuation::capacity);
+
+    const auto stopping = std::chrono::steady_clock::now();
+    manager->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 100ms);
+    EXPECT_FALSE(manager->isRunning());
+    EXPECT_LE(waiting.waitingCount(), SampleContinuation::capacity);
+
+    good.reset();
+    malformed.reset();
+    settle();
+    // Listening, connected, the first and the last count of dropped packets, the consumer's
+    // drop: a handful of lines, not one per packet.
+    const QStringList lines = log.messagesIn("global.orrowin.stelvane.mac.motion");
+    EXPECT_LE(lines.size(), 8) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("head-tracker packets")));
 }
 
 TEST_F(UdpFeedTest, PacketsFromWhileStoppedAreDiscarded)

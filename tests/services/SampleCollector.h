@@ -27,6 +27,8 @@ public:
     }
 
     void drop() { m_stream.reset(); }
+    // What the stream dropped because this consumer fell behind.
+    std::size_t dropped() const { return m_stream->continuation()->droppedCount(); }
 
     std::vector<PitchSample> samples;
 

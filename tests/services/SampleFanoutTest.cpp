@@ -1,9 +1,11 @@
 #include "app/services/SampleFanout.h"
 #include "app/services/SampleStream.h"
 #include "tests/services/SampleCollector.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -122,11 +124,45 @@ TEST(SampleFanoutTest, StreamsComeAndGoWhileAThreadYields)
     }
     producer.join();
 
-    ASSERT_TRUE(steady.waitFor(count));
-    for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(steady.samples[static_cast<std::size_t>(i)].timestamp, i);
-    }
+    // Everything arrives in order, but for what a consumer too far behind had to drop.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !steady.samples.empty() && steady.samples.back().timestamp == count - 1; }, 5000));
+    EXPECT_EQ(steady.samples.size() + steady.dropped(), std::size_t{count});
+    EXPECT_TRUE(std::ranges::is_sorted(steady.samples, std::ranges::less{}, &PitchSample::timestamp));
     EXPECT_EQ(fanout->streamCount(), 1u);
+}
+
+TEST(SampleFanoutTest, AConsumerFarBehindKeepsTheNewestSamplesInOrderAndHearsOfTheDropOnce)
+{
+    constexpr std::size_t capacity = SampleContinuation::capacity;
+    const auto fanout = std::make_shared<SampleFanout>();
+    auto stream = openStream(*fanout);
+    SampleCollector consumer(std::move(stream));
+
+    // The main thread is busy: nothing is taken while three buffers' worth arrive.
+    constexpr std::size_t sent = 3 * capacity + 5;
+    for (std::size_t i = 0; i < sent; ++i) {
+        fanout->yield(sampleAt(static_cast<double>(i)));
+    }
+    test::LogCapture log;
+    settle();
+    ASSERT_FALSE(consumer.samples.empty());
+    EXPECT_LE(consumer.samples.size(), capacity);
+    EXPECT_GE(consumer.samples.size(), capacity * 3 / 4);
+    EXPECT_EQ(consumer.samples.size() + consumer.dropped(), sent);
+    // What is kept is the newest, without a gap.
+    for (std::size_t i = 0; i < consumer.samples.size(); ++i) {
+        ASSERT_EQ(consumer.samples[i].timestamp, static_cast<double>(sent - consumer.samples.size() + i));
+    }
+
+    // Caught up: the episode is reported once, with its count, and never again.
+    for (int i = 0; i < 3; ++i) {
+        fanout->yield(sampleAt(static_cast<double>(sent + static_cast<std::size_t>(i))));
+        settle();
+    }
+    EXPECT_EQ(log.messages(),
+        QStringList{
+            QStringLiteral("A motion consumer fell behind; dropped its %1 oldest samples").arg(consumer.dropped())});
 }
 
 TEST(SampleFanoutTest, StreamOutlivesTheFanout)
