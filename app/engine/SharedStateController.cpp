@@ -4,7 +4,6 @@
 #include "app/foundation/Rounding.h"
 #include "app/model/StreakInfo.h"
 #include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContext.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,16 +64,7 @@ SharedSnapshot SharedStateController::makeSnapshot() const
         snapshot.todayScore = std::clamp<qint64>(score.value_or(0), 0, 100);
     }
 
-    QList<PostureSession> sessions;
-    if (auto fetched = m_history.modelContext().fetch(SessionFetch::all().withoutSeries())) {
-        sessions.reserve(qsizetype(fetched->size()));
-        for (StoredSession& stored : *fetched) {
-            sessions.append(std::move(stored.session));
-        }
-    }
-    sessions = HistoryStore::uniqueSessions(sessions);
-    const StreakInfo streak = StreakInfo::posture(
-        std::span<const PostureSession>(sessions.constData(), std::size_t(sessions.size())), now, m_history.calendar());
+    const StreakInfo streak = postureStreak(now);
     snapshot.currentStreak = streak.current;
     snapshot.usedGraceDay = streak.usedGraceDay;
 
@@ -86,6 +76,27 @@ SharedSnapshot SharedStateController::makeSnapshot() const
         snapshot.sessionNeckLoadKg = std::round(m_session.currentNeckLoadKg() * 10.0) / 10.0;
     }
     return snapshot;
+}
+
+StreakInfo SharedStateController::postureStreak(Date now) const
+{
+    // The streak depends on the history, the calendar and today's date, not the time of day.
+    const Calendar& calendar = m_history.calendar();
+    const std::optional<qint64> today = calendar.dayOrdinal(now);
+    if (m_streak && today && m_streak->revision == m_history.revision() && m_streak->day == *today
+        && m_streak->calendar == calendar) {
+        return m_streak->streak;
+    }
+    const QList<PostureSession> sessions = m_history.allSessions();
+    const StreakInfo streak = StreakInfo::posture(
+        std::span<const PostureSession>(sessions.constData(), std::size_t(sessions.size())), now, calendar);
+    // A failed read is not remembered: the next snapshot tries again.
+    if (today && !m_history.lastReadFailed()) {
+        m_streak = StreakCache{m_history.revision(), *today, calendar, streak};
+    } else {
+        m_streak.reset();
+    }
+    return streak;
 }
 
 std::optional<double> SharedStateController::sessionQuality() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/foundation/Calendar.h"
 #include "app/foundation/Scheduler.h"
+#include "app/model/StreakInfo.h"
 #include "shared/SharedSnapshot.h"
 #include "shared/SharedSnapshotStore.h"
 
@@ -62,6 +64,15 @@ public:
 private:
     void observeChanges();
     void refreshStep();
+    // The posture streak at `now`, computed once per history revision, day and calendar.
+    StreakInfo postureStreak(Date now) const;
+
+    struct StreakCache {
+        qint64 revision = 0;
+        qint64 day = 0;
+        Calendar calendar;
+        StreakInfo streak;
+    };
 
     LiveSessionProviding& m_session;
     HistoryStore& m_history;
@@ -77,6 +88,8 @@ private:
     Date m_lastReloadAt = Date::distantPast();
     Date m_lastSavedAt = Date::distantPast();
     bool m_didStart = false;
+    // The streak needs the whole history, and the snapshot is built at every state change.
+    mutable std::optional<StreakCache> m_streak;
 };
 
 } // namespace stelvane

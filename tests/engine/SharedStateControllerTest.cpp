@@ -139,6 +139,26 @@ TEST_F(SharedStateTest, CountsThePostureStreakOverUniqueSessions)
     EXPECT_FALSE(unbroken.usedGraceDay);
 }
 
+TEST_F(SharedStateTest, TheStreakIsReadAgainOnlyForANewRevisionOrDay)
+{
+    addSession(-hour, 60, 0);
+    EXPECT_EQ(controller->makeSnapshot().currentStreak, 1);
+
+    // Saved behind the history's back: the revision stays, and so does the streak.
+    const Date yesterday = t0.addingSeconds(-day);
+    container->mainContext().insert(
+        PostureSession{.startDate = yesterday, .endDate = yesterday.addingSeconds(60), .goodPostureDuration = 60});
+    ASSERT_TRUE(container->mainContext().save().has_value());
+    EXPECT_EQ(controller->makeSnapshot().currentStreak, 1);
+
+    history->setRevision(history->revision() + 1);
+    EXPECT_EQ(controller->makeSnapshot().currentStreak, 2);
+
+    // Three days on, nothing has been added, but the run has ended.
+    scheduler.advanceSeconds(3 * day);
+    EXPECT_EQ(controller->makeSnapshot().currentStreak, 0);
+}
+
 TEST_F(SharedStateTest, BeginPublishesAtOnceAndOnlyOnce)
 {
     controller->begin();
