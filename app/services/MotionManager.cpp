@@ -4,6 +4,9 @@
 #include "app/foundation/Observable.h"
 #include "app/services/SampleFanout.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace stelvane {
 
 MotionManager::MotionManager(std::unique_ptr<HeadphoneMotionService> service, QObject* parent)
@@ -44,10 +47,11 @@ bool MotionManager::start()
     }
     ++m_startCount;
     if (!m_isRunning) {
-        // Runs on the worker thread; a wake still queued when the manager goes is dropped
-        // with it.
-        m_fanout->setLatestWake(
-            [this] { QMetaObject::invokeMethod(this, &MotionManager::takeLatestSample, Qt::QueuedConnection); });
+        // Runs on the worker thread: one plain event (a single allocation), as a stream's
+        // wake-up is. One still queued when the manager goes is dropped with it.
+        m_fanout->setLatestWake([this] {
+            QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(latestSampleEventType())));
+        });
         // The handler keeps the fan-out alive and never touches the manager.
         m_service->startDeviceMotionUpdates([fanout = m_fanout](const std::optional<DeviceMotion>& motion) {
             if (motion) {
@@ -148,6 +152,21 @@ void MotionManager::setRunning(bool running)
     if (assignIfChanged(m_isRunning, running)) {
         Q_EMIT isRunningChanged();
     }
+}
+
+int MotionManager::latestSampleEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+bool MotionManager::event(QEvent* event)
+{
+    if (event->type() == latestSampleEventType()) {
+        takeLatestSample();
+        return true;
+    }
+    return MotionProviding::event(event);
 }
 
 void MotionManager::takeLatestSample()

@@ -33,7 +33,11 @@ public:
     // Converts one reading of the headphones into a sample (the pitch changes sign).
     static PitchSample sampleFromReading(const DeviceMotion& motion);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    static int latestSampleEventType();
     void headphoneDidConnect() override;
     void headphoneDidDisconnect() override;
 
