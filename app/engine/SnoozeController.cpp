@@ -2,6 +2,7 @@
 
 #include "app/engine/SessionControlling.h"
 #include "app/foundation/Observable.h"
+#include "app/foundation/Rounding.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,9 +62,9 @@ void SnoozeController::waitStep()
         return;
     }
     const double sleep = std::min(remaining, maximumWait);
+    // Between 0 and 60 s, so it always converts.
     m_task = m_scheduler.schedule(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(sleep)), this,
-        [this] { waitStep(); });
+        nanosecondsFromSeconds(sleep).value_or(std::chrono::nanoseconds::zero()), this, [this] { waitStep(); });
 }
 
 void SnoozeController::resume()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <concepts>
 #include <limits>
@@ -20,6 +21,18 @@ std::optional<T> roundedInteger(double value)
         return std::nullopt;
     }
     return static_cast<T>(rounded);
+}
+
+// Seconds as a scheduler duration, to the nearest nanosecond. Nothing when the value is not
+// finite or lies beyond what 64-bit nanoseconds hold (about 292 years either way): a wait
+// computed from outside input never wraps into an arbitrary one.
+inline std::optional<std::chrono::nanoseconds> nanosecondsFromSeconds(double seconds)
+{
+    const auto count = roundedInteger<std::chrono::nanoseconds::rep>(seconds * 1e9);
+    if (!count) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds(*count);
 }
 
 } // namespace stelvane

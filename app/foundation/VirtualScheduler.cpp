@@ -49,9 +49,9 @@ void VirtualScheduler::advance(std::chrono::nanoseconds by)
 void VirtualScheduler::advanceSeconds(double seconds)
 {
     // Test input; an impossible span is a bug in the test, so fail loudly.
-    const auto nanoseconds = roundedInteger<std::int64_t>(seconds * 1e9);
-    Q_ASSERT_X(nanoseconds.has_value(), "VirtualScheduler::advanceSeconds", "span not finite or out of range");
-    advance(std::chrono::nanoseconds(nanoseconds.value_or(0)));
+    const auto span = nanosecondsFromSeconds(seconds);
+    Q_ASSERT_X(span.has_value(), "VirtualScheduler::advanceSeconds", "span not finite or out of range");
+    advance(span.value_or(std::chrono::nanoseconds::zero()));
 }
 
 void VirtualScheduler::runDue()

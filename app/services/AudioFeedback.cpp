@@ -1,6 +1,7 @@
 #include "app/services/AudioFeedback.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/Rounding.h"
 
 #include <algorithm>
 
@@ -9,8 +10,8 @@ namespace {
 
 std::chrono::nanoseconds toneLength(BeepSound sound)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(ToneSpec::forSound(sound).totalDuration()));
+    // A fixed tone of a few hundred milliseconds.
+    return nanosecondsFromSeconds(ToneSpec::forSound(sound).totalDuration()).value_or(std::chrono::nanoseconds::zero());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/foundation/Defaults.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/Logging.h"
+#include "app/foundation/Rounding.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -229,7 +230,7 @@ void ReminderSchedule::arm(Entry& entry)
     entry.timer.cancel();
     double wait = entry.next.secondsSince(m_scheduler.now());
     wait = std::isfinite(wait) ? std::clamp(wait, 0.0, recheckSeconds) : recheckSeconds;
-    const auto delay = std::chrono::nanoseconds(std::llround(wait * 1e9));
+    const auto delay = nanosecondsFromSeconds(wait).value_or(std::chrono::nanoseconds::zero());
     entry.timer = m_scheduler.schedule(delay, this, [this, identifier = entry.request.identifier] { due(identifier); });
 }
 

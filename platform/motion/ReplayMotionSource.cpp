@@ -1,6 +1,7 @@
 #include "platform/motion/ReplayMotionSource.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/Rounding.h"
 #include "platform/motion/MotionRecording.h"
 
 #include <QFile>
@@ -80,10 +81,9 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             startedAt = std::chrono::steady_clock::now();
         }
         // Due times count from the first reading, so waiting never drifts; a timestamp that
-        // goes back is due at once.
+        // goes back (or is not a number) is due at once.
         const double offset = std::clamp((motion.timestamp - *firstTimestamp) / m_speed, 0.0, maxOffsetSeconds);
-        const auto due = startedAt
-            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(offset));
+        const auto due = startedAt + nanosecondsFromSeconds(offset).value_or(std::chrono::nanoseconds::zero());
         std::unique_lock lock(waitLock);
         wake.wait_until(lock, stop, due, [] { return false; });
         if (stop.stop_requested()) {
