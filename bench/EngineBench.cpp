@@ -9,6 +9,7 @@
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SettingsStore.h"
 #include "bench/DipProfile.h"
+#include "tests/support/CalibratedSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,11 +113,8 @@ void handleSample(benchmark::State& state)
     VirtualScheduler scheduler(Date{740'000'000.0});
     MemoryDefaults defaults;
     SettingsStore settings(defaults);
-    AppSettings calibrated;
-    calibrated.baselinePitch = 0.0;
-    calibrated.uprightGravity = QList<double>{0.0, 0.0, -1.0};
+    AppSettings calibrated = test::calibratedSettings();
     calibrated.reclinedGravity = QList<double>{0.0, 0.7, -0.7}; // leaning back
-    calibrated.hasRequestedNotificationAuthorization = true;
     calibrated.breakIntervalMinutes = 15;
     settings.setSettings(calibrated);
     auto container = ModelContainer::open(ModelConfiguration::temporary());

@@ -2,6 +2,7 @@
 
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
+#include "app/foundation/Rounding.h"
 #include "app/model/AppSettings.h"
 #include "app/model/NeckLoad.h"
 #include "app/services/AudioFeedbackProviding.h"
@@ -9,7 +10,6 @@
 #include "app/services/NotificationProviding.h"
 #include "app/services/SampleStream.h"
 #include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContext.h"
 #include "app/storage/SettingsStore.h"
 
 #include <QPointer>
@@ -25,75 +25,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double radiansPerDegree = std::numbers::pi / 180.0;
-
-// Gravity turning faster than this (rad/s) is a head movement, not a posture.
-constexpr double movementRateLimit = 0.5;
-// Farther than this from every calibration, no calibration applies.
-constexpr double contextLimit = std::numbers::pi / 3.0;
-constexpr double reclinedExtraMargin = 6.0 * radiansPerDegree;
-constexpr double adaptiveMarginStep = 2.0 * radiansPerDegree;
-constexpr double adaptiveMarginCap = 8.0 * radiansPerDegree;
-// Longer gaps between samples (seconds) account no time.
-constexpr double longestAccountedGap = 2.0;
-// One series point at most this often, in monitored seconds.
-constexpr double seriesSpacing = 5.0;
-constexpr double reportedSmootherAlpha = 0.2;
-// Warnings within this many sample-clock seconds count towards a pile-up.
-constexpr double warningWindow = 300.0;
-// More warnings than this in the window prompt a break.
-constexpr std::size_t warningPileUp = 3;
 constexpr double sessionFinishedMinimum = 60.0;
 constexpr double goodRatioMinimum = 20.0;
 
-// A stored calibration vector counts only with exactly three components that give a direction;
-// anything else would leave every sample "uncalibrated" and detection silently off.
-std::optional<GravityVector> gravityFrom(const std::optional<QList<double>>& stored)
-{
-    if (!stored || stored->size() != 3) {
-        return std::nullopt;
-    }
-    const GravityVector vector{(*stored)[0], (*stored)[1], (*stored)[2]};
-    return vector.hasDirection() ? std::optional(vector) : std::nullopt;
-}
-
-std::optional<double> baselineFrom(const AppSettings& settings)
-{
-    return settings.baselinePitch && std::isfinite(*settings.baselinePitch) ? settings.baselinePitch : std::nullopt;
-}
-
 bool isCalibrated(const AppSettings& settings)
 {
-    return baselineFrom(settings) || gravityFrom(settings.uprightGravity) || gravityFrom(settings.reclinedGravity);
-}
-
-// Which stored calibration values cannot be used, for the log; empty when all can.
-QStringList unusableCalibration(const AppSettings& settings)
-{
-    QStringList unusable;
-    if (settings.baselinePitch && !baselineFrom(settings)) {
-        unusable.append(QStringLiteral("baseline pitch"));
-    }
-    if (settings.uprightGravity && !gravityFrom(settings.uprightGravity)) {
-        unusable.append(QStringLiteral("upright gravity"));
-    }
-    if (settings.reclinedGravity && !gravityFrom(settings.reclinedGravity)) {
-        unusable.append(QStringLiteral("reclined gravity"));
-    }
-    return unusable;
+    return PostureCalibration::from(settings).isCalibrated();
 }
 
 const QString unusableCalibrationMessage = QStringLiteral("The saved calibration can't be used. Calibrate again.");
 
-GravityVector gravityOf(const PitchSample& sample)
+bool isPoor(PostureState state)
 {
-    return GravityVector{sample.gravityX, sample.gravityY, sample.gravityZ};
-}
-
-// A sample the detector judges: only pitch and timestamp carry meaning.
-PitchSample judgedSample(double pitch, double timestamp)
-{
-    return PitchSample{.pitch = pitch, .timestamp = timestamp};
+    return state == PostureState::bad || state == PostureState::recovering;
 }
 
 } // namespace
@@ -108,7 +52,6 @@ MacSessionManager::MacSessionManager(MotionProviding& motion, AudioFeedbackProvi
     , m_settings(settings)
     , m_history(history)
     , m_scheduler(scheduler)
-    , m_reportedSmoother{reportedSmootherAlpha, std::nullopt}
 {
     // A calibration that becomes usable, or stops being so, shows in the connection state.
     connect(&m_settings, &SettingsStore::settingsChanged, this, &MacSessionManager::updateConnectionState);
@@ -145,7 +88,7 @@ void MacSessionManager::updateConnectionState()
     if (m_isMonitoring) {
         if (m_pauseReason) {
             state = AppConnectionState::paused();
-        } else if (m_postureState == PostureState::bad || m_postureState == PostureState::recovering) {
+        } else if (isPoor(m_postureState)) {
             state = AppConnectionState::warning();
         } else {
             state = AppConnectionState::monitoring();
@@ -153,7 +96,7 @@ void MacSessionManager::updateConnectionState()
     } else if (m_isCalibrating) {
         state = AppConnectionState::calibrating();
     } else if (const AppSettings& settings = m_settings.settings();
-        !isCalibrated(settings) && !unusableCalibration(settings).isEmpty()) {
+        !isCalibrated(settings) && !PostureCalibration::unusable(settings).isEmpty()) {
         state = AppConnectionState::error(unusableCalibrationMessage);
     } else {
         switch (m_motion.availability()) {
@@ -183,7 +126,7 @@ void MacSessionManager::startMonitoring()
         return;
     }
     if (!isCalibrated(m_settings.settings())) {
-        if (const QStringList unusable = unusableCalibration(m_settings.settings()); !unusable.isEmpty()) {
+        if (const QStringList unusable = PostureCalibration::unusable(m_settings.settings()); !unusable.isEmpty()) {
             qCWarning(lcSession).noquote() << QStringLiteral("Not monitoring: the stored %1 cannot be used")
                                                   .arg(unusable.join(QStringLiteral(" and ")));
         }
@@ -214,6 +157,7 @@ void MacSessionManager::startMonitoring()
     startSampleTask();
     scheduleTick();
     updateConnectionState();
+    qCInfo(lcSession) << "Session started";
     if (m_onMonitoringChanged) {
         m_onMonitoringChanged(true);
     }
@@ -235,23 +179,42 @@ void MacSessionManager::releaseSession()
 
 void MacSessionManager::stopMonitoring()
 {
+    stop(StopReason::user);
+}
+
+void MacSessionManager::stop(StopReason reason)
+{
     if (!m_isMonitoring) {
         return;
     }
+    switch (reason) {
+    case StopReason::user:
+        qCInfo(lcSession) << "Session stopped";
+        break;
+    case StopReason::motionSilence:
+        qCInfo(lcSession) << "Session stopped: no motion for" << motionSilenceTimeout << "s";
+        break;
+    case StopReason::headsetLost:
+        qCInfo(lcSession) << "Session stopped: the headset was lost";
+        break;
+    case StopReason::disconnectGrace:
+        qCInfo(lcSession) << "Session stopped: the headphones stayed disconnected for" << disconnectGracePeriod << "s";
+        break;
+    }
+    ++m_sessionSerial;
     releaseSession();
-    updateLongestStreaks();
+    m_accounting.closeStreaks();
     const std::optional<PostureSession> record = saveSession();
 
     setIsMonitoring(false);
     setPauseReason(std::nullopt);
     m_detector.reset();
-    m_lastSampleTimestamp.reset();
+    m_accounting.forgetLastSample();
     m_lastSampleWallClock.reset();
     setPostureState(PostureState::good);
     assign(m_breakDue, false, &MacSessionManager::breakDueChanged);
     assign(m_isOnBreak, false, &MacSessionManager::isOnBreakChanged);
-    m_breakReferenceTimestamp.reset();
-    m_recentWarningTimestamps.clear();
+    m_breakPolicy.reset();
     updateConnectionState();
 
     if (m_onMonitoringChanged) {
@@ -267,6 +230,8 @@ void MacSessionManager::discardSession()
     if (!m_isMonitoring) {
         return;
     }
+    qCInfo(lcSession) << "Session discarded";
+    ++m_sessionSerial;
     releaseSession();
     resetSessionStats();
     setIsMonitoring(false);
@@ -279,12 +244,6 @@ void MacSessionManager::discardSession()
     }
 }
 
-void MacSessionManager::updateLongestStreaks()
-{
-    m_longestGoodStreak = std::max(m_longestGoodStreak, m_currentGoodStreak);
-    m_longestPoorStreak = std::max(m_longestPoorStreak, m_currentPoorStreak);
-}
-
 void MacSessionManager::pause(SessionPauseReason reason)
 {
     if (!m_isMonitoring) {
@@ -292,6 +251,7 @@ void MacSessionManager::pause(SessionPauseReason reason)
     }
     if (m_isOnBreak) {
         // Either reason ends the break uncounted.
+        qCInfo(lcSession).nospace().noquote() << "Session paused (" << toRaw(reason) << "), ending the break uncounted";
         assign(m_isOnBreak, false, &MacSessionManager::isOnBreakChanged);
         setPauseReason(reason);
         updateConnectionState();
@@ -303,11 +263,12 @@ void MacSessionManager::pause(SessionPauseReason reason)
     if (m_pauseReason == reason) {
         return;
     }
+    qCInfo(lcSession).nospace().noquote() << "Session paused (" << toRaw(reason) << ")";
     const bool wasRunning = !m_pauseReason;
     setPauseReason(reason);
     if (wasRunning) {
-        updateLongestStreaks();
-        m_lastSampleTimestamp.reset();
+        m_accounting.closeStreaks();
+        m_accounting.forgetLastSample();
     }
     updateConnectionState();
 }
@@ -318,16 +279,16 @@ void MacSessionManager::resume(SessionPauseReason reason)
         || (m_pauseReason == SessionPauseReason::user && reason == SessionPauseReason::system)) {
         return;
     }
+    qCInfo(lcSession).nospace().noquote() << "Session resumed (" << toRaw(reason) << ")";
     setPauseReason(std::nullopt);
     assign(m_isOnBreak, false, &MacSessionManager::isOnBreakChanged);
-    m_lastSampleTimestamp.reset();
+    m_accounting.forgetLastSample();
     m_lastSampleWallClock = m_scheduler.now();
     if (m_detector) {
         m_detector->reset();
     }
     setPostureState(PostureState::good);
-    m_breakReferenceTimestamp.reset();
-    m_recentWarningTimestamps.clear();
+    m_breakPolicy.reset();
     updateConnectionState();
 }
 
@@ -340,6 +301,7 @@ void MacSessionManager::startBreak()
     if (m_pauseReason) {
         return;
     }
+    qCInfo(lcSession) << "Break started";
     pause(SessionPauseReason::user);
     assign(m_isOnBreak, true, &MacSessionManager::isOnBreakChanged);
     assign(m_breakStartedAt, std::optional(m_scheduler.now()), &MacSessionManager::breakStartedAtChanged);
@@ -350,6 +312,7 @@ void MacSessionManager::endBreak()
     if (!m_isOnBreak) {
         return;
     }
+    qCInfo(lcSession) << "Break taken";
     assign(m_breaksTaken, m_breaksTaken + 1, &MacSessionManager::breaksTakenChanged);
     resume(SessionPauseReason::user);
 }
@@ -357,8 +320,7 @@ void MacSessionManager::endBreak()
 void MacSessionManager::dismissBreakPrompt()
 {
     assign(m_breakDue, false, &MacSessionManager::breakDueChanged);
-    m_breakReferenceTimestamp = m_lastSampleTimestamp;
-    m_recentWarningTimestamps.clear();
+    m_breakPolicy.restart(m_accounting.lastSampleTimestamp());
 }
 
 void MacSessionManager::startAutoStartProbe()
@@ -395,20 +357,19 @@ void MacSessionManager::headphonesDidDisconnect()
     if (!m_isMonitoring || m_disconnectGraceTask.isPending()) {
         return;
     }
-    const auto grace
-        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(disconnectGracePeriod));
+    const auto grace = nanosecondsFromSeconds(disconnectGracePeriod).value_or(6s);
     m_disconnectGraceTask = m_scheduler.schedule(grace, this, [this] {
         m_disconnectGraceTask = {};
         if (m_isMonitoring && !m_headphonesConnected) {
-            endSessionForLostMotion();
+            endSessionForLostMotion(StopReason::disconnectGrace);
         }
     });
 }
 
-void MacSessionManager::endSessionForLostMotion()
+void MacSessionManager::endSessionForLostMotion(StopReason reason)
 {
     const bool sampleArrived = m_lastSampleDate.has_value();
-    stopMonitoring();
+    stop(reason);
     if (sampleArrived && m_alertSuppression.isEmpty() && m_settings.settings().notificationsEnabled) {
         m_notifications.postHeadphonesDisconnected();
     }
@@ -419,10 +380,10 @@ void MacSessionManager::reloadDetector()
     if (!m_isMonitoring) {
         return;
     }
+    ++m_sessionSerial;
     configureDetector();
-    m_lastSampleTimestamp.reset();
-    m_prevGravity.reset();
-    m_prevGravityTime.reset();
+    m_accounting.forgetLastSample();
+    m_input.forgetMovement();
     setPostureState(PostureState::good);
     updateConnectionState();
 }
@@ -462,15 +423,18 @@ void MacSessionManager::applyScreenshotState()
     setIsMonitoring(true);
     setPauseReason(std::nullopt);
     assign(m_sessionStart, std::optional(m_scheduler.now()), &MacSessionManager::sessionStartChanged);
-    setPostureState(PostureState::good);
-    assign(m_postureContext, PostureContext::upright, &MacSessionManager::postureContextChanged);
+    setPostureState(PostureState::good); // resetSessionStats made the context upright
     assign(m_elapsed, 1297.0, &MacSessionManager::elapsedChanged);
     assign(m_warningCount, qint64{2}, &MacSessionManager::warningCountChanged);
-    assign(m_currentPitchDelta, 0.1, &MacSessionManager::currentPitchDeltaChanged);
-    assign(m_currentNeckLoadKg, estimatedNeckLoadKg(0.1), &MacSessionManager::currentNeckLoadKgChanged);
-    assign(m_peakNeckLoadKg, estimatedNeckLoadKg(0.35), &MacSessionManager::peakNeckLoadKgChanged);
-    setDurations(1100.0, m_poorPostureDuration);
-    m_currentGoodStreak = 540.0;
+    const SessionAccounting::Figures before = figures();
+    SessionAccounting::Figures shown = before;
+    shown.currentPitchDelta = 0.1;
+    shown.currentNeckLoadKg = estimatedNeckLoadKg(0.1);
+    shown.peakNeckLoadKg = estimatedNeckLoadKg(0.35);
+    shown.goodPostureDuration = 1100.0;
+    shown.currentGoodStreak = 540.0;
+    m_accounting.setFigures(shown);
+    publish(m_input.context(), before);
     updateConnectionState();
 }
 
@@ -486,7 +450,7 @@ void MacSessionManager::setHeadphonesConnected(bool connected)
     if (!assignIfChanged(m_headphonesConnected, connected)) {
         return;
     }
-    emit headphonesConnectedChanged();
+    Q_EMIT headphonesConnectedChanged();
     if (connected) {
         m_disconnectGraceTask.cancel();
         m_disconnectGraceTask = {};
@@ -530,19 +494,37 @@ void MacSessionManager::setIsMonitoring(bool monitoring)
     refreshGoodPostureRatio();
 }
 
-void MacSessionManager::setDurations(double good, double poor)
+void MacSessionManager::publish(PostureContext contextBefore, const SessionAccounting::Figures& before)
 {
-    assign(m_goodPostureDuration, good, &MacSessionManager::goodPostureDurationChanged);
-    assign(m_poorPostureDuration, poor, &MacSessionManager::poorPostureDurationChanged);
+    if (m_input.context() != contextBefore) {
+        Q_EMIT postureContextChanged();
+    }
+    const SessionAccounting::Figures& after = figures();
+    if (!sameValue(before.currentPitchDelta, after.currentPitchDelta)) {
+        Q_EMIT currentPitchDeltaChanged();
+    }
+    if (!sameValue(before.currentNeckLoadKg, after.currentNeckLoadKg)) {
+        Q_EMIT currentNeckLoadKgChanged();
+    }
+    if (!sameValue(before.peakNeckLoadKg, after.peakNeckLoadKg)) {
+        Q_EMIT peakNeckLoadKgChanged();
+    }
+    if (!sameValue(before.goodPostureDuration, after.goodPostureDuration)) {
+        Q_EMIT goodPostureDurationChanged();
+    }
+    if (!sameValue(before.poorPostureDuration, after.poorPostureDuration)) {
+        Q_EMIT poorPostureDurationChanged();
+    }
     refreshGoodPostureRatio();
 }
 
 void MacSessionManager::refreshGoodPostureRatio()
 {
     std::optional<double> ratio;
-    const double total = m_goodPostureDuration + m_poorPostureDuration;
+    const SessionAccounting::Figures& f = figures();
+    const double total = f.monitored();
     if (m_isMonitoring && total >= goodRatioMinimum) {
-        const double share = m_goodPostureDuration / total;
+        const double share = f.goodPostureDuration / total;
         if (std::isfinite(share)) {
             ratio = std::clamp(share, 0.0, 1.0);
         }
@@ -591,52 +573,34 @@ void MacSessionManager::configureDetector()
 {
     const AppSettings settings = m_settings.settings();
     // Only usable values calibrate: a broken vector beside a good one is left out.
-    if (const QStringList unusable = unusableCalibration(settings); !unusable.isEmpty()) {
+    if (const QStringList unusable = PostureCalibration::unusable(settings); !unusable.isEmpty()) {
         qCWarning(lcSession).noquote()
             << QStringLiteral("Ignoring the stored %1: it cannot be used").arg(unusable.join(QStringLiteral(" and ")));
     }
-    m_uprightGravity = gravityFrom(settings.uprightGravity);
-    m_reclinedGravity = gravityFrom(settings.reclinedGravity);
-    m_usesGravity = m_uprightGravity || m_reclinedGravity;
-    m_uprightBaselinePitch = baselineFrom(settings);
-    // In gravity mode the input is already measured from the calibration.
-    m_detectorBaseline = (m_usesGravity || !m_uprightBaselinePitch) ? 0.0 : *m_uprightBaselinePitch;
+    const PostureCalibration calibration = PostureCalibration::from(settings);
+    m_input.setCalibration(calibration);
     m_detector.reset();
-    m_detector.emplace(detectionConfig(settings), m_detectorBaseline);
-    m_reportedSmoother = PitchSmoother{reportedSmootherAlpha, std::nullopt};
+    m_detector.emplace(detectionConfig(settings), calibration.detectorBaseline());
+    m_accounting.restartReporting(calibration.detectorBaseline());
 }
 
 void MacSessionManager::resetSessionStats()
 {
     assign(m_elapsed, 0.0, &MacSessionManager::elapsedChanged);
     assign(m_warningCount, qint64{0}, &MacSessionManager::warningCountChanged);
-    assign(m_currentPitchDelta, 0.0, &MacSessionManager::currentPitchDeltaChanged);
-    setDurations(0.0, 0.0);
-    m_currentGoodStreak = 0.0;
-    m_currentPoorStreak = 0.0;
-    m_longestGoodStreak = 0.0;
-    m_longestPoorStreak = 0.0;
-    m_pitchDeltaSum = 0.0;
-    m_pitchDeltaCount = 0;
-    m_neckLoadWeightedSum = 0.0;
-    m_series.clear();
-    m_lastSeriesElapsed = 0.0;
-    m_lastSampleTimestamp.reset();
+    const PostureContext contextBefore = m_input.context();
+    const SessionAccounting::Figures before = figures();
+    m_accounting.reset();
+    m_input.reset();
     m_lastSampleWallClock.reset();
     m_lastSampleDate.reset();
-    m_prevGravity.reset();
-    m_prevGravityTime.reset();
     setPostureState(PostureState::good);
-    assign(m_postureContext, PostureContext::upright, &MacSessionManager::postureContextChanged);
-    assign(m_currentNeckLoadKg, 0.0, &MacSessionManager::currentNeckLoadKgChanged);
-    assign(m_peakNeckLoadKg, 0.0, &MacSessionManager::peakNeckLoadKgChanged);
+    publish(contextBefore, before);
     assign(m_breakDue, false, &MacSessionManager::breakDueChanged);
     assign(m_isOnBreak, false, &MacSessionManager::isOnBreakChanged);
     assign(m_breaksTaken, qint64{0}, &MacSessionManager::breaksTakenChanged);
     assign(m_breakPromptCount, qint64{0}, &MacSessionManager::breakPromptCountChanged);
-    m_breakReferenceTimestamp.reset();
-    m_recentWarningTimestamps.clear();
-    m_adaptiveDipMargin = 0.0;
+    m_breakPolicy.reset();
 }
 
 void MacSessionManager::startSampleTask()
@@ -655,59 +619,38 @@ void MacSessionManager::handleSample(const PitchSample& sample)
         return;
     }
 
-    if (m_usesGravity && !(gravityOf(sample) == GravityVector{}) && detectHeadMovement(sample)) {
+    const quint64 session = m_sessionSerial;
+    const bool adaptive = m_settings.settings().adaptiveSensitivityEnabled;
+    const PostureContext contextBefore = m_input.context();
+    const PostureInputResolver::Input input = m_input.resolve(sample, adaptive);
+    if (input.moving) {
         // A moving head says nothing about posture: start judging afresh.
         m_detector->reset();
+        m_accounting.noteUnjudged(sample.timestamp);
         if (m_postureState != PostureState::good) {
             setPostureState(PostureState::good);
             updateConnectionState();
         }
-        m_lastSampleTimestamp = sample.timestamp;
         return;
     }
 
-    const PitchSample resolved = resolvePostureInput(sample);
-    if (!m_detector) {
-        return; // an observer of the context ended the session
-    }
-    const PitchSample judged = applyAdaptiveMargin(resolved);
     const PostureState previous = m_detector->state();
-    const PostureDetector::Result result = m_detector->process(judged);
-
-    double dt = 0.0;
-    if (m_lastSampleTimestamp) {
-        const double gap = sample.timestamp - *m_lastSampleTimestamp;
-        if (gap > 0.0 && gap <= longestAccountedGap) {
-            dt = gap;
-        }
-    }
-    m_lastSampleTimestamp = sample.timestamp;
-
-    // Screens see the drop before the adaptive margin.
-    const double reported = m_reportedSmoother.update(resolved.pitch);
-    assign(m_currentPitchDelta, reported - m_detectorBaseline, &MacSessionManager::currentPitchDeltaChanged);
-    m_pitchDeltaSum += m_currentPitchDelta;
-    ++m_pitchDeltaCount;
-
-    const double load = m_postureContext == PostureContext::upright
-        ? estimatedNeckLoadKg(std::isnan(m_currentPitchDelta) ? 0.0 : std::max(m_currentPitchDelta, 0.0))
-        : neutralNeckLoadKg;
-    assign(m_currentNeckLoadKg, load, &MacSessionManager::currentNeckLoadKgChanged);
-    if (m_peakNeckLoadKg <= load) {
-        assign(m_peakNeckLoadKg, load, &MacSessionManager::peakNeckLoadKgChanged);
-    }
-    m_neckLoadWeightedSum += load * dt;
-
-    accumulatePostureTime(result.state == PostureState::bad || result.state == PostureState::recovering, dt);
-    if (!m_isMonitoring) {
+    const PostureDetector::Result result = m_detector->process(input.judged);
+    const SessionAccounting::Figures before = figures();
+    m_accounting.account(sample.timestamp, input.resolvedPitch, m_input.context(), isPoor(result.state));
+    publish(contextBefore, before);
+    if (!isStillSession(session)) {
         return; // an observer of the signals above ended the session: no point, cue or state for it
     }
-    recordSeriesPoint();
-    updateAdaptiveMargin(previous, result.state, result.warningFired);
+    m_accounting.recordSeriesPoint();
+    m_input.noteOutcome(previous, result.state, result.warningFired, adaptive);
 
     if (m_postureState != result.state) {
         setPostureState(result.state);
         updateConnectionState();
+        if (!isStillSession(session)) {
+            return;
+        }
     }
     if (result.warningFired) {
         registerWarning(sample.timestamp);
@@ -715,129 +658,12 @@ void MacSessionManager::handleSample(const PitchSample& sample)
     checkBreakDue(sample.timestamp);
 }
 
-bool MacSessionManager::detectHeadMovement(const PitchSample& sample)
-{
-    const GravityVector gravity = gravityOf(sample);
-    bool moved = false;
-    if (m_prevGravity && m_prevGravityTime) {
-        const double gap = sample.timestamp - *m_prevGravityTime;
-        if (gap > 0.0 && gap <= longestAccountedGap) {
-            moved = m_prevGravity->angle(gravity) / gap > movementRateLimit;
-        }
-    }
-    m_prevGravity = gravity;
-    m_prevGravityTime = sample.timestamp;
-    return moved;
-}
-
-PitchSample MacSessionManager::resolvePostureInput(const PitchSample& sample)
-{
-    const GravityVector gravity = gravityOf(sample);
-    if (!m_usesGravity || gravity == GravityVector{}) {
-        return sample;
-    }
-
-    PostureContext context = PostureContext::uncalibrated;
-    double angle = 0.0;
-    if (m_uprightGravity && m_reclinedGravity) {
-        const double toUpright = m_uprightGravity->angle(gravity);
-        const double toReclined = m_reclinedGravity->angle(gravity);
-        // Ties go to upright.
-        if (toUpright > toReclined) {
-            context = PostureContext::reclined;
-            angle = toReclined;
-        } else {
-            context = PostureContext::upright;
-            angle = toUpright;
-        }
-    } else if (m_uprightGravity) {
-        context = PostureContext::upright;
-        angle = m_uprightGravity->angle(gravity);
-    } else if (m_reclinedGravity) {
-        context = PostureContext::reclined;
-        angle = m_reclinedGravity->angle(gravity);
-    }
-    if (!(angle <= contextLimit)) {
-        context = PostureContext::uncalibrated;
-    }
-    if (context != PostureContext::uncalibrated) {
-        assign(m_postureContext, context, &MacSessionManager::postureContextChanged);
-    }
-
-    double pitch = angle;
-    if (context != PostureContext::reclined && m_uprightBaselinePitch) {
-        pitch = sample.pitch - *m_uprightBaselinePitch;
-    }
-    return judgedSample(pitch, sample.timestamp);
-}
-
-PitchSample MacSessionManager::applyAdaptiveMargin(const PitchSample& sample) const
-{
-    if (!m_settings.settings().adaptiveSensitivityEnabled) {
-        return sample;
-    }
-    const double margin
-        = m_adaptiveDipMargin + (m_postureContext == PostureContext::reclined ? reclinedExtraMargin : 0.0);
-    if (margin > 0.0) {
-        return judgedSample(sample.pitch - margin, sample.timestamp);
-    }
-    return sample;
-}
-
-void MacSessionManager::accumulatePostureTime(bool poor, double dt)
-{
-    if (!(dt > 0.0)) {
-        return;
-    }
-    if (poor) {
-        m_currentPoorStreak += dt;
-        m_currentGoodStreak = 0.0;
-        m_longestPoorStreak = std::max(m_longestPoorStreak, m_currentPoorStreak);
-        setDurations(m_goodPostureDuration, m_poorPostureDuration + dt);
-    } else {
-        m_currentGoodStreak += dt;
-        m_currentPoorStreak = 0.0;
-        m_longestGoodStreak = std::max(m_longestGoodStreak, m_currentGoodStreak);
-        setDurations(m_goodPostureDuration + dt, m_poorPostureDuration);
-    }
-}
-
-void MacSessionManager::recordSeriesPoint()
-{
-    const double monitored = m_goodPostureDuration + m_poorPostureDuration;
-    if (!m_series.isEmpty() && monitored - m_lastSeriesElapsed < seriesSpacing) {
-        return;
-    }
-    m_series.append(SessionSample{
-        .elapsed = monitored,
-        // Scaled in one step: delta * 180 alone overflows for a huge but finite delta.
-        .pitchDegrees = m_currentPitchDelta * (180.0 / std::numbers::pi),
-        .neckLoadKg = m_currentNeckLoadKg,
-    });
-    m_lastSeriesElapsed = monitored;
-}
-
-void MacSessionManager::updateAdaptiveMargin(PostureState previous, PostureState current, bool warningFired)
-{
-    // A dip that came back by itself was probably a glance down: ask a little more next time.
-    if (m_settings.settings().adaptiveSensitivityEnabled && previous == PostureState::suspectedBad
-        && current == PostureState::good && !warningFired) {
-        m_adaptiveDipMargin = std::min(m_adaptiveDipMargin + adaptiveMarginStep, adaptiveMarginCap);
-    }
-}
-
 // --- Warnings, break prompts, tick
-
-void MacSessionManager::pruneWarningWindow(double timestamp)
-{
-    std::erase_if(m_recentWarningTimestamps, [timestamp](double e) { return timestamp - e > warningWindow; });
-}
 
 void MacSessionManager::registerWarning(double timestamp)
 {
     assign(m_warningCount, m_warningCount + 1, &MacSessionManager::warningCountChanged);
-    m_recentWarningTimestamps.push_back(timestamp);
-    pruneWarningWindow(timestamp);
+    m_breakPolicy.noteWarning(timestamp);
     if (!m_alertSuppression.isEmpty() || m_isCalibrating) {
         return;
     }
@@ -846,7 +672,7 @@ void MacSessionManager::registerWarning(double timestamp)
         m_audio.play(settings.beepSound, settings.cueVolume, settings.audioDuckingEnabled);
     }
     if (settings.notificationsEnabled) {
-        m_notifications.postPostureReminder(m_goodPostureRatio, m_currentPoorStreak);
+        m_notifications.postPostureReminder(m_goodPostureRatio, figures().currentPoorStreak);
     }
 }
 
@@ -856,19 +682,11 @@ void MacSessionManager::checkBreakDue(double timestamp)
     if (!settings.breakRemindersEnabled || !m_isMonitoring || m_pauseReason) {
         return;
     }
-    if (!m_breakReferenceTimestamp) {
-        m_breakReferenceTimestamp = timestamp;
-    }
-    const double since = timestamp - *m_breakReferenceTimestamp;
-    const auto intervalMinutes = std::clamp<qint64>(settings.breakIntervalMinutes, 15, 90);
-    pruneWarningWindow(timestamp);
-    if (!(static_cast<double>(intervalMinutes) * 60.0 <= since) && m_recentWarningTimestamps.size() <= warningPileUp) {
+    if (!m_breakPolicy.promptDue(timestamp, settings.breakIntervalMinutes)) {
         return;
     }
     assign(m_breakDue, true, &MacSessionManager::breakDueChanged);
     assign(m_breakPromptCount, m_breakPromptCount + 1, &MacSessionManager::breakPromptCountChanged);
-    m_breakReferenceTimestamp = timestamp;
-    m_recentWarningTimestamps.clear();
     if (m_alertSuppression.isEmpty() && !m_isCalibrating && m_settings.settings().notificationsEnabled) {
         m_notifications.postBreakReminder(
             static_cast<int>(std::min<qint64>(m_breakPromptCount, std::numeric_limits<int>::max())), m_elapsed);
@@ -894,7 +712,8 @@ void MacSessionManager::tick()
     }
     const Date now = m_scheduler.now();
     if (m_isOnBreak && m_breakStartedAt && now.secondsSince(*m_breakStartedAt) > maxBreakDuration) {
-        resume(SessionPauseReason::user); // the break ends uncounted
+        qCInfo(lcSession) << "Break ended after" << maxBreakDuration << "s, uncounted";
+        resume(SessionPauseReason::user);
     }
     if (m_pauseReason && !m_isOnBreak) {
         return;
@@ -903,7 +722,9 @@ void MacSessionManager::tick()
         assign(m_elapsed, m_elapsed + 1.0, &MacSessionManager::elapsedChanged);
     }
     if (m_lastSampleWallClock && now.secondsSince(*m_lastSampleWallClock) > motionSilenceTimeout) {
-        endSessionForLostMotion();
+        // Silence with the headset gone is a lost headset; with it there, the feed stalled.
+        endSessionForLostMotion(m_motion.availability() == MotionAvailability::available ? StopReason::motionSilence
+                                                                                         : StopReason::headsetLost);
     }
 }
 
@@ -911,67 +732,25 @@ void MacSessionManager::tick()
 
 std::optional<PostureSession> MacSessionManager::saveSession()
 {
-    const double monitored = m_goodPostureDuration + m_poorPostureDuration;
-    if (!(monitored > 0.0)) {
+    const Date now = m_scheduler.now();
+    auto record = m_accounting.record(m_sessionStart.value_or(now), m_lastSampleDate.value_or(now), m_warningCount,
+        m_breaksTaken, m_settings.settings().sensitivity);
+    if (!record) {
+        qCInfo(lcSession) << "Session not saved: no time was monitored";
         return std::nullopt;
     }
-    const Date now = m_scheduler.now();
-    const Date start = m_sessionStart.value_or(now);
-    const Date candidateEnd = m_lastSampleDate.value_or(now);
-
-    // A sum that overflowed would leave a mean no backup can carry.
-    const double meanPitchDelta
-        = m_pitchDeltaCount > 0 ? m_pitchDeltaSum / static_cast<double>(m_pitchDeltaCount) : 0.0;
-    const PostureSession record{
-        .startDate = start,
-        .endDate = candidateEnd >= start ? candidateEnd : start,
-        .goodPostureDuration = m_goodPostureDuration,
-        .poorPostureDuration = m_poorPostureDuration,
-        .warningCount = m_warningCount,
-        .longestGoodStreak = m_longestGoodStreak,
-        .longestPoorStreak = m_longestPoorStreak,
-        .averagePitchDelta = std::isfinite(meanPitchDelta) ? meanPitchDelta : 0.0,
-        .sensitivityRaw = toRaw(m_settings.settings().sensitivity),
-        .averageNeckLoadKg = m_neckLoadWeightedSum / monitored,
-        // A series that cannot be encoded is stored as none.
-        .sampleSeriesData
-        = SessionSample::encodeSeries(downsampleSeries(m_series, savedSeriesLimit)).value_or(QByteArray{}),
-        .breaksTaken = m_breaksTaken,
-    };
-    m_history.modelContext().insert(record);
-    // A failed save keeps the record pending in the context for the next save; the history
+    // A failed save keeps the record pending in the store for the next save; the history
     // changed either way as far as observers are concerned.
-    m_history.save();
-    m_history.setRevision(m_history.revision() + 1);
-    return record;
-}
-
-QList<SessionSample> MacSessionManager::downsampleSeries(const QList<SessionSample>& series, qsizetype limit)
-{
-    const qsizetype count = series.size();
-    if (limit <= 0 || count <= limit) {
-        return series;
-    }
-    // count > limit > 0, so the quotient is finite and at most count.
-    const auto stride = static_cast<qsizetype>(std::ceil(static_cast<double>(count) / static_cast<double>(limit)));
-    if (stride < 2) {
-        return series;
-    }
-    QList<SessionSample> selected;
-    selected.reserve(limit);
-    for (qsizetype i = 0; i < count; i += stride) {
-        selected.append(series[i]);
-    }
-    const SessionSample& last = series.back();
-    if (selected.back() == last) {
-        return selected;
-    }
-    if (selected.size() < limit) {
-        selected.append(last);
+    if (auto recorded = m_history.recordSession(*record); !recorded) {
+        qCWarning(lcSession).noquote()
+            << QStringLiteral("Saving the session failed, it stays pending: %1").arg(recorded.error().message);
     } else {
-        selected.back() = last;
+        qCInfo(lcSession).noquote() << QStringLiteral("Session saved: %1 s monitored, %2 nudges, %3 breaks")
+                                           .arg(record->totalDuration(), 0, 'f', 0)
+                                           .arg(record->warningCount)
+                                           .arg(record->breaksTaken);
     }
-    return selected;
+    return record;
 }
 
 } // namespace stelvane

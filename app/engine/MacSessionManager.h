@@ -1,16 +1,17 @@
 #pragma once
 
 #include "app/engine/AlertSuppression.h"
+#include "app/engine/BreakPromptPolicy.h"
 #include "app/engine/LiveSessionProviding.h"
+#include "app/engine/PostureInput.h"
+#include "app/engine/SessionAccounting.h"
 #include "app/engine/SessionControlling.h"
 #include "app/engine/SessionPauseReason.h"
 #include "app/foundation/Date.h"
 #include "app/foundation/Scheduler.h"
 #include "app/model/AppConnectionState.h"
 #include "app/model/DetectionConfig.h"
-#include "app/model/GravityVector.h"
 #include "app/model/PitchSample.h"
-#include "app/model/PitchSmoother.h"
 #include "app/model/PostureContext.h"
 #include "app/model/PostureDetector.h"
 #include "app/model/PostureSession.h"
@@ -23,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace stelvane {
 
@@ -39,6 +39,12 @@ class SettingsStore;
 // judged, nudges and break prompts raised, pauses, breaks and disconnects handled, the session
 // saved) and derives the readiness shown in the status pill. Main thread only; the services
 // and the scheduler must outlive it.
+//
+// It is the observable shell around four values that hold the judgement: PostureInputResolver
+// (calibration context, head movement, adaptive margin), PostureDetector, SessionAccounting
+// (time, streaks, pitch, load, series, the saved record) and BreakPromptPolicy. It feeds them
+// samples and time, publishes what changed, and logs the course of each session (start,
+// pauses, stop and its reason, save) under the session category, never per sample.
 //
 // Commands never report failure: one that does not apply in the current state does nothing.
 // Timing runs on the scheduler: the 1 s tick, the disconnect grace and the silence and break
@@ -79,8 +85,6 @@ public:
     static constexpr double disconnectGracePeriod = 6.0;
     static constexpr double motionSilenceTimeout = 60.0;
     static constexpr double maxBreakDuration = 900.0;
-    // Most points a saved series keeps.
-    static constexpr qsizetype savedSeriesLimit = 600;
 
     // Derives the connection state from the motion service at once.
     MacSessionManager(MotionProviding& motion, AudioFeedbackProviding& audio, NotificationProviding& notifications,
@@ -120,8 +124,12 @@ public:
     // Judges one motion sample; the sample stream of a running session calls it.
     void handleSample(const PitchSample& sample);
 
-    // Installed by the application shell. onSessionFinished gets the saved record of a session
-    // with at least 60 s of monitored time.
+    // Installed by the application shell, beside isMonitoringChanged: the shell's reactions
+    // (the lifecycle's process activity, the snooze reset, refreshing the history screens, the
+    // session summary) must run exactly once per start and stop, at a fixed point (after the
+    // state is final and, for a stop, after the save), and the summary needs the saved record,
+    // which a NOTIFY signal does not carry. Observers that only show the state use the signal.
+    // onSessionFinished gets the saved record of a session with at least 60 s of monitored time.
     void setOnMonitoringChanged(std::function<void(bool)> callback) { m_onMonitoringChanged = std::move(callback); }
     void setOnSessionFinished(std::function<void(const PostureSession&)> callback)
     {
@@ -135,9 +143,6 @@ public:
     // Good share of monitored time, 0 to 1; absent when not monitoring or under 20 s monitored.
     std::optional<double> goodPostureRatio() const { return m_goodPostureRatio; }
 
-    // Every `stride`-th point, always keeping the first and the final one, at most `limit`
-    // points (when limit > 0).
-    static QList<SessionSample> downsampleSeries(const QList<SessionSample>& series, qsizetype limit);
     // The detector's thresholds for these settings.
     static DetectionConfig detectionConfig(const AppSettings& settings);
 
@@ -152,12 +157,12 @@ public:
     double elapsed() const { return m_elapsed; }
     qint64 warningCount() const { return m_warningCount; }
     // Smoothed drop below the baseline as screens show it.
-    double currentPitchDelta() const { return m_currentPitchDelta; }
-    double goodPostureDuration() const override { return m_goodPostureDuration; }
-    double poorPostureDuration() const override { return m_poorPostureDuration; }
-    PostureContext postureContext() const { return m_postureContext; }
-    double currentNeckLoadKg() const override { return m_currentNeckLoadKg; }
-    double peakNeckLoadKg() const { return m_peakNeckLoadKg; }
+    double currentPitchDelta() const { return figures().currentPitchDelta; }
+    double goodPostureDuration() const override { return figures().goodPostureDuration; }
+    double poorPostureDuration() const override { return figures().poorPostureDuration; }
+    PostureContext postureContext() const { return m_input.context(); }
+    double currentNeckLoadKg() const override { return figures().currentNeckLoadKg; }
+    double peakNeckLoadKg() const { return figures().peakNeckLoadKg; }
     bool breakDue() const { return m_breakDue; }
     bool isOnBreak() const override { return m_isOnBreak; }
     qint64 breaksTaken() const { return m_breaksTaken; }
@@ -179,14 +184,14 @@ public:
     void observeLiveState(QObject* context, std::function<void()> changed) override;
 
     // Session figures that screens and the saved record use.
-    const QList<SessionSample>& series() const { return m_series; }
+    const QList<SessionSample>& series() const { return m_accounting.series(); }
     std::optional<Date> lastSampleDate() const { return m_lastSampleDate; }
-    double currentGoodStreak() const { return m_currentGoodStreak; }
-    double currentPoorStreak() const { return m_currentPoorStreak; }
-    double longestGoodStreak() const { return m_longestGoodStreak; }
-    double longestPoorStreak() const { return m_longestPoorStreak; }
+    double currentGoodStreak() const { return figures().currentGoodStreak; }
+    double currentPoorStreak() const { return figures().currentPoorStreak; }
+    double longestGoodStreak() const { return figures().longestGoodStreak; }
+    double longestPoorStreak() const { return figures().longestPoorStreak; }
     // Extra drop the detector currently needs after dips that ended without a warning.
-    double adaptiveDipMargin() const { return m_adaptiveDipMargin; }
+    double adaptiveDipMargin() const { return m_input.adaptiveDipMargin(); }
     // The running detector's thresholds; absent while not monitoring.
     std::optional<DetectionConfig> activeDetectionConfig() const;
 
@@ -216,20 +221,27 @@ Q_SIGNALS:
     void autoStartSuppressedChanged();
 
 private:
+    // Why a session ended, for the log.
+    enum class StopReason {
+        user, // a toggle, a command, an intent or the application's termination
+        motionSilence, // no sample for 60 s while the headset was there
+        headsetLost, // no sample for 60 s after the headset went away
+        disconnectGrace, // the headphones stayed away for the 6 s grace
+    };
+
     // Assigns and emits `changed` on a real change.
     template <class T>
     void assign(T& field, const T& value, void (MacSessionManager::*changed)());
 
-    // Steps of a sample.
-    bool detectHeadMovement(const PitchSample& sample);
-    PitchSample resolvePostureInput(const PitchSample& sample);
-    PitchSample applyAdaptiveMargin(const PitchSample& sample) const;
-    void accumulatePostureTime(bool poor, double dt);
-    void recordSeriesPoint();
-    void updateAdaptiveMargin(PostureState previous, PostureState current, bool warningFired);
+    const SessionAccounting::Figures& figures() const { return m_accounting.figures(); }
+    // Emits the signals of the context and the figures that differ from the values before.
+    void publish(PostureContext contextBefore, const SessionAccounting::Figures& before);
+    // The session that `serial` named is still running: no observer stopped, restarted or
+    // reloaded it from a signal.
+    bool isStillSession(quint64 serial) const { return m_isMonitoring && m_detector && m_sessionSerial == serial; }
+
     void registerWarning(double timestamp);
     void checkBreakDue(double timestamp);
-    void pruneWarningWindow(double timestamp);
 
     void configureDetector();
     void resetSessionStats();
@@ -238,15 +250,14 @@ private:
     void tick();
     // Cancels the sample, tick and grace tasks and releases the session's motion claim.
     void releaseSession();
-    void endSessionForLostMotion();
-    void updateLongestStreaks();
+    void stop(StopReason reason);
+    void endSessionForLostMotion(StopReason reason);
     std::optional<PostureSession> saveSession();
     void requestNotificationsOnFirstStart();
     void noteFirstCalibration(AppSettings& settings) const;
 
     void setPostureState(PostureState state);
     void setPauseReason(std::optional<SessionPauseReason> reason);
-    void setDurations(double good, double poor);
     void setIsMonitoring(bool monitoring);
     void refreshGoodPostureRatio();
 
@@ -269,13 +280,7 @@ private:
     std::optional<Date> m_sessionStart;
     double m_elapsed = 0.0;
     qint64 m_warningCount = 0;
-    double m_currentPitchDelta = 0.0;
-    double m_goodPostureDuration = 0.0;
-    double m_poorPostureDuration = 0.0;
     std::optional<double> m_goodPostureRatio;
-    PostureContext m_postureContext = PostureContext::upright;
-    double m_currentNeckLoadKg = 0.0;
-    double m_peakNeckLoadKg = 0.0;
     bool m_breakDue = false;
     bool m_isOnBreak = false;
     qint64 m_breaksTaken = 0;
@@ -286,17 +291,15 @@ private:
     bool m_isCalibrating = false;
     bool m_autoStartSuppressed = false;
 
-    // Detection.
+    // Judgement: present only while monitoring, except the values, which keep a finished
+    // session's figures readable.
     std::optional<PostureDetector> m_detector;
-    double m_detectorBaseline = 0.0;
-    PitchSmoother m_reportedSmoother;
-    bool m_usesGravity = false;
-    std::optional<GravityVector> m_uprightGravity;
-    std::optional<GravityVector> m_reclinedGravity;
-    std::optional<double> m_uprightBaselinePitch;
-    std::optional<GravityVector> m_prevGravity;
-    std::optional<double> m_prevGravityTime;
-    double m_adaptiveDipMargin = 0.0;
+    PostureInputResolver m_input;
+    SessionAccounting m_accounting;
+    BreakPromptPolicy m_breakPolicy;
+    // Moves at every start, stop, discard and reload, so a sample interrupted by one of them
+    // from a signal handler goes no further.
+    quint64 m_sessionSerial = 0;
 
     // Tasks and motion claims. Dropping a stream ends it and takes it out of the fan-out.
     std::unique_ptr<SampleStream> m_sampleStream;
@@ -306,21 +309,9 @@ private:
     std::unique_ptr<SampleStream> m_autoStartProbe;
     bool m_probeHoldsMotion = false;
 
-    // Session accounting.
+    // Wall-clock instants of the last sample: the silence timer, and the saved end date.
     std::optional<Date> m_lastSampleWallClock;
     std::optional<Date> m_lastSampleDate;
-    std::optional<double> m_lastSampleTimestamp;
-    double m_currentGoodStreak = 0.0;
-    double m_currentPoorStreak = 0.0;
-    double m_longestGoodStreak = 0.0;
-    double m_longestPoorStreak = 0.0;
-    double m_pitchDeltaSum = 0.0;
-    qint64 m_pitchDeltaCount = 0;
-    double m_neckLoadWeightedSum = 0.0;
-    QList<SessionSample> m_series;
-    double m_lastSeriesElapsed = 0.0;
-    std::optional<double> m_breakReferenceTimestamp;
-    std::vector<double> m_recentWarningTimestamps;
 };
 
 } // namespace stelvane

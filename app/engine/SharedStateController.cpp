@@ -14,9 +14,10 @@ namespace stelvane {
 
 namespace {
 
+// Every wait here is bounded (at most the 30 s refresh).
 std::chrono::nanoseconds seconds(double value)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(value));
+    return nanosecondsFromSeconds(value).value_or(std::chrono::nanoseconds::zero());
 }
 
 } // namespace
@@ -87,11 +88,13 @@ StreakInfo SharedStateController::postureStreak(Date now) const
         && m_streak->calendar == calendar) {
         return m_streak->streak;
     }
-    const QList<PostureSession> sessions = m_history.allSessions();
+    // A history that cannot be read counts as no sessions: streak 0.
+    const auto read = m_history.allSessions();
+    const QList<PostureSession> sessions = read.value_or(QList<PostureSession>{});
     const StreakInfo streak = StreakInfo::posture(
         std::span<const PostureSession>(sessions.constData(), std::size_t(sessions.size())), now, calendar);
     // A failed read is not remembered: the next snapshot tries again.
-    if (today && !m_history.lastReadFailed()) {
+    if (today && read) {
         m_streak = StreakCache{m_history.revision(), *today, calendar, streak};
     } else {
         m_streak.reset();

@@ -25,6 +25,11 @@ public:
     // Absent when there is no default output or it has no name.
     virtual std::optional<QString> outputDeviceName() const = 0;
 
+    // The lifecycle coordinator's two handlers, beside isHeadphonesConnectedChanged, which the
+    // screens observe: a connect starts the auto-start probe and a disconnect the session's
+    // grace period, each exactly once per real change and only while the coordinator has them
+    // installed (it clears them at shutdown, which a signal connection would not say).
+    //
     // Called after isHeadphonesConnected has turned true.
     virtual const Action& onConnect() const = 0;
     virtual void setOnConnect(Action action) = 0;

@@ -62,20 +62,35 @@ void HistoryStore::noteRead(const StoreError* failure) const
     Q_EMIT const_cast<HistoryStore*>(this)->lastReadFailedChanged();
 }
 
-QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
+std::expected<QList<PostureSession>, StoreError> HistoryStore::fetchList(const SessionFetch& request) const
 {
-    QList<PostureSession> sessions;
     auto fetched = m_modelContext->fetch(request);
     if (!fetched) {
         noteRead(&fetched.error());
-        return sessions;
+        return std::unexpected(fetched.error());
     }
     noteRead(nullptr);
+    QList<PostureSession> sessions;
     sessions.reserve(static_cast<qsizetype>(fetched->size()));
     for (StoredSession& stored : *fetched) {
         sessions.append(std::move(stored.session));
     }
     return sessions;
+}
+
+QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
+{
+    return fetchList(request).value_or(QList<PostureSession>{});
+}
+
+std::expected<QList<PostureSession>, StoreError> HistoryStore::allSessions(SessionFetch::Series series) const
+{
+    const auto request = SessionFetch::all();
+    auto fetched = fetchList(series == SessionFetch::Series::omitted ? request.withoutSeries() : request);
+    if (!fetched) {
+        return fetched;
+    }
+    return uniqueSessions(*fetched);
 }
 
 std::optional<DateInterval> HistoryStore::dayInterval(Date date) const
@@ -113,14 +128,9 @@ QList<PostureSession> HistoryStore::sessionsOnDay(Date date, SessionFetch::Serie
     return uniqueSessions(fetchSessions(series == SessionFetch::Series::omitted ? request.withoutSeries() : request));
 }
 
-QList<PostureSession> HistoryStore::allSessions() const
-{
-    return uniqueSessions(fetchSessions(SessionFetch::all().withoutSeries()));
-}
-
 QList<DailyPostureSummary> HistoryStore::dailySummaries() const
 {
-    const auto sessions = allSessions();
+    const auto sessions = allSessions().value_or(QList<PostureSession>{});
     QList<DailyPostureSummary> summaries;
     // Sessions come newest first, so each day's sessions are adjacent; the calendar is asked
     // once per day, not once per session.
@@ -206,14 +216,27 @@ QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& 
     return unique;
 }
 
+std::expected<void, StoreError> HistoryStore::saveContext()
+{
+    auto saved = m_modelContext->save();
+    if (!saved) {
+        qCCritical(lcHistory).noquote() << QStringLiteral("Saving history failed: %1").arg(saved.error().message);
+    }
+    setLastSaveFailed(!saved);
+    return saved;
+}
+
 void HistoryStore::save()
 {
-    if (auto saved = m_modelContext->save(); !saved) {
-        qCCritical(lcHistory).noquote() << QStringLiteral("Saving history failed: %1").arg(saved.error().message);
-        setLastSaveFailed(true);
-        return;
-    }
-    setLastSaveFailed(false);
+    saveContext();
+}
+
+std::expected<void, StoreError> HistoryStore::recordSession(const PostureSession& session)
+{
+    m_modelContext->insert(session);
+    auto saved = saveContext();
+    setRevision(m_revision + 1);
+    return saved;
 }
 
 std::expected<void, StoreError> HistoryStore::insertSessions(const QList<PostureSession>& sessions)

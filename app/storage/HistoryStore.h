@@ -35,8 +35,6 @@ class HistoryStore : public QObject, public PrunableHistory {
 public:
     HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent = nullptr);
 
-    // For other parts' own fetches and inserts.
-    ModelContext& modelContext() const { return *m_modelContext; }
     const Calendar& calendar() const { return m_calendar; }
     // The user's calendar changed (time zone, first weekday).
     void setCalendar(const Calendar& calendar) { m_calendar = calendar; }
@@ -57,8 +55,11 @@ public:
     // start first. Summaries leave the series out.
     QList<PostureSession> sessionsOnDay(Date date, SessionFetch::Series series = SessionFetch::Series::included) const;
 
-    // Every session, one per identifier, newest start first, without the series.
-    QList<PostureSession> allSessions() const;
+    // Every session, one per identifier, newest start first, by default without the series; the
+    // store's error when it cannot be read, for callers that must not mistake a broken store
+    // for an empty history (lastReadFailed is set as well).
+    std::expected<QList<PostureSession>, StoreError> allSessions(
+        SessionFetch::Series series = SessionFetch::Series::omitted) const;
 
     // One summary per calendar day that has sessions, newest day first.
     QList<DailyPostureSummary> dailySummaries() const;
@@ -77,6 +78,9 @@ public:
 
     // Saves the context; on failure logs, sets lastSaveFailed and keeps the changes pending.
     void save();
+    // A finished session: inserts it, saves and moves revision whatever the save did. A failed
+    // save keeps the record pending for the next save, as save() does, and returns the error.
+    std::expected<void, StoreError> recordSession(const PostureSession& session);
     // Inserts and saves as one batch and moves revision. On failure none of these records
     // stays, other pending changes do, and the error is returned.
     std::expected<void, StoreError> insertSessions(const QList<PostureSession>& sessions);
@@ -98,6 +102,9 @@ private:
     // Records the outcome of a read: the flag, and the store's message when a run of
     // failures starts.
     void noteRead(const StoreError* failure) const;
+    std::expected<void, StoreError> saveContext();
+    std::expected<QList<PostureSession>, StoreError> fetchList(const SessionFetch& request) const;
+    // A failed fetch reads as empty (and sets lastReadFailed).
     QList<PostureSession> fetchSessions(const SessionFetch& request) const;
     // [start, end) of the calendar day holding `date`.
     std::optional<DateInterval> dayInterval(Date date) const;

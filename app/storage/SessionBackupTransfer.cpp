@@ -1,7 +1,6 @@
 #include "app/storage/SessionBackupTransfer.h"
 
 #include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContext.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -72,21 +71,14 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::m
 {
     // What is stored is read here rather than trusted from a screen's list. A history that
     // cannot be read must not look empty: every backed-up session would go in a second time.
-    auto stored = history.modelContext().fetch(SessionFetch::all());
+    const auto stored = history.allSessions(SessionFetch::Series::included);
     if (!stored) {
         return std::unexpected(SessionBackupError::saveFailed(stored.error().message));
     }
-    QList<PostureSession> sessions;
-    sessions.reserve(static_cast<qsizetype>(stored->size()));
-    for (StoredSession& row : *stored) {
-        sessions.append(std::move(row.session));
-    }
     QHash<QUuid, SessionBackupRecord> existing;
-    existing.reserve(sessions.size());
-    for (const PostureSession& session : HistoryStore::uniqueSessions(sessions)) {
-        if (!existing.contains(session.id)) {
-            existing.insert(session.id, SessionBackupRecord::fromSession(session));
-        }
+    existing.reserve(stored->size());
+    for (const PostureSession& session : *stored) {
+        existing.insert(session.id, SessionBackupRecord::fromSession(session));
     }
 
     const auto plan = SessionImportOutcome::plan(document.sessions, existing);

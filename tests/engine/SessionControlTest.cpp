@@ -131,7 +131,8 @@ TEST_F(SessionControlTest, AGravityCalibrationWithoutThreeFiniteComponentsIsNoCa
     test::LogCapture log;
     manager->startMonitoring();
     EXPECT_TRUE(manager->isMonitoring());
-    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Ignoring the stored upright gravity: it cannot be used")});
+    EXPECT_EQ(log.messagesIn("global.orrowin.stelvane.mac.session", QtWarningMsg),
+        QStringList{QStringLiteral("Ignoring the stored upright gravity: it cannot be used")});
 }
 
 TEST_F(SessionControlTest, StartAndStopHoldAndReleaseEverything)

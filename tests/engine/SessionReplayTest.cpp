@@ -9,6 +9,8 @@
 #include "platform/motion/HeadMotionFeed.h"
 #include "platform/motion/ReplayMotionSource.h"
 #include "tests/engine/EngineFakes.h"
+#include "tests/support/CalibratedSettings.h"
+#include "tests/support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,11 +34,7 @@ TEST(SessionReplayTest, DippingRecordingGivesOneSessionWithFourNudges)
     VirtualScheduler scheduler(Date{740'000'000.0});
     MemoryDefaults defaults;
     SettingsStore settings(defaults);
-    AppSettings calibrated;
-    calibrated.baselinePitch = 0.0;
-    calibrated.uprightGravity = QList<double>{0.0, 0.0, -1.0};
-    calibrated.hasRequestedNotificationAuthorization = true;
-    settings.setSettings(calibrated);
+    settings.setSettings(test::calibratedSettings());
 
     auto opened = ModelContainer::open(ModelConfiguration::local(storePath));
     ASSERT_TRUE(opened.has_value());
@@ -49,6 +47,7 @@ TEST(SessionReplayTest, DippingRecordingGivesOneSessionWithFourNudges)
     std::vector<PostureSession> finished;
     manager.setOnSessionFinished([&](const PostureSession& session) { finished.push_back(session); });
 
+    test::LogCapture log;
     manager.startMonitoring();
     ASSERT_TRUE(manager.isMonitoring());
     // Played out at twenty times its pace: the headset then leaves.
@@ -85,6 +84,17 @@ TEST(SessionReplayTest, DippingRecordingGivesOneSessionWithFourNudges)
     EXPECT_GT(session.poorPostureDuration, 20.0);
     EXPECT_GT(session.averageNeckLoadKg, PostureSession::neutralNeckLoadKg);
     EXPECT_EQ(session.samples().size(), manager.series().size());
+
+    // The session's course, as a support case reads it: start, why it stopped, the save; no
+    // line per sample.
+    const QByteArray category = QByteArrayLiteral("global.orrowin.stelvane.mac.session");
+    const QStringList course = log.messagesIn(category, QtInfoMsg);
+    ASSERT_EQ(course.size(), 3) << course.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(course[0], QStringLiteral("Session started"));
+    EXPECT_EQ(course[1], QStringLiteral("Session stopped: the headset was lost"));
+    EXPECT_TRUE(course[2].startsWith(QStringLiteral("Session saved: 6"))) << course[2].toStdString();
+    EXPECT_TRUE(course[2].contains(QStringLiteral(", 4 nudges, 0 breaks")));
+    EXPECT_TRUE(log.messagesIn(category, QtWarningMsg).isEmpty());
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_P(DownsampleSeriesTest, KeepsEveryStrideAndTheFinalPoint)
 {
     const ThinningCase& row = GetParam();
     const QList<SessionSample> series = seriesOf(row.count);
-    const QList<SessionSample> thinned = MacSessionManager::downsampleSeries(series, row.limit);
+    const QList<SessionSample> thinned = SessionAccounting::downsampleSeries(series, row.limit);
 
     ASSERT_EQ(thinned.size(), row.expected);
     EXPECT_EQ(thinned.front(), series.front());
@@ -62,7 +62,7 @@ TEST(DownsampleSeriesEdgeTest, AnEqualFinalPointIsNotAddedTwice)
 {
     QList<SessionSample> series = seriesOf(1000);
     series[999] = series[998];
-    const QList<SessionSample> thinned = MacSessionManager::downsampleSeries(series, 600);
+    const QList<SessionSample> thinned = SessionAccounting::downsampleSeries(series, 600);
     EXPECT_EQ(thinned.size(), 500);
     EXPECT_EQ(thinned.back(), series[998]);
 }

@@ -218,6 +218,49 @@ TEST_F(HistoryStoreTest, DeleteAllMovesRevisionEvenWhenItsSaveFails)
     EXPECT_EQ(savedRows(), 0);
 }
 
+TEST_F(HistoryStoreTest, ARecordedSessionMovesRevisionAndStaysPendingWhenItsSaveFails)
+{
+    QSignalSpy moved(&history(), &HistoryStore::revisionChanged);
+    refuse(refuseInserts);
+    const auto refused = history().recordSession(sessionAt(berlin(6, 12, 9, 0)));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("disk is full")));
+    EXPECT_TRUE(history().lastSaveFailed());
+    EXPECT_EQ(history().revision(), 1);
+    EXPECT_EQ(savedRows(), 0);
+
+    accept();
+    EXPECT_TRUE(history().recordSession(sessionAt(berlin(6, 12, 10, 0))).has_value());
+    EXPECT_FALSE(history().lastSaveFailed());
+    EXPECT_EQ(history().revision(), 2);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(savedRows(), 2) << "the pending one is written with the next";
+}
+
+TEST_F(HistoryStoreTest, AllSessionsAreUniqueNewestFirstAndAFailedReadIsNoEmptyHistory)
+{
+    const QUuid a = QUuid::createUuid();
+    PostureSession withSeries = sessionAt(berlin(6, 12, 11, 0));
+    withSeries.sampleSeriesData
+        = SessionSample::encodeSeries({{.elapsed = 0, .pitchDegrees = 1, .neckLoadKg = 5.4}}).value_or(QByteArray{});
+    ASSERT_FALSE(withSeries.sampleSeriesData.isEmpty());
+    store({sessionAt(berlin(6, 11, 9, 0), 600, a), withSeries, sessionAt(berlin(6, 11, 9, 0), 900, a)});
+
+    const auto all = history().allSessions(SessionFetch::Series::included);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(startsOf(*all), (std::vector<Date>{berlin(6, 12, 11, 0), berlin(6, 11, 9, 0)}));
+    EXPECT_EQ(all->back().goodPostureDuration, 900.0);
+    EXPECT_EQ(all->front().sampleSeriesData, withSeries.sampleSeriesData);
+    const auto withoutSeries = history().allSessions();
+    ASSERT_TRUE(withoutSeries.has_value());
+    EXPECT_TRUE(withoutSeries->front().sampleSeriesData.isEmpty());
+
+    ASSERT_TRUE(context().database().execute("DROP TABLE ZPOSTURESESSION").has_value());
+    const auto broken = history().allSessions();
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_TRUE(broken.error().message.contains(QStringLiteral("no such table")));
+}
+
 TEST_F(HistoryStoreTest, SessionByIdentifierGivesTheBestCopyOrNothing)
 {
     const QUuid a = QUuid::createUuid();

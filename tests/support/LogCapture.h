@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace stelvane::test {
 
@@ -32,13 +33,13 @@ public:
         const std::lock_guard lock(m_lock);
         return m_messages;
     }
-    // Only the messages of one logging category, by its name.
-    QStringList messagesIn(const QByteArray& category) const
+    // Only the messages of one logging category, by its name, and of one level when given.
+    QStringList messagesIn(const QByteArray& category, std::optional<QtMsgType> type = std::nullopt) const
     {
         const std::lock_guard lock(m_lock);
         QStringList found;
         for (qsizetype i = 0; i < m_messages.size(); ++i) {
-            if (m_categories[i] == category) {
+            if (m_categories[i] == category && (!type || m_types[i] == *type)) {
                 found.append(m_messages[i]);
             }
         }
@@ -56,17 +57,19 @@ private:
         static LogCapture* capture = nullptr;
         return capture;
     }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         LogCapture* capture = active();
         const std::lock_guard lock(capture->m_lock);
         capture->m_messages.append(message);
+        capture->m_types.append(type);
         capture->m_categories.append(QByteArray(context.category ? context.category : ""));
     }
 
     mutable std::mutex m_lock;
     QStringList m_messages;
     QList<QByteArray> m_categories;
+    QList<QtMsgType> m_types;
     QtMessageHandler m_previous = nullptr;
 };
 
