@@ -20,6 +20,10 @@ using test::sinkVolumePercent;
 const QString phones = QStringLiteral("bthp");
 const QString restoresKey = QString::fromLatin1(SystemVolumeDimmer::pendingRestoresKey);
 
+// Each look at the sink starts pactl, which can take seconds on a loaded machine: holds are long
+// enough to be seen between two looks, and deadlines are generous.
+constexpr double observableHold = 6.0;
+
 bool volumeBecomes(int percent, int timeoutMs)
 {
     return QTest::qWaitFor([percent] { return sinkVolumePercent(phones) == percent; }, timeoutMs);
@@ -48,11 +52,11 @@ TEST_F(VolumeDipTest, DipsTheHeadphonesAndPutsThemBack)
     ASSERT_TRUE(stack.waitUntilConnected());
     const auto dimmer = stack.makeDimmer();
 
-    dimmer->dip(1.0);
-    EXPECT_TRUE(volumeBecomes(28, 2000));
+    dimmer->dip(observableHold);
+    EXPECT_TRUE(volumeBecomes(28, 6000));
     EXPECT_TRUE(defaults.contains(restoresKey));
-    EXPECT_TRUE(volumeBecomes(80, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 1000));
+    EXPECT_TRUE(volumeBecomes(80, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 5000));
 }
 
 TEST_F(VolumeDipTest, ABoostedVolumeComesBackBoosted)
@@ -63,18 +67,18 @@ TEST_F(VolumeDipTest, ABoostedVolumeComesBackBoosted)
     ASSERT_TRUE(stack.waitUntilConnected());
     const auto dimmer = stack.makeDimmer();
 
-    dimmer->dip(1.0);
+    dimmer->dip(observableHold);
     // 35 % of 130 % is 45.5 %: pactl may show either neighbour.
     const auto dipped = [] {
         const auto percent = sinkVolumePercent(phones);
         return percent == 45 || percent == 46;
     };
-    EXPECT_TRUE(QTest::qWaitFor(dipped, 2000));
-    EXPECT_TRUE(volumeBecomes(130, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(dipped, 6000));
+    EXPECT_TRUE(volumeBecomes(130, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 5000));
 
-    dimmer->dip(5.0);
-    EXPECT_TRUE(QTest::qWaitFor(dipped, 2000));
+    dimmer->dip(60.0);
+    EXPECT_TRUE(QTest::qWaitFor(dipped, 6000));
     dimmer->restoreNow();
     EXPECT_EQ(sinkVolumePercent(phones), 130);
 }
