@@ -3,6 +3,7 @@
 #include "app/foundation/Defaults.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/Logging.h"
+#include "app/foundation/Rounding.h"
 #include "app/foundation/Scheduler.h"
 
 #include <QJsonArray>
@@ -92,7 +93,7 @@ std::chrono::nanoseconds holdFor(double seconds)
     if (!(seconds > 0.0)) {
         return std::chrono::nanoseconds::zero();
     }
-    return std::chrono::nanoseconds(std::llround(std::min(seconds, longestHold) * 1e9));
+    return nanosecondsFromSeconds(std::min(seconds, longestHold)).value_or(std::chrono::nanoseconds::zero());
 }
 
 } // namespace

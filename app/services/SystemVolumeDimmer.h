@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/foundation/Async.h"
 #include "app/foundation/Date.h"
-#include "app/services/Async.h"
 #include "app/services/SystemVolumeControlling.h"
 #include "app/services/VolumeDimming.h"
 
