@@ -2,14 +2,13 @@
 // write back, read again and write the same bytes a second time; the records it validates must
 // survive the trip through a stored session; and a merge plan against the file's own records
 // must find everything already there. The same bytes, read as a stored series, must give what
-// the general JSON reader gives.
+// the strict JSON reader gives.
 
 #include "app/storage/SessionBackupDocument.h"
 #include "app/storage/SessionImportOutcome.h"
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <cmath>
 #include <cstddef>
@@ -57,12 +56,13 @@ void checkDateText(const QByteArray& bytes)
     require(SessionBackupDocument::encodeISO8601Date(*reread) == written);
 }
 
-// The series reader has a fast path for its own written form; it must agree with JSON.
+// The series reader has a fast path for its own written form; it must agree with the strict
+// JSON reader.
 void checkSeries(const QByteArray& bytes)
 {
     QList<SessionSample> expected;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    for (const QJsonValue& element : document.array()) {
+    const auto array = json::parseArray(bytes);
+    for (const QJsonValue& element : array.value_or(QJsonArray())) {
         auto sample = SessionSample::fromJson(element);
         if (!sample) {
             expected.clear();

@@ -1,5 +1,6 @@
 #include "app/engine/MacSessionManager.h"
 
+#include "app/foundation/Angles.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Rounding.h"
@@ -552,8 +553,8 @@ DetectionConfig MacSessionManager::detectionConfig(const AppSettings& settings)
         break;
     }
     return DetectionConfig{
-        .enterThreshold = enterDegrees * std::numbers::pi / 180.0,
-        .exitThreshold = std::round(exitDegrees) * std::numbers::pi / 180.0,
+        .enterThreshold = radiansFromDegrees(enterDegrees),
+        .exitThreshold = radiansFromDegrees(std::round(exitDegrees)),
         .warningDelay = static_cast<double>(seconds(settings.warningDelay)),
         .warningInterval = static_cast<double>(std::clamp<qint64>(settings.warningIntervalSeconds, 5, 15)),
         .recoveryDebounce = 1.0,

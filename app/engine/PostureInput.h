@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/foundation/Angles.h"
 #include "app/model/GravityVector.h"
 #include "app/model/PitchSample.h"
 #include "app/model/PostureContext.h"
@@ -55,9 +56,9 @@ public:
     static constexpr double contextLimit = std::numbers::pi / 3.0;
     // Movement is only judged over gaps up to this many seconds.
     static constexpr double longestMovementGap = 2.0;
-    static constexpr double reclinedExtraMargin = 6.0 * std::numbers::pi / 180.0;
-    static constexpr double adaptiveMarginStep = 2.0 * std::numbers::pi / 180.0;
-    static constexpr double adaptiveMarginCap = 8.0 * std::numbers::pi / 180.0;
+    static constexpr double reclinedExtraMargin = radiansFromDegrees(6.0);
+    static constexpr double adaptiveMarginStep = radiansFromDegrees(2.0);
+    static constexpr double adaptiveMarginCap = radiansFromDegrees(8.0);
 
     struct Input {
         // The head turned fast: the sample is not judged and accounts no time.

@@ -1,5 +1,6 @@
 #include "app/engine/SessionAccounting.h"
 
+#include "app/foundation/Angles.h"
 #include "app/foundation/Rounding.h"
 #include "app/model/NeckLoad.h"
 
@@ -72,8 +73,7 @@ void SessionAccounting::recordSeriesPoint()
     }
     m_series.append(SessionSample{
         .elapsed = monitored,
-        // Scaled in one step: delta * 180 alone overflows for a huge but finite delta.
-        .pitchDegrees = m_figures.currentPitchDelta * (180.0 / std::numbers::pi),
+        .pitchDegrees = degreesFromRadians(m_figures.currentPitchDelta),
         .neckLoadKg = m_figures.currentNeckLoadKg,
     });
     m_lastSeriesElapsed = monitored;

@@ -1,7 +1,10 @@
 #include "app/foundation/Json.h"
 
+#include "app/foundation/JsonReader.h"
+
 #include <QJsonDocument>
-#include <QJsonParseError>
+#include <QMetaType>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -14,15 +17,23 @@ Error error(const char* text)
     return Error{QString::fromUtf8(text)};
 }
 
-Result<QJsonDocument> parse(const QByteArray& bytes)
+Result<QJsonValue> parse(const QByteArray& bytes)
 {
-    QJsonParseError parseError{};
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return std::unexpected(Error{
-            QStringLiteral("invalid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString())});
+    const PaddedInput input(bytes);
+    ondemand::parser parser;
+    QJsonValue tree;
+    const auto read = readDocument(parser, input, [&tree](ondemand::value& root) -> Read<void> {
+        auto value = readTree(root);
+        if (!value) {
+            return std::unexpected(value.error());
+        }
+        tree = std::move(*value);
+        return {};
+    });
+    if (!read) {
+        return std::unexpected(error("invalid JSON"));
     }
-    return document;
+    return tree;
 }
 
 } // namespace
@@ -36,7 +47,7 @@ Result<QJsonObject> parseObject(const QByteArray& bytes)
     if (!document->isObject()) {
         return std::unexpected(error("expected a JSON object"));
     }
-    return document->object();
+    return document->toObject();
 }
 
 Result<QJsonArray> parseArray(const QByteArray& bytes)
@@ -48,7 +59,7 @@ Result<QJsonArray> parseArray(const QByteArray& bytes)
     if (!document->isArray()) {
         return std::unexpected(error("expected a JSON array"));
     }
-    return document->array();
+    return document->toArray();
 }
 
 QByteArray serialize(const QJsonObject& object)
@@ -72,20 +83,13 @@ std::optional<QJsonValue> field(const QJsonObject& object, QStringView key)
 
 Result<qint64> toInt64(const QJsonValue& value)
 {
-    if (!value.isDouble()) {
-        return std::unexpected(error("expected an integer"));
+    // The reader stores every whole number of the int64 range as an integer, judged from its
+    // literal; a double here is a fraction or out of range, however whole it may look after
+    // rounding (3.0000000000000001 reads as the double 3).
+    if (!value.isDouble() || value.toVariant().typeId() != QMetaType::LongLong) {
+        return std::unexpected(error("expected an integer in the 64-bit range"));
     }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number) {
-        return std::unexpected(error("expected an integer"));
-    }
-    // 2^63 is exactly representable; anything at or above it does not fit.
-    constexpr double limit = 9'223'372'036'854'775'808.0;
-    if (number < -limit || number >= limit) {
-        return std::unexpected(error("integer out of range"));
-    }
-    // Prefer the exact integer when the parser kept one (beyond 2^53 a double is inexact).
-    return value.toInteger(static_cast<qint64>(number));
+    return value.toInteger();
 }
 
 Result<int> toInt(const QJsonValue& value)

@@ -13,9 +13,10 @@
 #include <optional>
 #include <utility>
 
-// Strict decoding and encoding over QJsonDocument. QJsonDocument alone is too lenient for
-// stored and outside data: it turns non-finite doubles into null, reads "1.5" where an integer
-// is expected, and treats any value as a boolean.
+// Strict decoding and encoding of Qt JSON trees. Documents are parsed by the strict reader
+// (JsonReader.h), which refuses anything RFC 8259 does not allow and keeps whole numbers as
+// exact integers; the helpers below refuse non-finite doubles on encoding, fractions where an
+// integer is expected, and any value but true or false as a boolean.
 namespace stelvane::json {
 
 struct Error {
@@ -34,7 +35,10 @@ QByteArray serialize(const QJsonArray& array);
 // The value under key; a null counts as absent.
 std::optional<QJsonValue> field(const QJsonObject& object, QStringView key);
 
-// Integral and inside the int64 range; 3.0 passes, 3.5 and 1e19 do not.
+// A number whose literal is whole and inside the int64 range; 3.0, 1e3 and -0 pass, 3.5,
+// 9223372036854775808 and 1e19 do not. Parsed trees hold exactly such numbers as integers
+// (a fraction finer than a double, such as 3.0000000000000001, does not parse); a double built
+// in code counts when it is whole and at most 2^53, which Qt stores as an integer.
 Result<qint64> toInt64(const QJsonValue& value);
 // Integral and inside the int32 range.
 Result<int> toInt(const QJsonValue& value);

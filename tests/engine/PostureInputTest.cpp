@@ -97,6 +97,13 @@ struct ContextRow {
     double resolved;
 };
 
+TEST(PostureInputResolver, MarginsAreDegreesTimesPiOverOneHundredEighty)
+{
+    EXPECT_EQ(PostureInputResolver::reclinedExtraMargin, 0.10471975511965977);
+    EXPECT_EQ(PostureInputResolver::adaptiveMarginStep, 0.03490658503988659);
+    EXPECT_EQ(PostureInputResolver::adaptiveMarginCap, 0.13962634015954636);
+}
+
 TEST(PostureInputResolver, PicksTheNearerCalibrationWithinSixtyDegrees)
 {
     const ContextRow rows[] = {

@@ -334,6 +334,8 @@ TEST_F(SampleProcessingTest, SeriesGetsAPointEveryFiveMonitoredSeconds)
     for (qsizetype i = 0; i < series.size(); ++i) {
         EXPECT_EQ(series[i].elapsed, 5.0 * static_cast<double>(i));
     }
+    // Converted as radians × 180 ÷ π, in that order.
+    EXPECT_EQ(series.back().pitchDegrees, manager->currentPitchDelta() * 180.0 / std::numbers::pi);
     EXPECT_NEAR(series.back().pitchDegrees, 0.2 / degree, 1e-9);
     EXPECT_NEAR(series.back().neckLoadKg, estimatedNeckLoadKg(0.2), 1e-9);
 }

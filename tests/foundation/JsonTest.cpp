@@ -38,7 +38,13 @@ TEST(Json, IntegersMustBeIntegralAndInRange)
         {"exponent form", "1e3", 1000},
         {"fraction", "3.5", std::nullopt},
         {"smallest int64", "-9223372036854775808", std::numeric_limits<qint64>::min()},
-        {"2^63 rounds out of range", "9223372036854775807", std::nullopt},
+        {"largest int64", "9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"one above int64", "9223372036854775808", std::nullopt},
+        {"one below int64", "-9223372036854775809", std::nullopt},
+        {"largest int64 with a fraction part", "9223372036854775807.000", std::numeric_limits<qint64>::max()},
+        {"largest int64 by exponent", "92233720368547758070e-1", std::numeric_limits<qint64>::max()},
+        {"zero with a large exponent", "0.000e99999", 0},
+        {"negative zero", "-0", 0},
         {"above int64", "1e19", std::nullopt},
         {"below int64", "-1e19", std::nullopt},
         {"string", "\"3\"", std::nullopt},
@@ -52,8 +58,32 @@ TEST(Json, IntegersMustBeIntegralAndInRange)
             EXPECT_EQ(*result, *row.expected);
         }
     }
+    // A tree would keep these fractions as integers, so they do not parse at all.
+    EXPECT_FALSE(json::parseArray("[3.0000000000000001]").has_value());
+    EXPECT_FALSE(json::parseArray("[1e-99999999999999999999]").has_value());
     EXPECT_FALSE(json::toInt(parsedValue("2147483648")).has_value());
     EXPECT_EQ(json::toInt(parsedValue("-2147483648")).value(), std::numeric_limits<int>::min());
+}
+
+TEST(Json, NumbersAreReadCorrectlyRounded)
+{
+    struct Row {
+        const char* text;
+        double expected;
+    };
+    const Row rows[] = {
+        {"0.1", 0.1},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"9007199254740993", 9007199254740992.0},
+        {"9223372036854775807", 9223372036854775808.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(json::toDouble(parsedValue(row.text)).value(), row.expected);
+    }
 }
 
 TEST(Json, BooleansStringsAndNullsAreStrict)
