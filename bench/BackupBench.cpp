@@ -149,16 +149,16 @@ void exportBackup(benchmark::State& state)
 }
 BENCHMARK(exportBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Reading, decoding and merging the backup into the history it came from: all duplicates.
+// Reading the backup, decoding and planning it in one pass, and merging it into the history it
+// came from: all duplicates.
 void reimportIntoTheSameHistory(benchmark::State& state)
 {
     Fixture& fixture = Fixture::shared();
     OpenHistory open(fixture.storePath);
     resetPeakMemory();
     for (auto _ : state) {
-        const auto data = SessionBackupTransfer::readFile(fixture.backupPath);
-        const auto document = SessionBackupDocument::decode(data.value());
-        const auto outcome = SessionBackupTransfer::merge(open.history, document.value());
+        auto data = SessionBackupTransfer::readFile(fixture.backupPath);
+        const auto outcome = SessionBackupTransfer::importData(open.history, std::move(data.value()));
         if (!outcome || outcome->imported != 0 || outcome->duplicates != sessionCount || outcome->conflicts != 0) {
             state.SkipWithError("the backup did not match its history");
             return;
@@ -179,9 +179,8 @@ void importIntoAnEmptyHistory(benchmark::State& state)
         auto open = std::make_unique<OpenHistory>(folder.filePath(QStringLiteral("Stelvane.store")));
         state.ResumeTiming();
 
-        const auto data = SessionBackupTransfer::readFile(fixture.backupPath);
-        const auto document = SessionBackupDocument::decode(data.value());
-        const auto outcome = SessionBackupTransfer::merge(open->history, document.value());
+        auto data = SessionBackupTransfer::readFile(fixture.backupPath);
+        const auto outcome = SessionBackupTransfer::importData(open->history, std::move(data.value()));
         if (!outcome || outcome->imported != sessionCount) {
             state.SkipWithError("the backup was not restored");
             return;

@@ -1,5 +1,7 @@
 #include "app/storage/SessionBackupDocument.h"
 
+#include "app/foundation/JsonReader.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -128,122 +130,328 @@ std::optional<Date> parseDate(QStringView text)
     return Date{static_cast<double>(whole) + fraction};
 }
 
-// ---- Reading: the generic value, parsed once, is decoded into the typed document.
+// ---- Reading: one pass over the bytes; records are decoded as they are reached and handed
+// on, and no tree of the file is ever built.
 
-// Whole numbers as integers; 2.0 counts, 2.5, "2" and numbers beyond 64 bits do not.
-std::optional<qint64> integerOf(const QJsonValue& value)
+using json::Fault;
+using json::Read;
+namespace ondemand = json::ondemand;
+
+Read<void> mistyped()
 {
-    auto integer = json::toInt64(value);
-    return integer ? std::optional(*integer) : std::nullopt;
+    return std::unexpected(Fault::mistyped);
 }
 
-json::Result<Date> toBackupDate(const QJsonValue& value)
+QString textOf(std::string_view utf8)
 {
-    if (!value.isString()) {
-        return std::unexpected(json::Error{QStringLiteral("expected a date text")});
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A member that must be present: null counts as missing.
+Read<void> requireNotNull(ondemand::value& value)
+{
+    const auto isNull = json::readNull(value);
+    if (!isNull) {
+        return std::unexpected(isNull.error());
     }
-    return SessionBackupDocument::decodeISO8601Date(value.toString());
+    return *isNull ? mistyped() : Read<void>();
 }
 
-json::Result<QUuid> toUuid(const QJsonValue& value)
+template <class T>
+Read<void> store(Read<T> read, T& target)
 {
+    if (!read) {
+        return std::unexpected(read.error());
+    }
+    target = std::move(*read);
+    return {};
+}
+
+Read<void> readNumber(ondemand::value& value, double& target)
+{
+    return store(json::readDouble(value), target);
+}
+
+Read<void> readInteger(ondemand::value& value, qint64& target)
+{
+    return store(json::readInt64(value), target);
+}
+
+Read<void> readText(ondemand::value& value, QString& target)
+{
+    const auto text = json::readString(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    target = textOf(*text);
+    return {};
+}
+
+Read<void> readDate(ondemand::value& value, Date& target)
+{
+    const auto text = json::readString(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    const auto date = SessionBackupDocument::decodeISO8601Date(textOf(*text));
+    if (!date) {
+        return mistyped();
+    }
+    target = *date;
+    return {};
+}
+
+Read<void> readUuid(ondemand::value& value, QUuid& target)
+{
+    const auto text = json::readString(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
     // Only the 36-character hyphenated form; QUuid alone would also take braces.
-    const QString text = value.toString();
-    const auto isHex = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-    };
-    bool canonical = value.isString() && text.size() == 36;
-    for (qsizetype i = 0; canonical && i < text.size(); ++i) {
-        canonical = (i == 8 || i == 13 || i == 18 || i == 23) ? text[i] == u'-' : isHex(text[i]);
+    const auto isHex
+        = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    bool canonical = text->size() == 36;
+    for (std::size_t i = 0; canonical && i < text->size(); ++i) {
+        canonical = (i == 8 || i == 13 || i == 18 || i == 23) ? (*text)[i] == '-' : isHex((*text)[i]);
     }
     if (!canonical) {
-        return std::unexpected(json::Error{QStringLiteral("expected a UUID")});
+        return mistyped();
     }
-    return QUuid::fromString(text);
+    target = QUuid::fromString(QLatin1StringView(text->data(), static_cast<qsizetype>(text->size())));
+    return {};
 }
 
-json::Result<QList<SessionSample>> toSamples(const QJsonValue& value)
+// Turns a mistyped read into `ok` = false, so the caller can go on with the document; only
+// text that is not JSON stops the reading.
+Read<void> noting(Read<void> read, bool& ok)
 {
-    if (!value.isArray()) {
-        return std::unexpected(json::Error{QStringLiteral("expected an array")});
+    ok = read.has_value();
+    if (!read && read.error() == Fault::mistyped) {
+        return {};
     }
-    const QJsonArray array = value.toArray();
-    QList<SessionSample> samples;
-    samples.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        auto sample = SessionSample::fromJson(element);
-        if (!sample) {
-            return std::unexpected(sample.error());
+    return read;
+}
+
+// Reads the members of an object whose keys are listed in `keys`: each known key goes to
+// `member` with its index, every other one is read and dropped. Mistyped when a known key is
+// missing, null or fails to decode; of two equal keys the later one counts.
+template <std::size_t N, class Member>
+Read<void> readKnownMembers(ondemand::value& value, const std::array<std::string_view, N>& keys, Member&& member)
+{
+    std::array<bool, N> decoded{};
+    auto read = json::forEachMember(value, [&](std::string_view key, ondemand::value& memberValue) -> Read<void> {
+        const auto known = std::find(keys.begin(), keys.end(), key);
+        if (known == keys.end()) {
+            return json::skip(memberValue);
         }
-        samples.append(*sample);
-    }
-    return samples;
-}
-
-std::optional<SessionBackupRecord> recordFrom(const QJsonValue& value)
-{
-    if (!value.isObject()) {
-        return std::nullopt;
-    }
-    const QJsonObject object = value.toObject();
-    SessionBackupRecord record;
-    json::ObjectReader reader(object);
-    reader.required(u"id", record.id, toUuid);
-    reader.required(u"startDate", record.startDate, toBackupDate);
-    reader.required(u"endDate", record.endDate, toBackupDate);
-    reader.required(u"goodPostureDuration", record.goodPostureDuration, json::toDouble);
-    reader.required(u"poorPostureDuration", record.poorPostureDuration, json::toDouble);
-    reader.required(u"warningCount", record.warningCount, json::toInt64);
-    reader.required(u"longestGoodStreak", record.longestGoodStreak, json::toDouble);
-    reader.required(u"longestPoorStreak", record.longestPoorStreak, json::toDouble);
-    reader.required(u"averagePitchDelta", record.averagePitchDelta, json::toDouble);
-    reader.required(u"sensitivityRaw", record.sensitivityRaw, json::toString);
-    reader.required(u"averageNeckLoadKg", record.averageNeckLoadKg, json::toDouble);
-    reader.required(u"samples", record.samples, toSamples);
-    reader.required(u"breaksTaken", record.breaksTaken, json::toInt64);
-    if (reader.error()) {
-        return std::nullopt;
-    }
-    return record;
-}
-
-std::optional<SessionBackupDocument> documentFrom(const QJsonObject& object)
-{
-    SessionBackupDocument document;
-    json::ObjectReader reader(object);
-    reader.required(u"format", document.format, json::toString);
-    reader.required(u"schemaVersion", document.schemaVersion, json::toInt64);
-    reader.required(u"exportedAt", document.exportedAt, toBackupDate);
-    std::optional<QString> appVersion;
-    reader.optional(u"appVersion", appVersion, [](const QJsonValue& value) -> json::Result<std::optional<QString>> {
-        auto text = json::toString(value);
-        if (!text) {
-            return std::unexpected(text.error());
+        const auto index = static_cast<std::size_t>(known - keys.begin());
+        auto memberRead = requireNotNull(memberValue);
+        if (memberRead) {
+            memberRead = member(index, memberValue);
         }
-        return std::optional(*text);
+        return noting(memberRead, decoded[index]);
     });
-    QJsonArray sessions;
-    reader.required(u"sessions", sessions, [](const QJsonValue& value) -> json::Result<QJsonArray> {
-        if (!value.isArray()) {
-            return std::unexpected(json::Error{QStringLiteral("expected an array")});
-        }
-        return value.toArray();
-    });
-    if (reader.error()) {
-        return std::nullopt;
+    if (!read) {
+        return read;
     }
-    document.appVersion = std::move(appVersion);
-    document.sessions.reserve(sessions.size());
-    for (const QJsonValue& element : sessions) {
-        auto record = recordFrom(element);
-        if (!record) {
-            return std::nullopt;
-        }
-        document.sessions.append(std::move(*record));
+    if (std::find(decoded.begin(), decoded.end(), false) != decoded.end()) {
+        return mistyped();
     }
-    return document;
+    return {};
 }
+
+constexpr std::array<std::string_view, 3> sampleKeys{"elapsed", "pitchDegrees", "neckLoadKg"};
+
+Read<void> readSamples(ondemand::value& value, QList<SessionSample>& samples)
+{
+    samples.clear();
+    return json::forEachElement(value, [&samples](ondemand::value& element) -> Read<void> {
+        SessionSample sample;
+        auto read = readKnownMembers(element, sampleKeys, [&sample](std::size_t index, ondemand::value& number) {
+            double* const targets[] = {&sample.elapsed, &sample.pitchDegrees, &sample.neckLoadKg};
+            return readNumber(number, *targets[index]);
+        });
+        if (read) {
+            samples.append(sample);
+        }
+        return read;
+    });
+}
+
+constexpr std::array<std::string_view, 13> recordKeys{"id", "startDate", "endDate", "goodPostureDuration",
+    "poorPostureDuration", "warningCount", "longestGoodStreak", "longestPoorStreak", "averagePitchDelta",
+    "sensitivityRaw", "averageNeckLoadKg", "samples", "breaksTaken"};
+
+Read<void> readRecord(ondemand::value& value, SessionBackupRecord& record)
+{
+    return readKnownMembers(value, recordKeys, [&record](std::size_t index, ondemand::value& member) -> Read<void> {
+        switch (index) {
+        case 0:
+            return readUuid(member, record.id);
+        case 1:
+            return readDate(member, record.startDate);
+        case 2:
+            return readDate(member, record.endDate);
+        case 3:
+            return readNumber(member, record.goodPostureDuration);
+        case 4:
+            return readNumber(member, record.poorPostureDuration);
+        case 5:
+            return readInteger(member, record.warningCount);
+        case 6:
+            return readNumber(member, record.longestGoodStreak);
+        case 7:
+            return readNumber(member, record.longestPoorStreak);
+        case 8:
+            return readNumber(member, record.averagePitchDelta);
+        case 9:
+            return readText(member, record.sensitivityRaw);
+        case 10:
+            return readNumber(member, record.averageNeckLoadKg);
+        case 11:
+            return readSamples(member, record.samples);
+        default:
+            return readInteger(member, record.breaksTaken);
+        }
+    });
+}
+
+// Where decoded records go: a list for decode, a planner for decodeAndPlan. `restart` drops
+// what came before when a second "sessions" member replaces the first.
+template <class Sink>
+concept RecordSink = requires(Sink sink, SessionBackupRecord record) {
+    sink.restart();
+    sink.add(std::move(record));
+};
+
+// What decode checks, in its order, over one pass: the bytes must be JSON, then an object,
+// then carry the format and a supported schema version, then decode as a whole.
+template <RecordSink Sink>
+std::expected<SessionBackupDocument, SessionBackupError> readBackup(
+    const QByteArray& data, qint64 sizeLimit, Sink& sink)
+{
+    if (data.size() > sizeLimit) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
+    SessionBackupDocument header;
+    bool isObject = false;
+    bool isBackup = false;
+    std::optional<qint64> version;
+    bool hasExportDate = false;
+    bool hasAppVersion = true; // optional
+    bool hasSessions = false;
+    qsizetype recordCount = 0;
+
+    // Each member sets its own outcome, so of two equal keys the later one counts.
+    const auto member = [&](std::string_view key, ondemand::value& value) -> Read<void> {
+        if (key == "format") {
+            const auto text = json::readString(value);
+            isBackup = text
+                && *text
+                    == std::string_view(SessionBackupDocument::formatIdentifier.data(),
+                        static_cast<std::size_t>(SessionBackupDocument::formatIdentifier.size()));
+            return !text && text.error() == Fault::notJson ? Read<void>(std::unexpected(Fault::notJson)) : Read<void>();
+        }
+        if (key == "schemaVersion") {
+            const auto integer = json::readInt64(value);
+            version = integer ? std::optional(*integer) : std::nullopt;
+            return !integer && integer.error() == Fault::notJson ? Read<void>(std::unexpected(Fault::notJson))
+                                                                 : Read<void>();
+        }
+        if (key == "exportedAt") {
+            auto read = requireNotNull(value);
+            if (read) {
+                read = readDate(value, header.exportedAt);
+            }
+            return noting(read, hasExportDate);
+        }
+        if (key == "appVersion") {
+            header.appVersion.reset();
+            const auto isNull = json::readNull(value);
+            if (!isNull || *isNull) {
+                hasAppVersion = isNull.has_value();
+                return isNull ? Read<void>() : Read<void>(std::unexpected(isNull.error()));
+            }
+            QString text;
+            const auto read = noting(readText(value, text), hasAppVersion);
+            if (hasAppVersion) {
+                header.appVersion = std::move(text);
+            }
+            return read;
+        }
+        if (key != "sessions") {
+            return json::skip(value);
+        }
+        recordCount = 0;
+        sink.restart();
+        auto read = requireNotNull(value);
+        if (read) {
+            bool recordsDecode = true;
+            read = json::forEachElement(value, [&](ondemand::value& element) -> Read<void> {
+                if (!recordsDecode) {
+                    return json::skip(element);
+                }
+                SessionBackupRecord record;
+                const auto decoded = noting(readRecord(element, record), recordsDecode);
+                if (recordsDecode) {
+                    ++recordCount;
+                    sink.add(std::move(record));
+                }
+                return decoded;
+            });
+            if (read && !recordsDecode) {
+                read = mistyped();
+            }
+        }
+        return noting(read, hasSessions);
+    };
+
+    const json::PaddedInput input(data);
+    ondemand::parser parser;
+    const auto read = json::readDocument(parser, input, [&](ondemand::value& root) -> Read<void> {
+        ondemand::json_type type{};
+        isObject = root.type().get(type) == simdjson::SUCCESS && type == ondemand::json_type::object;
+        return json::forEachMember(root, member);
+    });
+    if (!read && read.error() == Fault::notJson) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
+    if (!isObject) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
+    if (!isBackup) {
+        return std::unexpected(SessionBackupError::notABackup());
+    }
+    if (!version || *version < 1) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
+    if (*version > SessionBackupDocument::currentSchemaVersion) {
+        return std::unexpected(
+            SessionBackupError::unsupportedSchemaVersion(*version, SessionBackupDocument::currentSchemaVersion));
+    }
+    // Versions 1 and 2 read the same way.
+    if (!hasExportDate || !hasAppVersion || !hasSessions) {
+        return std::unexpected(SessionBackupError::malformedFile());
+    }
+    if (recordCount == 0) {
+        return std::unexpected(SessionBackupError::noSessions());
+    }
+    header.schemaVersion = *version;
+    return header;
+}
+
+struct RecordList {
+    QList<SessionBackupRecord>& records;
+    void restart() { records.clear(); }
+    void add(SessionBackupRecord record) { records.append(std::move(record)); }
+};
+
+struct RecordPlanner {
+    const QHash<QUuid, SessionBackupRecord>& existing;
+    SessionImportOutcome::Planner planner{existing};
+    void restart() { planner = SessionImportOutcome::Planner(existing); }
+    void add(SessionBackupRecord record) { planner.add(std::move(record)); }
+};
 
 // ---- Writing: pretty-printed by hand, keys in sorted order, two spaces per level.
 
@@ -479,33 +687,23 @@ std::optional<QByteArray> SessionBackupDocument::encodeISO8601Date(Date date)
 std::expected<SessionBackupDocument, SessionBackupError> SessionBackupDocument::decode(
     const QByteArray& data, qint64 sizeLimit)
 {
-    if (data.size() > sizeLimit) {
-        return std::unexpected(SessionBackupError::malformedFile());
+    QList<SessionBackupRecord> records;
+    RecordList sink{records};
+    auto document = readBackup(data, sizeLimit, sink);
+    if (document) {
+        document->sessions = std::move(records);
     }
-    const auto object = json::parseObject(data);
-    if (!object) {
-        return std::unexpected(SessionBackupError::malformedFile());
+    return document;
+}
+
+std::expected<SessionImportOutcome::Plan, SessionBackupError> SessionBackupDocument::decodeAndPlan(
+    const QByteArray& data, const QHash<QUuid, SessionBackupRecord>& existing, qint64 sizeLimit)
+{
+    RecordPlanner sink{existing};
+    if (auto document = readBackup(data, sizeLimit, sink); !document) {
+        return std::unexpected(document.error());
     }
-    const QJsonValue format = object->value(u"format");
-    if (!format.isString() || format.toString() != formatIdentifier) {
-        return std::unexpected(SessionBackupError::notABackup());
-    }
-    const auto version = integerOf(object->value(u"schemaVersion"));
-    if (!version || *version < 1) {
-        return std::unexpected(SessionBackupError::malformedFile());
-    }
-    if (*version > currentSchemaVersion) {
-        return std::unexpected(SessionBackupError::unsupportedSchemaVersion(*version, currentSchemaVersion));
-    }
-    // Versions 1 and 2 read the same way.
-    auto document = documentFrom(*object);
-    if (!document) {
-        return std::unexpected(SessionBackupError::malformedFile());
-    }
-    if (document->sessions.isEmpty()) {
-        return std::unexpected(SessionBackupError::noSessions());
-    }
-    return std::move(*document);
+    return std::move(sink.planner).finish();
 }
 
 std::expected<QByteArray, SessionBackupError> SessionBackupDocument::encode(qint64 sizeLimit) const

@@ -4,8 +4,10 @@
 #include "app/foundation/Json.h"
 #include "app/storage/SessionBackupError.h"
 #include "app/storage/SessionBackupRecord.h"
+#include "app/storage/SessionImportOutcome.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLatin1String>
 #include <QList>
 #include <QString>
@@ -31,9 +33,14 @@ struct SessionBackupDocument {
     QList<SessionBackupRecord> sessions;
 
     // Accepts a file only as a whole: the bytes are checked against the size limit before
-    // parsing, parsed once, and every record must decode. Records are not validated here.
+    // parsing, read in one pass, and every record must decode. Records are not validated here.
     static std::expected<SessionBackupDocument, SessionBackupError> decode(
         const QByteArray& data, qint64 sizeLimit = maximumFileSize);
+    // decode and SessionImportOutcome::plan in the same pass, keeping only the records to
+    // insert: the same errors as decode, and the same plan as planning its records against
+    // `existing`. Touches nothing but its arguments, so it may run on a worker thread.
+    static std::expected<SessionImportOutcome::Plan, SessionBackupError> decodeAndPlan(
+        const QByteArray& data, const QHash<QUuid, SessionBackupRecord>& existing, qint64 sizeLimit = maximumFileSize);
 
     // Pretty-printed UTF-8 JSON with sorted keys. A number that is not finite, a date outside
     // the years 0 to 9999, or a result larger than `sizeLimit` fails with writeFailed; writing

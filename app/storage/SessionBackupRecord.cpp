@@ -118,34 +118,35 @@ std::optional<QString> SessionBackupRecord::timelineProblem() const
     return std::nullopt;
 }
 
+std::optional<QString> SessionBackupRecord::problem() const
+{
+    if (auto timing = timingProblem()) {
+        return timing;
+    }
+    if (warningCount < 0) {
+        return reason("has a negative nudge count");
+    }
+    if (breaksTaken < 0) {
+        return reason("has a negative break count");
+    }
+    if (!std::isfinite(averagePitchDelta)) {
+        return reason("has an unreadable average tilt");
+    }
+    if (!isPlausibleLoad(averageNeckLoadKg)) {
+        return reason("has an impossible average neck load");
+    }
+    if (!fromRaw<SensitivityLevel>(sensitivityRaw)) {
+        return reason("uses a sensitivity setting this version doesn't recognize");
+    }
+    return timelineProblem();
+}
+
 SessionBackupRecord::Validation SessionBackupRecord::validate(const QList<SessionBackupRecord>& records)
 {
-    const auto problemOf = [](const SessionBackupRecord& record) -> std::optional<QString> {
-        if (auto timing = record.timingProblem()) {
-            return timing;
-        }
-        if (record.warningCount < 0) {
-            return reason("has a negative nudge count");
-        }
-        if (record.breaksTaken < 0) {
-            return reason("has a negative break count");
-        }
-        if (!std::isfinite(record.averagePitchDelta)) {
-            return reason("has an unreadable average tilt");
-        }
-        if (!isPlausibleLoad(record.averageNeckLoadKg)) {
-            return reason("has an impossible average neck load");
-        }
-        if (!fromRaw<SensitivityLevel>(record.sensitivityRaw)) {
-            return reason("uses a sensitivity setting this version doesn't recognize");
-        }
-        return record.timelineProblem();
-    };
-
     Validation result;
     result.valid.reserve(records.size());
     for (qsizetype index = 0; index < records.size(); ++index) {
-        if (auto problem = problemOf(records[index])) {
+        if (auto problem = records[index].problem()) {
             result.issues.append(SessionBackupIssue{index, std::move(*problem)});
         } else {
             result.valid.append(records[index]);

@@ -43,6 +43,8 @@ struct SessionBackupRecord {
     };
     // Checks every record; the first rule a record breaks is its issue, and it is left out.
     static Validation validate(const QList<SessionBackupRecord>& records);
+    // The reason of the first rule this record breaks, if any.
+    std::optional<QString> problem() const;
     // What is wrong with the dates, durations and streaks, if anything.
     std::optional<QString> timingProblem() const;
     // What is wrong with the recorded points, if anything.

@@ -1,5 +1,6 @@
 #include "app/storage/SessionBackupTransfer.h"
 
+#include "app/foundation/JsonReader.h"
 #include "app/storage/HistoryStore.h"
 
 #include <QFile>
@@ -21,10 +22,11 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
     }
     const qint64 wanted = sizeLimit + 1;
     // The reported size is only a hint (it may change while reading, or be 0 for a pipe);
-    // the buffer grows with what actually arrives, up to the limit.
+    // the buffer grows with what actually arrives, up to the limit. The spare bytes at the end
+    // let the JSON reader use the buffer as it is instead of copying it.
     constexpr qint64 chunk = 1 << 20;
     QByteArray data;
-    data.reserve(std::clamp(file.size(), qint64{0}, wanted));
+    data.reserve(std::clamp(file.size(), qint64{0}, wanted) + json::PaddedInput::padding);
     while (data.size() < wanted) {
         const qint64 step = std::min(chunk, wanted - data.size());
         const qsizetype before = data.size();
@@ -66,8 +68,8 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupD
     return document.encode(sizeLimit);
 }
 
-std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::merge(
-    HistoryStore& history, const SessionBackupDocument& document)
+std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> SessionBackupTransfer::existingRecords(
+    HistoryStore& history)
 {
     // What is stored is read here rather than trusted from a screen's list. A history that
     // cannot be read must not look empty: every backed-up session would go in a second time.
@@ -80,12 +82,18 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::m
     for (const PostureSession& session : *stored) {
         existing.insert(session.id, SessionBackupRecord::fromSession(session));
     }
+    return existing;
+}
 
-    const auto plan = SessionImportOutcome::plan(document.sessions, existing);
+std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::apply(
+    HistoryStore& history, SessionImportOutcome::Plan plan)
+{
     QList<PostureSession> newSessions;
     newSessions.reserve(plan.toInsert.size());
-    for (const SessionBackupRecord& record : plan.toInsert) {
+    for (SessionBackupRecord& record : plan.toInsert) {
         newSessions.append(record.makeSession());
+        // The points now live in the encoded series; the decoded copy can go.
+        record.samples = {};
     }
     if (auto inserted = history.insertSessions(newSessions); !inserted) {
         return std::unexpected(SessionBackupError::saveFailed(inserted.error().message));
@@ -94,8 +102,40 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::m
         .imported = newSessions.size(),
         .duplicates = plan.duplicates,
         .conflicts = plan.conflicts,
-        .issues = plan.issues,
+        .issues = std::move(plan.issues),
     };
+}
+
+std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::merge(
+    HistoryStore& history, const SessionBackupDocument& document)
+{
+    auto existing = existingRecords(history);
+    if (!existing) {
+        return std::unexpected(existing.error());
+    }
+    return apply(history, SessionImportOutcome::plan(document.sessions, *existing));
+}
+
+std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::importData(
+    HistoryStore& history, QByteArray data)
+{
+    auto existing = existingRecords(history);
+    if (!existing) {
+        // A file that does not read is reported as such first, as when it is decoded alone.
+        const QHash<QUuid, SessionBackupRecord> none;
+        if (auto checked = SessionBackupDocument::decodeAndPlan(data, none); !checked) {
+            return std::unexpected(checked.error());
+        }
+        return std::unexpected(existing.error());
+    }
+    auto plan = SessionBackupDocument::decodeAndPlan(data, *existing);
+    // The file is not needed for the insert; a large one should not stay resident during it.
+    data = QByteArray();
+    existing->clear();
+    if (!plan) {
+        return std::unexpected(plan.error());
+    }
+    return apply(history, std::move(*plan));
 }
 
 } // namespace stelvane

@@ -7,6 +7,7 @@
 #include "app/storage/SessionImportOutcome.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,8 +36,19 @@ public:
         Date exportedAt, const std::optional<QString>& appVersion,
         qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
 
-    // Adds the document's new sessions to the history in one batch; nothing stored is changed.
-    // When the batch cannot be saved nothing is inserted and the result is saveFailed.
+    // An import in three steps, so that the middle one can run on a worker thread:
+    // existingRecords reads the history (main thread), SessionBackupDocument::decodeAndPlan
+    // reads the file's bytes against it (any thread), and apply inserts the planned sessions in
+    // one batch (main thread). Nothing stored is ever changed. A history that cannot be read,
+    // or a batch that cannot be saved, fails with saveFailed; nothing is inserted then.
+    static std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> existingRecords(HistoryStore& history);
+    static std::expected<SessionImportOutcome, SessionBackupError> apply(
+        HistoryStore& history, SessionImportOutcome::Plan plan);
+
+    // The three steps in a row on the calling thread, for a backup already read into memory;
+    // the bytes are let go once they are planned.
+    static std::expected<SessionImportOutcome, SessionBackupError> importData(HistoryStore& history, QByteArray data);
+    // The same for a decoded document.
     static std::expected<SessionImportOutcome, SessionBackupError> merge(
         HistoryStore& history, const SessionBackupDocument& document);
 };

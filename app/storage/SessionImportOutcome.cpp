@@ -23,37 +23,48 @@ void alignDate(Date& existing, Date incoming)
 
 } // namespace
 
+SessionImportOutcome::Planner::Planner(const QHash<QUuid, SessionBackupRecord>& existing)
+    : m_existing(&existing)
+{
+    m_seen.reserve(existing.size());
+    for (auto it = existing.keyBegin(); it != existing.keyEnd(); ++it) {
+        m_seen.insert(*it);
+    }
+}
+
+void SessionImportOutcome::Planner::add(SessionBackupRecord record)
+{
+    const qsizetype index = m_nextIndex++;
+    if (auto problem = record.problem()) {
+        m_plan.issues.append(SessionBackupIssue{index, std::move(*problem)});
+        return;
+    }
+    if (!m_seen.contains(record.id)) {
+        m_seen.insert(record.id);
+        m_plan.toInsert.append(std::move(record));
+        return;
+    }
+    ++m_plan.duplicates;
+    const auto stored = m_existing->constFind(record.id);
+    if (stored == m_existing->constEnd()) {
+        return; // a repeat within the file is never a conflict
+    }
+    SessionBackupRecord copy = *stored;
+    alignDate(copy.startDate, record.startDate);
+    alignDate(copy.endDate, record.endDate);
+    if (copy != record) {
+        ++m_plan.conflicts;
+    }
+}
+
 SessionImportOutcome::Plan SessionImportOutcome::plan(
     const QList<SessionBackupRecord>& records, const QHash<QUuid, SessionBackupRecord>& existing)
 {
-    auto validation = SessionBackupRecord::validate(records);
-    Plan result;
-    result.issues = std::move(validation.issues);
-
-    QSet<QUuid> seen;
-    seen.reserve(existing.size() + validation.valid.size());
-    for (auto it = existing.keyBegin(); it != existing.keyEnd(); ++it) {
-        seen.insert(*it);
+    Planner planner(existing);
+    for (const SessionBackupRecord& record : records) {
+        planner.add(record);
     }
-    for (const SessionBackupRecord& record : validation.valid) {
-        if (!seen.contains(record.id)) {
-            seen.insert(record.id);
-            result.toInsert.append(record);
-            continue;
-        }
-        ++result.duplicates;
-        const auto stored = existing.constFind(record.id);
-        if (stored == existing.constEnd()) {
-            continue; // a repeat within the file is never a conflict
-        }
-        SessionBackupRecord copy = *stored;
-        alignDate(copy.startDate, record.startDate);
-        alignDate(copy.endDate, record.endDate);
-        if (copy != record) {
-            ++result.conflicts;
-        }
-    }
-    return result;
+    return std::move(planner).finish();
 }
 
 QString SessionImportOutcome::issueList(const QList<SessionBackupIssue>& issues)

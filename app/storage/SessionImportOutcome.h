@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -31,6 +32,21 @@ struct SessionImportOutcome {
     // in the file, is a duplicate and is never inserted; against the history's copy it is a
     // conflict when any field differs, dates within 0.002 s counting as equal.
     static Plan plan(const QList<SessionBackupRecord>& records, const QHash<QUuid, SessionBackupRecord>& existing);
+
+    // The same plan built one record at a time, in file order, so a reader can plan while it
+    // reads and keep only the records to insert. `existing` must outlive the planner.
+    class Planner {
+    public:
+        explicit Planner(const QHash<QUuid, SessionBackupRecord>& existing);
+        void add(SessionBackupRecord record);
+        Plan finish() && { return std::move(m_plan); }
+
+    private:
+        const QHash<QUuid, SessionBackupRecord>* m_existing;
+        QSet<QUuid> m_seen;
+        Plan m_plan;
+        qsizetype m_nextIndex = 0;
+    };
 
     // The text shown after an import; paragraphs separated by a blank line.
     static QString message(const SessionImportOutcome& outcome);

@@ -5,6 +5,7 @@
 #include "app/model/SessionSample.h"
 #include "app/storage/AccountProfile.h"
 #include "app/storage/SessionBackupDocument.h"
+#include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/SettingsStore.h"
 #include "shared/SharedSnapshotStore.h"
 #include "tests/storage/BackupTestSupport.h"
@@ -66,6 +67,7 @@ struct Reader {
 
 std::vector<Reader> everyReader()
 {
+    const QHash<QUuid, SessionBackupRecord> noHistory;
     return {
         {"settings", [](const QByteArray& extra) { return R"({"reminderHour": 7, "extra": )" + extra + "}"; },
             [](const QByteArray& document) {
@@ -81,6 +83,12 @@ std::vector<Reader> everyReader()
                 const auto decoded = SessionBackupDocument::decode(document);
                 EXPECT_TRUE(decoded || decoded.error() == SessionBackupError::malformedFile());
                 return decoded.has_value();
+            }},
+        {"backup plan", [](const QByteArray& extra) { return backupWith(extra); },
+            [noHistory](const QByteArray& document) {
+                const auto plan = SessionBackupDocument::decodeAndPlan(document, noHistory);
+                EXPECT_TRUE(plan || plan.error() == SessionBackupError::malformedFile());
+                return plan.has_value() && plan->toInsert.size() == 1;
             }},
         {"series",
             [](const QByteArray& extra) {
@@ -225,6 +233,66 @@ TEST(StrictJson, TheLargestIntegerSurvivesASettingsAndABackupRoundTrip)
     const auto bytes = document.encode().value();
     EXPECT_TRUE(bytes.contains("\"warningCount\": 9223372036854775807"));
     EXPECT_EQ(SessionBackupDocument::decode(bytes).value(), document);
+    const QHash<QUuid, SessionBackupRecord> noHistory;
+    EXPECT_EQ(SessionBackupDocument::decodeAndPlan(bytes, noHistory).value().toInsert, document.sessions);
+}
+
+} // namespace
+} // namespace stelvane
+
+namespace stelvane {
+namespace {
+
+// The one-pass import must answer exactly as decoding the whole file and planning its records:
+// the same error, in the same order of checks whatever the key order, or the same plan.
+TEST(StrictJson, DecodeAndPlanAgreesWithDecodeThenPlan)
+{
+    const QByteArray record = backupWith(QByteArray());
+    const qsizetype sessionsAt = record.indexOf("\"sessions\"");
+    const QByteArray sessionsMember = record.mid(sessionsAt, record.size() - sessionsAt - 1);
+    const QByteArray badRecord = R"("sessions": [{"id": "x"}])";
+    const QByteArray documents[] = {
+        test::backupFixture("mixed-records.stelvanebackup"),
+        test::backupFixture("two-sessions.stelvanebackup"),
+        test::backupFixture("version-1.stelvanebackup"),
+        test::backupFixture("newer-schema.stelvanebackup"),
+        record,
+        // Records before the header: a wrong format still wins over a broken record.
+        "{" + badRecord + R"(, "format": "other", "schemaVersion": 2, "exportedAt": "2025-03-14T09:26:53Z"})",
+        "{" + badRecord + R"(, "format": "global.orrowin.stelvane.session-backup", "schemaVersion": 3})",
+        "{" + badRecord + R"(, "format": "global.orrowin.stelvane.session-backup", "schemaVersion": 2,
+            "exportedAt": "2025-03-14T09:26:53Z"})",
+        // Of two equal keys the later one counts.
+        "{" + badRecord + ", " + sessionsMember.mid(sessionsMember.indexOf("\"sessions\"")) + R"(,
+            "format": "global.orrowin.stelvane.session-backup", "schemaVersion": 2,
+            "exportedAt": "2025-03-14T09:26:53Z"})",
+        "{" + sessionsMember + R"(, "sessions": [], "format": "global.orrowin.stelvane.session-backup",
+            "schemaVersion": 2, "exportedAt": "2025-03-14T09:26:53Z"})",
+        R"({"format": "global.orrowin.stelvane.session-backup", "schemaVersion": 2.0,
+            "exportedAt": "2025-03-14T09:26:53Z", "appVersion": null, "sessions": []})",
+    };
+    for (const QByteArray& bytes : documents) {
+        SCOPED_TRACE(bytes.left(120).toStdString());
+        const auto decoded = SessionBackupDocument::decode(bytes);
+        // Against a history holding the first record of the file, changed, and nothing else.
+        QHash<QUuid, SessionBackupRecord> existing;
+        if (decoded && !decoded->sessions.isEmpty()) {
+            SessionBackupRecord stored = decoded->sessions.front();
+            stored.breaksTaken += 1;
+            existing.insert(stored.id, stored);
+        }
+        const auto planned = SessionBackupDocument::decodeAndPlan(bytes, existing);
+        ASSERT_EQ(planned.has_value(), decoded.has_value());
+        if (!decoded) {
+            EXPECT_EQ(planned.error(), decoded.error());
+            continue;
+        }
+        const auto expected = SessionImportOutcome::plan(decoded->sessions, existing);
+        EXPECT_EQ(planned->toInsert, expected.toInsert);
+        EXPECT_EQ(planned->duplicates, expected.duplicates);
+        EXPECT_EQ(planned->conflicts, expected.conflicts);
+        EXPECT_EQ(planned->issues, expected.issues);
+    }
 }
 
 } // namespace
