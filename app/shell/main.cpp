@@ -1,5 +1,5 @@
 #include "app/foundation/Logging.h"
-#include "app/shell/MainWindow.h"
+#include "app/shell/ApplicationShell.h"
 #include "app/shell/TerminationSignals.h"
 
 #include <QApplication>
@@ -25,9 +25,9 @@ int main(int argc, char* argv[])
         QApplication::quit();
     });
 
-    stelvane::MainWindow window;
-    QObject::connect(&window, &stelvane::MainWindow::quitRequested, &app, &QApplication::quit);
-    window.show();
+    // Taken now: a relaunch after an update must start the program at this path.
+    stelvane::ApplicationShell shell(QCoreApplication::applicationFilePath());
+    shell.start();
     QMetaObject::invokeMethod(&app, [] { qCInfo(stelvane::lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
 
     return QApplication::exec();
