@@ -34,10 +34,11 @@ void QtPlatformApp::setActivationPolicy(ActivationPolicy policy)
         return;
     }
     m_policy = policy;
+    // Shown again from the back, so the frontmost window ends up in front again.
     const auto windows = m_windows;
-    for (const QPointer<QWidget>& window : windows) {
-        if (window) {
-            applyPolicy(*window);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (*it) {
+            applyPolicy(**it);
         }
     }
 }
@@ -113,12 +114,9 @@ bool QtPlatformApp::hasTrayHost() const
 
 void QtPlatformApp::setPalette(const std::optional<QPalette>& palette)
 {
-    // A palette with no roles set resolves entirely against the theme's: the platform's own.
-    QPalette installed = palette.value_or(QPalette());
-    if (!palette) {
-        installed.setResolveMask(0);
-    }
-    QApplication::setPalette(installed);
+    // A default palette has no roles set, so Qt resolves it entirely against the theme's: the
+    // platform's own palette comes back.
+    QApplication::setPalette(palette.value_or(QPalette()));
 }
 
 void QtPlatformApp::quit()

@@ -67,6 +67,16 @@ TEST(QtPlatformApp, ActivationRaisesTheWindowShownMostRecently)
     app.activate();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&second));
     EXPECT_TRUE(app.isActive());
+
+    // Changing the policy shows both again and keeps the front one in front.
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    app.setActivationPolicy(ActivationPolicy::accessory);
+    app.activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &second);
 }
 
 TEST(QtPlatformApp, PutsThePlatformPaletteBack)
