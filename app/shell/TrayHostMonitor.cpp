@@ -21,8 +21,8 @@ TrayHostMonitor::TrayHostMonitor(const QDBusConnection& bus, TrayAnswer askQt, Q
         qCInfo(lcApp) << "No session bus, so no tray host";
         return;
     }
-    m_watcher = new QDBusServiceWatcher(watcherName(), bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+    auto* watcher = new QDBusServiceWatcher(watcherName(), bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) { setWatcherPresent(!newOwner.isEmpty()); });
     // The bus daemon answers this itself. A change that arrives later is newer than the answer.
     const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(watcherName());

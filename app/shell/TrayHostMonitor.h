@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 
-class QDBusServiceWatcher;
-
 namespace stelvane {
 
 // Whether a tray host exists. Qt decides once per process, at the first tray call, whether a
@@ -33,7 +31,6 @@ private:
     void setWatcherPresent(bool present);
 
     TrayAnswer m_askQt;
-    QDBusServiceWatcher* m_watcher = nullptr;
     std::optional<bool> m_qtAnswer;
     bool m_hasHost = false;
 };
