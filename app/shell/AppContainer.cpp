@@ -31,6 +31,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     , m_calendar(environment.calendar)
     , m_app(environment.app)
     , m_windows(environment.windows)
+    , m_relauncher(environment.relauncher)
     , m_urlOpener([&platform = environment.platform](const QUrl& url) { return platform.openExternalUrl(url); })
 {
     PlatformServices& platform = environment.platform;

@@ -31,6 +31,7 @@ class OpenWindowProxy;
 class OutputDeviceObserving;
 class PlatformApp;
 class PlatformServices;
+class Relauncher;
 class Scheduler;
 class SecureStoring;
 class SessionLifecycleCoordinator;
@@ -67,6 +68,8 @@ public:
         Calendar calendar;
         PlatformApp& app;
         OpenWindowProxy& windows;
+        // Starts the program again from the path taken at start-up.
+        Relauncher& relauncher;
         // "-screenshots": the dashboard shows demonstration values.
         bool screenshots = false;
     };
@@ -97,6 +100,7 @@ public:
     const Calendar& calendar() const { return m_calendar; }
     PlatformApp& app() const { return m_app; }
     OpenWindowProxy& windows() const { return m_windows; }
+    Relauncher& relauncher() const { return m_relauncher; }
 
     // The session the summary window shows; notifies only on a change.
     std::optional<QUuid> lastFinishedSessionID() const { return m_lastFinishedSessionID; }
@@ -118,6 +122,7 @@ private:
     Calendar m_calendar;
     PlatformApp& m_app;
     OpenWindowProxy& m_windows;
+    Relauncher& m_relauncher;
     ExternalUrlOpener m_urlOpener;
     std::optional<QUuid> m_lastFinishedSessionID;
     std::optional<SidebarItem> m_pendingSidebarItem;

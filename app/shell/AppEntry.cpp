@@ -11,6 +11,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
+#include "app/shell/Relauncher.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
@@ -158,6 +159,7 @@ int runApplication(QApplication& app)
         .motionFeed = options->motionFeed,
     });
     OpenWindowProxy windows(platform.app());
+    Relauncher relauncher(platform.app(), executablePath, QCoreApplication::applicationPid());
     QtScheduler scheduler;
     AppContainer container(store.container->mainContext(), store.facts,
         {
@@ -167,6 +169,7 @@ int runApplication(QApplication& app)
             .calendar = calendar,
             .app = platform.app(),
             .windows = windows,
+            .relauncher = relauncher,
             .screenshots = options->screenshots,
         });
 

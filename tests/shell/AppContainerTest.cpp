@@ -7,6 +7,7 @@
 #include "app/services/MotionProviding.h"
 #include "app/services/NotificationProviding.h"
 #include "app/shell/OpenWindowProxy.h"
+#include "app/shell/Relauncher.h"
 #include "app/storage/AccountService.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelStore.h"
@@ -40,6 +41,7 @@ protected:
                 = Calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates)),
                 .app = app,
                 .windows = windows,
+                .relauncher = relauncher,
             });
     }
 
@@ -60,6 +62,7 @@ protected:
     test::FakePlatformServices platform{scheduler};
     test::FakePlatformApp app;
     OpenWindowProxy windows{app};
+    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
     std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
 };
 
