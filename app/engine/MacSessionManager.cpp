@@ -110,7 +110,7 @@ void MacSessionManager::updateConnectionState()
         case MotionAvailability::unsupported:
             state = m_headphonesConnected
                 ? AppConnectionState::ready()
-                : AppConnectionState::error(QStringLiteral("Headset motion isn't supported on this Mac."));
+                : AppConnectionState::error(QStringLiteral("Headset motion isn't supported on this computer."));
             break;
         case MotionAvailability::permissionDenied:
             state = AppConnectionState::error(QStringLiteral(

@@ -1,34 +1,9 @@
-#include "app/foundation/Logging.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/TerminationSignals.h"
+#include "app/shell/AppEntry.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Stelvane"));
-    QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
-    QApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stelvane, a posture coach for head-tracking headphones"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
-
-    stelvane::TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &stelvane::TerminationSignals::terminationRequested, &app, [](int number) {
-        qCInfo(stelvane::lcApp) << "Quitting on signal" << number;
-        QApplication::quit();
-    });
-
-    stelvane::MainWindow window;
-    QObject::connect(&window, &stelvane::MainWindow::quitRequested, &app, &QApplication::quit);
-    window.show();
-    QMetaObject::invokeMethod(&app, [] { qCInfo(stelvane::lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
-
-    return QApplication::exec();
+    return stelvane::runApplication(app);
 }

@@ -97,7 +97,8 @@ QString SessionImportOutcome::message(const SessionImportOutcome& outcome)
         const QString count = outcome.conflicts == 1
             ? QStringLiteral("1 of those recorded different details")
             : QStringLiteral("%1 of those recorded different details").arg(outcome.conflicts);
-        paragraphs.append(count + QStringLiteral(" from the copy on this Mac. The copy on this Mac was kept."));
+        paragraphs.append(
+            count + QStringLiteral(" from the copy on this computer. The copy on this computer was kept."));
     }
     if (!outcome.issues.isEmpty()) {
         const QString lead = outcome.issues.size() == 1

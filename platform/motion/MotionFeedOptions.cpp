@@ -48,6 +48,9 @@ std::expected<MotionFeedChoice, QString> motionFeedChoice(const QCommandLinePars
         if (!ok || !std::isfinite(choice.replaySpeed) || choice.replaySpeed <= 0.0) {
             return std::unexpected(QStringLiteral("--motion-replay-speed needs a number above 0."));
         }
+        if (!parser.isSet(replayOption)) {
+            return std::unexpected(QStringLiteral("--motion-replay-speed applies only with --motion-replay."));
+        }
     }
     if (parser.isSet(replayOption)) {
         choice.kind = MotionFeedChoice::Kind::replay;

@@ -287,6 +287,12 @@ void PulseConnection::Private::notifyChanged()
         Qt::QueuedConnection);
 }
 
+void PulseConnection::Private::notifyConnected()
+{
+    PulseConnection* owner = &m_owner;
+    QMetaObject::invokeMethod(owner, [owner] { Q_EMIT owner->connected(); }, Qt::QueuedConnection);
+}
+
 void PulseConnection::Private::onContextState(pa_context* context, void* userdata)
 {
     auto* d = static_cast<Private*>(userdata);
@@ -300,6 +306,7 @@ void PulseConnection::Private::onContextState(pa_context* context, void* userdat
             pa_operation_unref(operation);
         }
         d->notifyChanged();
+        d->notifyConnected();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:

@@ -27,6 +27,9 @@ public:
 signals:
     // The default sink, the set of sinks or a sink changed, or the server came or went.
     void changed();
+    // The connection became ready: at start and each time the server comes back. Follows the
+    // changed() it comes with.
+    void connected();
 
 private:
     std::unique_ptr<Private> m_d;

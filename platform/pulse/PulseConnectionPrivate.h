@@ -75,6 +75,7 @@ private:
     void drop();
     void scheduleRetry();
     void notifyChanged();
+    void notifyConnected();
 
     static void onContextState(pa_context* context, void* userdata);
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* userdata);

@@ -16,7 +16,7 @@ using Case = AppConnectionState::Case;
 
 const QString motionOff
     = QStringLiteral("Motion access is off. Turn it on in System Settings ▸ Privacy & Security ▸ Motion & Fitness.");
-const QString notSupportedHere = QStringLiteral("Headset motion isn't supported on this Mac.");
+const QString notSupportedHere = QStringLiteral("Headset motion isn't supported on this computer.");
 const QString headsetWithoutMotion = QStringLiteral("This headset doesn't report head motion.");
 
 class SessionControlTest : public SessionFixture { };

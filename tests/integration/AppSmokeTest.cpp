@@ -1,56 +1,189 @@
 #include "app/shell/MainWindow.h"
+#include "app/storage/ModelContainer.h"
+#include "tests/integration/AppProcess.h"
 
 #include <QAction>
-#include <QProcess>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
+namespace stelvane {
 namespace {
 
-QString appPath()
+using test::AppFolders;
+using test::AppProcess;
+
+QStringList filesIn(const QString& folder, const QString& pattern = QStringLiteral("*"))
 {
-    return QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane");
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
 }
 
-} // namespace
-
-TEST(AppSmoke, PrintsItsVersion)
+// Every file below a folder, for showing that nothing was created.
+QStringList treeOf(const QString& folder)
 {
-    QProcess app;
-    app.start(appPath(), {QStringLiteral("--version")});
-    ASSERT_TRUE(app.waitForFinished(30000));
-    EXPECT_EQ(app.exitCode(), 0);
-    EXPECT_TRUE(app.readAllStandardOutput().contains(STELVANE_VERSION));
-}
-
-TEST(AppSmoke, StartsOffscreenAndExitsCleanlyOnSigterm)
-{
-    QProcess app;
-    app.setReadChannel(QProcess::StandardError);
-    app.start(appPath(), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    // Wait for the event loop to run, then ask the app to quit the way a session manager does.
-    QByteArray log;
-    while (!log.contains("Stelvane started") && app.waitForReadyRead(30000)) {
-        log += app.readAllStandardError();
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(it.next());
     }
-    ASSERT_TRUE(log.contains("Stelvane started")) << log.toStdString();
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(30000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
+    return files;
 }
 
-TEST(AppSmoke, QuitActionAsksTheApplicationToQuit)
+qsizetype storedSessions(const QString& path)
 {
-    stelvane::MainWindow window;
+    auto container = ModelContainer::open(ModelConfiguration::local(path));
+    if (!container) {
+        return -1;
+    }
+    const auto sessions = (*container)->mainContext().fetch(SessionFetch::all());
+    return sessions ? sessions->size() : -1;
+}
+
+TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningAnything)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+    } rows[] = {
+        {{QStringLiteral("--version")}, 0, "Stelvane " STELVANE_VERSION},
+        {{QStringLiteral("--help")}, 0, "--motion-replay <file>"},
+        {{QStringLiteral("--motion-udp"), QStringLiteral("0")}, 2, "--motion-udp needs a port from 1 to 65535."},
+        {{QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-udp"),
+             QStringLiteral("4000")},
+            2, "not both"},
+        {{QStringLiteral("-screenshotz")}, 2, "Unknown option"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.output);
+        AppProcess app(folders.environment());
+        ASSERT_TRUE(app.start(row.arguments));
+        ASSERT_TRUE(app.waitForExit());
+        EXPECT_EQ(app.exitCode(), row.exitCode);
+        EXPECT_TRUE(app.output().contains(row.output)) << app.output().toStdString();
+        if (row.exitCode == 2) {
+            EXPECT_TRUE(app.output().contains("Usage:"));
+        }
+    }
+    EXPECT_EQ(treeOf(folders.root.path()), QStringList{});
+}
+
+TEST(AppSmokeTest, ATestHostRunsOnAFreshTemporaryStoreAndQuitsOnSigterm)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    QProcessEnvironment environment = folders.environment();
+    environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
+    AppProcess app(environment);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
+
+    const QStringList stores = filesIn(folders.tmp, QStringLiteral("*.store"));
+    ASSERT_EQ(stores.size(), 1) << stores.join(u' ').toStdString();
+    static const QRegularExpression name(
+        QStringLiteral("^StelvaneTestHost-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.store$"));
+    EXPECT_TRUE(name.match(stores.first()).hasMatch()) << stores.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folders.storeFolder()));
+
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+}
+
+TEST(AppSmokeTest, ANormalStartCreatesTheStoreAndTheNextStartReopensIt)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    {
+        AppProcess app(folders.environment());
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folders.storePath()));
+        ASSERT_TRUE(app.terminate());
+        EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+    }
+    // A session written between the runs must still be there after the second.
+    {
+        auto container = ModelContainer::open(ModelConfiguration::local(folders.storePath()));
+        ASSERT_TRUE(container.has_value());
+        (*container)
+            ->mainContext()
+            .insert(PostureSession{.startDate = Date{700'000'000.0}, .endDate = Date{700'000'600.0}});
+        ASSERT_TRUE((*container)->mainContext().save().has_value());
+    }
+    AppProcess again(folders.environment());
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(again.waitForStarted()) << again.output().toStdString();
+    EXPECT_TRUE(again.output().contains((QStringLiteral("Session store: ") + folders.storePath()).toUtf8()))
+        << again.output().toStdString();
+    EXPECT_FALSE(again.output().contains("temporary"));
+    ASSERT_TRUE(again.terminate());
+    EXPECT_TRUE(again.exitedCleanly()) << again.output().toStdString();
+    EXPECT_EQ(storedSessions(folders.storePath()), 1);
+}
+
+TEST(AppSmokeTest, ASecondCopyBringsTheFirstForwardAndLeavesTheStoreAlone)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    AppProcess first(folders.environment());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForStarted()) << first.output().toStdString();
+
+    AppFolders secondFolders;
+    QProcessEnvironment secondEnvironment = folders.environment();
+    secondEnvironment.insert(QStringLiteral("TMPDIR"), secondFolders.tmp);
+    AppProcess second(secondEnvironment);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_TRUE(second.exitedCleanly()) << second.output().toStdString();
+    EXPECT_TRUE(first.waitForOutput("Activated by another copy")) << first.output().toStdString();
+
+    EXPECT_EQ(filesIn(folders.storeFolder(), QStringLiteral("*.store")), QStringList{QStringLiteral("Stelvane.store")});
+    EXPECT_EQ(treeOf(secondFolders.root.path()), QStringList{});
+    ASSERT_TRUE(first.terminate());
+    EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
+}
+
+TEST(AppSmokeTest, WithoutASessionBusTheLockKeepsASecondCopyOut)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment environment = folders.environment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + QDir(runtime.path()).filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    AppProcess first(environment);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForStarted()) << first.output().toStdString();
+    EXPECT_TRUE(first.output().contains("notifications are unavailable")) << first.output().toStdString();
+
+    AppProcess second(environment);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.output().contains("Stelvane is already running.")) << second.output().toStdString();
+
+    ASSERT_TRUE(first.terminate());
+    EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
+}
+
+TEST(AppSmokeTest, QuitActionAsksTheApplicationToQuit)
+{
+    MainWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Stelvane"));
     auto* quit = window.findChild<QAction*>(QStringLiteral("quitAction"));
     ASSERT_NE(quit, nullptr);
-    QSignalSpy spy(&window, &stelvane::MainWindow::quitRequested);
+    QSignalSpy spy(&window, &MainWindow::quitRequested);
     quit->trigger();
     EXPECT_EQ(spy.count(), 1);
 }
+
+} // namespace
+} // namespace stelvane

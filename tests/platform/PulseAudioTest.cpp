@@ -190,57 +190,114 @@ TEST(PulseWithoutServer, ReportsNothingWithoutHanging)
     EXPECT_LT(waited.elapsed(), 1000);
 }
 
+namespace {
+
+// A pulseaudio of the test's own with one null sink "frozen", off the shared server's bus and
+// runtime folder, which the test may stop, freeze and start again.
+class PrivateServer {
+public:
+    PrivateServer()
+        : m_daemon(QStandardPaths::findExecutable(QStringLiteral("pulseaudio")))
+    {
+    }
+    ~PrivateServer() { stop(); }
+
+    bool isValid() const { return !m_daemon.isEmpty() && m_runtime.isValid(); }
+    QString address() const { return QStringLiteral("unix:") + socket(); }
+    qint64 pid() const { return m_server.processId(); }
+
+    // Until its socket is there.
+    bool start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("HOME"), m_runtime.path());
+        // Off the session bus, where the shared server already holds its name.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_server.setProcessEnvironment(environment);
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(m_daemon,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+                QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+                QStringLiteral("module-native-protocol-unix socket=") + socket(), QStringLiteral("-L"),
+                QStringLiteral("module-null-sink sink_name=frozen")});
+        return m_server.waitForStarted(5000) && QTest::qWaitFor([&] { return QFile::exists(socket()); }, 10000);
+    }
+
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning) {
+            return;
+        }
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+        QFile::remove(socket());
+    }
+
+private:
+    QString socket() const { return m_runtime.filePath(QStringLiteral("native")); }
+
+    QString m_daemon;
+    QTemporaryDir m_runtime;
+    QProcess m_server;
+};
+
+} // namespace
+
 TEST(PulseFrozenServer, SynchronousCallsReturnInTimeAndRecover)
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    STELVANE_REQUIRE_SERVICE(!daemon.isEmpty(), "the pulseaudio program");
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    const QString socket = runtime.filePath(QStringLiteral("native"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("HOME"), runtime.path());
-    // Off the session bus, where the shared server already holds its name.
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    QProcess server;
-    server.setProcessEnvironment(environment);
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(daemon,
-        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
-            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-            QStringLiteral("module-native-protocol-unix socket=") + socket, QStringLiteral("-L"),
-            QStringLiteral("module-null-sink sink_name=frozen")});
-    STELVANE_REQUIRE_SERVICE(server.waitForStarted(5000), "a private pulseaudio");
-    const auto stopServer = qScopeGuard([&] {
-        ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
-        server.terminate();
-        if (!server.waitForFinished(5000)) {
-            server.kill();
-            server.waitForFinished();
-        }
-    });
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000));
+    PrivateServer server;
+    STELVANE_REQUIRE_SERVICE(server.isValid(), "the pulseaudio program");
+    STELVANE_REQUIRE_SERVICE(server.start(), "a private pulseaudio");
 
     {
-        PulseConnection connection(QStringLiteral("unix:") + socket);
+        PulseConnection connection(server.address());
         PulseVolumeBackend backend(connection, 5s);
         HALVolumeClient client(backend, 300ms);
         std::optional<DeviceVolume> frozen;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (frozen = client.deviceVolumeSync(QStringLiteral("frozen"))).has_value(); }, 10000));
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGSTOP), 0);
         QElapsedTimer waited;
         waited.start();
         EXPECT_FALSE(client.setVolumeSync(frozen->device, 0.5F));
         EXPECT_EQ(client.deviceVolumeSync(QStringLiteral("frozen")), std::nullopt);
         EXPECT_LT(waited.elapsed(), 3000);
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGCONT), 0);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return client.deviceVolumeSync(QStringLiteral("frozen")).has_value(); }, 10000));
     }
+}
+
+TEST(PulseRestartedServer, AnnouncesEachConnection)
+{
+    PrivateServer server;
+    STELVANE_REQUIRE_SERVICE(server.isValid(), "the pulseaudio program");
+    STELVANE_REQUIRE_SERVICE(server.start(), "a private pulseaudio");
+    PulseConnection connection(server.address());
+    PulseVolumeBackend backend(connection);
+    HALVolumeClient client(backend);
+    int connections = 0;
+    bool devicesSeen = false;
+    QObject::connect(&connection, &PulseConnection::connected, [&] {
+        ++connections;
+        devicesSeen = client.deviceVolumeSync(QStringLiteral("frozen")).has_value();
+    });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 30000));
+    EXPECT_TRUE(devicesSeen);
+
+    // The connection retries every few seconds and announces the server once it is back.
+    server.stop();
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 2; }, 60000));
+    EXPECT_TRUE(devicesSeen);
 }

@@ -2,6 +2,7 @@
 #include "shared/ColorSchemeSource.h"
 #include "shared/SchemePalette.h"
 #include "shared/TypeRamp.h"
+#include "tests/support/FakeDesktopScheme.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -12,16 +13,7 @@ using namespace stelvane;
 
 namespace {
 
-class FakeDesktop : public ColorSchemeSource {
-public:
-    std::optional<ColorScheme> preferredScheme() const override { return scheme; }
-    void set(std::optional<ColorScheme> value)
-    {
-        scheme = value;
-        Q_EMIT preferredSchemeChanged();
-    }
-    std::optional<ColorScheme> scheme;
-};
+using test::FakeDesktop;
 
 QPalette paletteWithWindow(const QColor& window)
 {

@@ -131,11 +131,13 @@ TEST(SessionImportOutcome, TheMessageSaysWhatWasLeftAloneAndWhatWasSkipped)
             "Nothing already in your history was changed or removed."},
         {"oneConflict", {0, 1, 1, {}},
             "Every session in that backup was already in your history, so nothing changed.\n\n"
-            "1 of those recorded different details from the copy on this Mac. The copy on this Mac was kept.\n\n"
+            "1 of those recorded different details from the copy on this computer. The copy on this computer was "
+            "kept.\n\n"
             "Nothing already in your history was changed or removed."},
         {"conflictsAndIssues", {2, 5, 3, issuesAt({0, 1, 2, 7, 9})},
             "5 sessions were already in your history and were left as recorded.\n\n"
-            "3 of those recorded different details from the copy on this Mac. The copy on this Mac was kept.\n\n"
+            "3 of those recorded different details from the copy on this computer. The copy on this computer was "
+            "kept.\n\n"
             "5 sessions in the file couldn't be read and were skipped: Session 1: has a negative nudge count; "
             "Session 2: has a negative nudge count; Session 3: has a negative nudge count; and 2 more.\n\n"
             "Nothing already in your history was changed or removed."},

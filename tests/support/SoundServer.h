@@ -49,4 +49,19 @@ inline std::optional<int> sinkVolumePercent(const QString& sink)
     return match.captured(1).toInt();
 }
 
+// Makes the bluetooth-tagged sink "bthp" the default output at `percent` ("80%"); false when
+// the server refused.
+inline bool useHeadphonesAt(const QString& percent)
+{
+    return pactl({QStringLiteral("set-default-sink"), QStringLiteral("bthp")}).exitCode == 0
+        && pactl({QStringLiteral("set-sink-volume"), QStringLiteral("bthp"), percent}).exitCode == 0;
+}
+
+// Leaves the shared server as scripts/test-env made it.
+inline void restoreDefaultOutput()
+{
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("bthp"), QStringLiteral("100%")});
+}
+
 } // namespace stelvane::test

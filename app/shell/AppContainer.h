@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/foundation/Calendar.h"
+#include "app/model/PostureSession.h"
+#include "app/shell/ExternalUrlOpener.h"
+#include "app/shell/SidebarItem.h"
+#include "app/shell/StoreFacts.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace stelvane {
+
+class AccountService;
+class ActivationPolicyController;
+class AppearanceController;
+class AppearanceProvider;
+class AudioFeedbackProviding;
+class CredentialRevocationEvents;
+class Defaults;
+class HistoryStore;
+class LoginItemControlling;
+class MacSessionManager;
+class ModelContext;
+class MotionProviding;
+class NotificationProviding;
+class OpenWindowProxy;
+class OutputDeviceObserving;
+class PlatformApp;
+class PlatformServices;
+class Relauncher;
+class Scheduler;
+class SecureStoring;
+class SessionLifecycleCoordinator;
+class SettingsStore;
+class SharedStateController;
+class SnoozeController;
+class SyncMonitor;
+
+// The composition root: owns every store, service and session-engine object of the app for the
+// life of the process. Construction builds and wires them over the program's interfaces and
+// starts nothing: no observer is installed, no motion or audio runs, the sync monitor is idle
+// and no widget snapshot is written. Only the launch-time replay of volume records a crashed
+// run left behind and the account's keychain read begin here, and both answer later. Main
+// thread only.
+class AppContainer final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QUuid> lastFinishedSessionID READ lastFinishedSessionID WRITE setLastFinishedSessionID
+            NOTIFY lastFinishedSessionIDChanged)
+    Q_PROPERTY(std::optional<stelvane::SidebarItem> pendingSidebarItem READ pendingSidebarItem WRITE
+            setPendingSidebarItem NOTIFY pendingSidebarItemChanged)
+
+public:
+    // The keychain service of the account profile.
+    static inline const QString accountKeychainService = QStringLiteral("global.orrowin.stelvane.mac.account");
+
+    // What the container is built over; each must outlive it.
+    struct Environment {
+        PlatformServices& platform;
+        // The standard defaults suite.
+        Defaults& defaults;
+        // The clock is the scheduler's.
+        Scheduler& scheduler;
+        // The user's calendar: zone, first weekday and locale.
+        Calendar calendar;
+        PlatformApp& app;
+        OpenWindowProxy& windows;
+        // Starts the program again from the path taken at start-up.
+        Relauncher& relauncher;
+        // "-screenshots": the dashboard shows demonstration values.
+        bool screenshots = false;
+    };
+
+    AppContainer(ModelContext& mainContext, StoreFacts store, Environment environment, QObject* parent = nullptr);
+    ~AppContainer() override;
+
+    SettingsStore& settingsStore() const { return *m_settingsStore; }
+    HistoryStore& historyStore() const { return *m_historyStore; }
+    MotionProviding& motion() const { return *m_motion; }
+    AudioFeedbackProviding& audio() const { return *m_audio; }
+    NotificationProviding& notifications() const { return *m_notifications; }
+    OutputDeviceObserving& devices() const { return *m_devices; }
+    LoginItemControlling& loginItem() const { return *m_loginItem; }
+    MacSessionManager& session() const { return *m_session; }
+    SnoozeController& snooze() const { return *m_snooze; }
+    SessionLifecycleCoordinator& lifecycle() const { return *m_lifecycle; }
+    ActivationPolicyController& activationPolicy() const { return *m_activationPolicy; }
+    AppearanceController& appearance() const { return *m_appearance; }
+    SharedStateController& sharedState() const { return *m_sharedState; }
+    AccountService& account() const { return *m_account; }
+    SyncMonitor& sync() const { return *m_sync; }
+    const ExternalUrlOpener& urlOpener() const { return m_urlOpener; }
+
+    const StoreFacts& storeFacts() const { return m_store; }
+    bool isUsingTemporaryStore() const { return m_store.isTemporary; }
+    bool isScreenshotMode() const { return m_screenshots; }
+    const Calendar& calendar() const { return m_calendar; }
+    PlatformApp& app() const { return m_app; }
+    OpenWindowProxy& windows() const { return m_windows; }
+    Relauncher& relauncher() const { return m_relauncher; }
+
+    // The session the summary window shows; notifies only on a change.
+    std::optional<QUuid> lastFinishedSessionID() const { return m_lastFinishedSessionID; }
+    void setLastFinishedSessionID(const std::optional<QUuid>& id);
+    // Read from the store on every call: none once the record is gone.
+    std::optional<PostureSession> lastFinishedSession() const;
+
+    // A section the main window must select next; notifies only on a change.
+    std::optional<SidebarItem> pendingSidebarItem() const { return m_pendingSidebarItem; }
+    void setPendingSidebarItem(const std::optional<SidebarItem>& item);
+
+Q_SIGNALS:
+    void lastFinishedSessionIDChanged();
+    void pendingSidebarItemChanged();
+
+private:
+    const StoreFacts m_store;
+    const bool m_screenshots;
+    Calendar m_calendar;
+    PlatformApp& m_app;
+    OpenWindowProxy& m_windows;
+    Relauncher& m_relauncher;
+    ExternalUrlOpener m_urlOpener;
+    std::optional<QUuid> m_lastFinishedSessionID;
+    std::optional<SidebarItem> m_pendingSidebarItem;
+
+    // In the order of construction, so they go in the reverse order.
+    std::unique_ptr<AppearanceProvider> m_appearanceProvider;
+    std::unique_ptr<ActivationPolicyController> m_activationPolicy;
+    std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    std::unique_ptr<HistoryStore> m_historyStore;
+    std::unique_ptr<MotionProviding> m_motion;
+    std::unique_ptr<AudioFeedbackProviding> m_audio;
+    std::unique_ptr<NotificationProviding> m_notifications;
+    std::unique_ptr<OutputDeviceObserving> m_devices;
+    std::unique_ptr<LoginItemControlling> m_loginItem;
+    std::unique_ptr<MacSessionManager> m_session;
+    std::unique_ptr<SnoozeController> m_snooze;
+    std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
+    std::unique_ptr<SharedStateController> m_sharedState;
+    std::unique_ptr<SecureStoring> m_keychain;
+    std::unique_ptr<AccountService> m_account;
+    std::unique_ptr<SyncMonitor> m_sync;
+};
+
+} // namespace stelvane

@@ -1,0 +1,191 @@
+#include "app/shell/AppEntry.h"
+
+#include "app/foundation/Logging.h"
+#include "app/foundation/QtScheduler.h"
+#include "app/foundation/SettingsFileDefaults.h"
+#include "app/shell/ActivationPolicyController.h"
+#include "app/shell/AppContainer.h"
+#include "app/shell/AppearanceController.h"
+#include "app/shell/LaunchOptions.h"
+#include "app/shell/LinuxPlatformServices.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/OpenWindowProxy.h"
+#include "app/shell/PlatformApp.h"
+#include "app/shell/Relauncher.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StoreOpening.h"
+#include "app/shell/TerminationSignals.h"
+#include "app/storage/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+#include <cstdio>
+
+namespace stelvane {
+
+namespace {
+
+const QString appIdentifier = QStringLiteral("global.orrowin.stelvane.mac");
+const QString appGroupIdentifier = QStringLiteral("T7Q4ZW2R9X.group.global.orrowin.stelvane.mac");
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Shows the main window for the window opener until the scenes and the application delegate
+// take the windows over; the other windows do not exist yet.
+class InterimWindowHost {
+public:
+    InterimWindowHost(PlatformApp& app, OpenWindowProxy& windows)
+        : m_app(app)
+    {
+        windows.registerAction([this](WindowID id) { show(id); });
+    }
+
+private:
+    void show(WindowID id)
+    {
+        if (id != WindowID::main) {
+            qCInfo(lcApp) << "No window for" << toRaw(id) << "yet";
+            return;
+        }
+        if (!m_mainWindow) {
+            m_mainWindow = std::make_unique<MainWindow>();
+            QObject::connect(m_mainWindow.get(), &MainWindow::quitRequested, &m_app, &PlatformApp::quit);
+            m_app.prepareWindow(*m_mainWindow);
+        }
+        m_mainWindow->show();
+    }
+
+    PlatformApp& m_app;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};
+
+} // namespace
+
+int runApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Stelvane"));
+    QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+    QApplication::setDesktopFileName(appIdentifier);
+
+    const auto options = parseLaunchOptions(QCoreApplication::arguments());
+    if (!options) {
+        print(stderr, options.error().message + u'\n' + options.error().usage);
+        return 2;
+    }
+    if (options->action == LaunchOptions::Action::showHelp) {
+        print(stdout, launchUsage());
+        return 0;
+    }
+    if (options->action == LaunchOptions::Action::showVersion) {
+        print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+
+    // What the program learns of the machine, read once here and handed on.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool testHost = isTestHost(environment);
+    // Taken now: a relaunch after an update must start the program at this path.
+    const QString executablePath = QCoreApplication::applicationFilePath();
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QLocale locale = QLocale::system();
+    const Calendar calendar(QTimeZone::systemTimeZone(), locale.firstDayOfWeek(), locale);
+    const QStringList desktops
+        = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
+    const QDBusConnection sessionBus = QDBusConnection::sessionBus();
+
+    // Before the store opens and before the cue player replays volume records: a second copy
+    // must touch neither.
+    SingleInstance instance(sessionBus,
+        runtimeFolder.isEmpty() ? QString() : QDir(runtimeFolder).filePath(appIdentifier + QStringLiteral(".lock")));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::activatedOther:
+        qCInfo(lcApp) << "Stelvane is already running; brought it forward";
+        return 0;
+    case SingleInstance::Claim::otherDidNotAnswer:
+        print(stderr, QStringLiteral("Stelvane is already running but did not answer.\n"));
+        return 1;
+    case SingleInstance::Claim::lockedOut:
+        print(stderr, QStringLiteral("Stelvane is already running.\n"));
+        return 1;
+    }
+
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [](int number) {
+        qCInfo(lcApp) << "Quitting on signal" << number;
+        QApplication::quit();
+    });
+
+    SettingsFileDefaults defaults(SettingsFileDefaults::pathForSuite(configFolder, appIdentifier));
+    const std::optional<QString> dataFolderKnown
+        = dataFolder.isEmpty() ? std::nullopt : std::optional<QString>(dataFolder);
+    const OpenedSessionStore store = openSessionStore({
+        .testHost = testHost,
+        .defaults = defaults,
+        .cloudEntitlement = &ModelStore::processHasCloudEntitlement,
+        .factory = &ModelStore::openLocalOnly,
+        .legacyCandidates =
+            [&dataFolderKnown] {
+                const auto group = dataFolderKnown
+                    ? std::optional<QString>(QDir(*dataFolderKnown).filePath(appGroupIdentifier))
+                    : std::nullopt;
+                return ModelStore::legacyStoreCandidates(group, dataFolderKnown);
+            },
+        .storeLocation = [&dataFolder] { return ModelStore::storeLocation(dataFolder); },
+    });
+    qCInfo(lcPersistence).noquote() << QStringLiteral("Session store: %1%2")
+                                           .arg(store.container->configuration().location.value_or(
+                                                    QStringLiteral("(in memory)")),
+                                               store.facts.isTemporary ? QStringLiteral(", temporary") : QString());
+
+    LinuxPlatformServices platform({
+        .sessionBus = sessionBus,
+        .systemBus = QDBusConnection::systemBus(),
+        .configFolder = configFolder,
+        .executablePath = executablePath,
+        .currentDesktops = desktops,
+        .motionFeed = options->motionFeed,
+    });
+    OpenWindowProxy windows(platform.app());
+    Relauncher relauncher(platform.app(), executablePath, QCoreApplication::applicationPid());
+    QtScheduler scheduler;
+    AppContainer container(store.container->mainContext(), store.facts,
+        {
+            .platform = platform,
+            .defaults = defaults,
+            .scheduler = scheduler,
+            .calendar = calendar,
+            .app = platform.app(),
+            .windows = windows,
+            .relauncher = relauncher,
+            .screenshots = options->screenshots,
+        });
+
+    // Until the application delegate starts the container: the stored mode and appearance,
+    // the main window, and another copy's activation raising it.
+    const AppSettings& settings = container.settingsStore().settings();
+    container.activationPolicy().apply(settings.menuBarOnlyMode);
+    container.appearance().apply(settings.appearanceMode);
+    InterimWindowHost windowHost(platform.app(), windows);
+    instance.setActivationHandler([&windows] { windows.open(WindowID::main); });
+    if (platform.app().activationPolicy() == ActivationPolicy::regular) {
+        windows.open(WindowID::main);
+    }
+
+    QMetaObject::invokeMethod(&app, [] { qCInfo(lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+} // namespace stelvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/motion/MotionFeedOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+namespace stelvane {
+
+// What the command line asks for. Help and version are answered before anything else runs.
+struct LaunchOptions {
+    enum class Action { run, showHelp, showVersion };
+    Action action = Action::run;
+    MotionFeedChoice motionFeed;
+    // "-screenshots": the dashboard shows demonstration values.
+    bool screenshots = false;
+};
+
+// A command line that cannot run: the one-line reason and the usage text.
+struct LaunchOptionsError {
+    QString message;
+    QString usage;
+};
+
+// Reads the arguments (the program name first, Qt's own options already taken out). The exact
+// element "-screenshots" is taken out before the options are parsed, since it is no option in
+// the parser's sense; anything the parser does not know, positional arguments and conflicting
+// or malformed motion options are errors.
+std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const QStringList& arguments);
+
+// The usage text, as --help prints it.
+QString launchUsage();
+
+} // namespace stelvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace stelvane {
+
+// Keeps a second copy of the app from running. On the session bus the first copy owns the
+// name `busName` and answers `org.freedesktop.Application.Activate` at `objectPath`; a second
+// copy asks it to come forward instead of starting. Every copy also holds an exclusive `flock`
+// on a file in the runtime folder, which keeps a second copy out when there is no bus. The
+// lock's descriptor is closed on exec, so a program the app starts (a relaunch) does not keep
+// it. Main thread only.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString busName = QStringLiteral("global.orrowin.stelvane.mac");
+    static inline const QString objectPath = QStringLiteral("/global/orrowin/stelvane/mac");
+    static inline const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+
+    enum class Claim {
+        // This is the only copy: it owns the name (with a bus) and the lock.
+        first,
+        // Another copy owns the name and was asked to come forward.
+        activatedOther,
+        // Another copy owns the name but did not answer.
+        otherDidNotAnswer,
+        // Another copy holds the lock.
+        lockedOut,
+    };
+
+    // `bus` may be disconnected; `lockFilePath` empty means no lock file can be had.
+    SingleInstance(QDBusConnection bus, QString lockFilePath, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    Claim claim();
+
+    // What an activation from another copy does; nothing until set.
+    void setActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+
+    // Called by the exported interface.
+    void activate();
+
+private:
+    bool takeLock();
+
+    QDBusConnection m_bus;
+    QString m_lockFilePath;
+    int m_lockFd = -1;
+    std::function<void()> m_onActivate;
+};
+
+// org.freedesktop.Application on the app's object path. Only Activate is offered; its platform
+// data is not read.
+class ApplicationAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    explicit ApplicationAdaptor(SingleInstance& owner);
+
+public Q_SLOTS:
+    void Activate(const QVariantMap& platformData);
+
+private:
+    SingleInstance& m_owner;
+};
+
+} // namespace stelvane

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "tests/support/Environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace stelvane::test {
+
+// Limits for a sanitizer build on a busy machine; every wait ends as soon as its condition holds.
+constexpr int appStartLimitMs = 180'000;
+constexpr int appExitLimitMs = 120'000;
+
+inline QString appPath()
+{
+    return QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane");
+}
+
+// Tests that start the program run it on the private services of scripts/test-env only, never on
+// the desktop's own bus where a real copy may run.
+inline bool underTestEnvironment()
+{
+    return qEnvironmentVariableIsSet("STELVANE_TEST_ENV");
+}
+
+// Private folders for one run of the program: TMPDIR, XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_CACHE_HOME; the runtime folder, the bus and the sound server stay those of the test
+// environment unless a test replaces them.
+struct AppFolders {
+    QTemporaryDir root;
+    QString tmp = make(QStringLiteral("tmp"));
+    QString config = make(QStringLiteral("config"));
+    QString data = make(QStringLiteral("data"));
+    QString cache = make(QStringLiteral("cache"));
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tmp);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
+        return environment;
+    }
+
+    QString storeFolder() const { return QDir(data).filePath(QStringLiteral("global.orrowin.stelvane.mac")); }
+    QString storePath() const { return QDir(storeFolder()).filePath(QStringLiteral("Stelvane.store")); }
+
+private:
+    QString make(const QString& name)
+    {
+        QDir(root.path()).mkpath(name);
+        return QDir(root.path()).filePath(name);
+    }
+};
+
+// One run of the program with its output (stdout and stderr together) collected.
+class AppProcess {
+public:
+    explicit AppProcess(const QProcessEnvironment& environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    ~AppProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(appExitLimitMs);
+        }
+    }
+
+    bool start(const QStringList& arguments = {})
+    {
+        m_process.start(appPath(), arguments);
+        return m_process.waitForStarted(appStartLimitMs);
+    }
+
+    // Until the output holds `text` or the program ended.
+    bool waitForOutput(const QByteArray& text, int limitMs = appStartLimitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_output += m_process.readAll();
+        while (!m_output.contains(text) && m_process.state() != QProcess::NotRunning && !timer.hasExpired(limitMs)) {
+            m_process.waitForReadyRead(1000);
+            m_output += m_process.readAll();
+        }
+        m_output += m_process.readAll();
+        return m_output.contains(text);
+    }
+
+    bool waitForStarted() { return waitForOutput("Stelvane started"); }
+
+    // Ends on its own: true when it did within the limit.
+    bool waitForExit(int limitMs = appExitLimitMs)
+    {
+        const bool ended = m_process.waitForFinished(limitMs);
+        m_output += m_process.readAll();
+        return ended;
+    }
+
+    // Asks the program to quit the way a session manager does.
+    bool terminate()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        return waitForExit();
+    }
+
+    bool exitedCleanly() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    const QByteArray& output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+} // namespace stelvane::test
+
+#define STELVANE_REQUIRE_TEST_ENV()                                                                                    \
+    STELVANE_REQUIRE_SERVICE(::stelvane::test::underTestEnvironment(), "the private session of scripts/test-env")

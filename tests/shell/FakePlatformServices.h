@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/VirtualScheduler.h"
+#include "app/services/LoginItemRegistry.h"
+#include "app/services/UnavailableProcessActivity.h"
+#include "app/shell/PlatformServices.h"
+#include "app/storage/CloudSyncEvents.h"
+#include "app/storage/CredentialRevocationEvents.h"
+#include "app/storage/UnavailableAppleCredentialChecker.h"
+#include "app/storage/UnavailableCloudAccountStatus.h"
+#include "tests/engine/LifecycleFakes.h"
+#include "tests/services/FakeHeadphoneMotionService.h"
+#include "tests/services/FakeNotificationCenter.h"
+#include "tests/services/FakeVolumeClient.h"
+#include "tests/support/FakeDesktopScheme.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace stelvane::test {
+
+// A keychain that takes every request and never answers, like a keyring waiting on an unlock
+// prompt nobody answers.
+class SilentKeychain final : public SecureStoring {
+public:
+    explicit SilentKeychain(QStringList& reads)
+        : m_reads(reads)
+    {
+    }
+    void read(const QString& key, QObject*, ReadReply) override { m_reads.append(key); }
+    void write(const QByteArray&, const QString&, QObject*, WriteReply) override { }
+    void remove(const QString&, QObject*, RemoveReply) override { }
+
+private:
+    QStringList& m_reads;
+};
+
+class FakeLoginItems final : public LoginItemRegistry {
+public:
+    int status() const override
+    {
+        ++statusReads;
+        return currentStatus;
+    }
+    std::expected<void, LoginItemError> registerItem() override { return {}; }
+    std::expected<void, LoginItemError> unregisterItem() override { return {}; }
+    void openSystemSettings() override { }
+
+    int currentStatus = 1;
+    mutable int statusReads = 0;
+};
+
+// Every facility of the machine as a fake; the scheduler runs in virtual time.
+class FakePlatformServices final : public PlatformServices {
+public:
+    enum class Notifications { noCentre, noServer, server };
+
+    explicit FakePlatformServices(VirtualScheduler& scheduler)
+        : volume(scheduler)
+    {
+    }
+
+    ColorSchemeSource* desktopColorScheme() override { return &desktop; }
+    std::unique_ptr<HeadphoneMotionService> makeHeadMotionSource() override
+    {
+        return std::make_unique<FakeHeadphoneMotionService>();
+    }
+    SystemVolumeControlling& outputVolume() override { return volume; }
+    AudioFeedback::OutputFactory toneOutputFactory() override
+    {
+        return [] { return std::unique_ptr<ToneOutput>(); };
+    }
+    void whenSoundServerConnects(QObject* context, std::function<void()> action) override
+    {
+        m_connectActions.append({context, std::move(action)});
+    }
+    std::unique_ptr<NotificationCenter> makeNotificationCenter() override
+    {
+        if (notifications == Notifications::noCentre) {
+            return nullptr;
+        }
+        auto centre = std::make_unique<FakeNotificationCenter>();
+        centre->status = notifications == Notifications::server ? NotificationAuthorization::authorized
+                                                                : NotificationAuthorization::unavailable;
+        return centre;
+    }
+    OutputDeviceSource* outputDevices() override { return nullptr; }
+    LoginItemRegistry& loginItems() override { return loginRegistry; }
+    SystemStateEvents& systemState() override { return machine; }
+    ProcessActivityProviding& processActivity() override { return activity; }
+    SharedSnapshotStore widgetSnapshotStore() override { return SharedSnapshotStore(appGroup); }
+    std::function<void()> reloadWidgetTimelines() override
+    {
+        return [this] { ++widgetReloads; };
+    }
+    std::unique_ptr<SecureStoring> makeSecureStore(const QString& service) override
+    {
+        secureStoreServices.append(service);
+        return std::make_unique<SilentKeychain>(keychainReads);
+    }
+    AppleCredentialChecking& credentialChecker() override { return checker; }
+    CredentialRevocationEvents& credentialRevocations() override { return revocations; }
+    CloudAccountStatusProviding& cloudAccountStatus() override { return cloudAccount; }
+    CloudSyncEvents& cloudSyncEvents() override { return cloudEvents; }
+    bool openExternalUrl(const QUrl& url) override
+    {
+        openedUrls.append(url);
+        return true;
+    }
+
+    // The sound server became reachable.
+    void soundServerConnects()
+    {
+        for (const auto& [context, action] : m_connectActions) {
+            if (context) {
+                action();
+            }
+        }
+    }
+
+    Notifications notifications = Notifications::noServer;
+    FakeDesktop desktop;
+    FakeVolumeClient volume;
+    FakeLoginItems loginRegistry;
+    FakeSystemState machine;
+    UnavailableProcessActivity activity;
+    std::shared_ptr<MemoryDefaults> appGroup = std::make_shared<MemoryDefaults>();
+    int widgetReloads = 0;
+    QStringList secureStoreServices;
+    QStringList keychainReads;
+    UnavailableAppleCredentialChecker checker;
+    CredentialRevocationEvents revocations;
+    UnavailableCloudAccountStatus cloudAccount;
+    CloudSyncEvents cloudEvents;
+    QList<QUrl> openedUrls;
+
+private:
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_connectActions;
+};
+
+} // namespace stelvane::test
