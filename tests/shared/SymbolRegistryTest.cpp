@@ -1,0 +1,175 @@
+#include "shared/SymbolRegistry.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+namespace {
+
+// Collects the messages logged while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        messages().clear();
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+struct Ink {
+    int covered = 0; // pixels with any coverage
+    int solid = 0; // fully covered pixels of exactly the requested colour
+    int offColour = 0; // covered pixels whose colour is not the requested one
+};
+
+Ink inkOf(const QImage& source, const QColor& color)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 0) {
+                continue;
+            }
+            ++ink.covered;
+            if (pixel.alpha() == 255 && pixel.rgb() == color.rgb()) {
+                ++ink.solid;
+            }
+            // Faint edge pixels lose precision when unpremultiplied.
+            const int tolerance = pixel.alpha() < 64 ? 40 : 6;
+            if (pixel.alpha() >= 16
+                && (std::abs(pixel.red() - color.red()) > tolerance
+                    || std::abs(pixel.green() - color.green()) > tolerance
+                    || std::abs(pixel.blue() - color.blue()) > tolerance)) {
+                ++ink.offColour;
+            }
+        }
+    }
+    return ink;
+}
+
+const QColor teal(0x00, 0x7C, 0x7A);
+const QColor paleTeal(0x3C, 0xCB, 0xC0);
+
+} // namespace
+
+TEST(SymbolRegistry, EveryListedSymbolDrawsInTheRequestedColourWithoutTheFallback)
+{
+    SymbolRegistry registry;
+    ASSERT_FALSE(SymbolRegistry::names().isEmpty());
+    for (const QString& name : SymbolRegistry::names()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(registry.contains(name));
+        for (const QColor& color : {teal, paleTeal}) {
+            const Ink ink = inkOf(registry.pixmap(name, 32, color, 1).toImage(), color);
+            EXPECT_GT(ink.solid, 20);
+            EXPECT_EQ(ink.offColour, 0);
+        }
+    }
+    EXPECT_EQ(registry.fallbackCount(), 0);
+}
+
+TEST(SymbolRegistry, WhiteInkCutsTheMarkOutOfAFilledShape)
+{
+    SymbolRegistry registry;
+    const QImage image = registry.pixmap(QStringLiteral("checkmark.circle.fill"), 48, teal, 1).toImage();
+    // The disc is covered; the check mark inside it is see-through.
+    EXPECT_EQ(image.pixelColor(24, 6).alpha(), 255);
+    int clear = 0;
+    for (int y = 12; y < 36; ++y) {
+        for (int x = 12; x < 36; ++x) {
+            clear += image.pixelColor(x, y).alpha() == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(clear, 30);
+}
+
+TEST(SymbolRegistry, AnUnknownNameDrawsTheFallbackCountsEachDrawAndLogsOnce)
+{
+    SymbolRegistry registry;
+    LogCapture log;
+    EXPECT_FALSE(registry.contains(QStringLiteral("no.such.symbol")));
+    EXPECT_FALSE(registry.contains(QStringLiteral("_fallback")));
+    EXPECT_FALSE(registry.contains(QString()));
+
+    const Ink ink = inkOf(registry.pixmap(QStringLiteral("no.such.symbol"), 32, teal, 1).toImage(), teal);
+    EXPECT_GT(ink.solid, 20);
+    QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    registry.paint(painter, QRectF(4, 4, 32, 32), QStringLiteral("no.such.symbol"), teal);
+    registry.paint(painter, QRectF(4, 4, 16, 16), QStringLiteral("_fallback"), teal);
+    painter.end();
+
+    EXPECT_EQ(registry.fallbackCount(), 3);
+    EXPECT_EQ(log.messages().size(), 2);
+    EXPECT_TRUE(log.messages().value(0).contains(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(log.messages().value(1).contains(QStringLiteral("_fallback")));
+    // The fallback is the same glyph wherever it is asked for.
+    EXPECT_EQ(registry.pixmap(QStringLiteral("other.unknown"), 32, teal, 1).cacheKey(),
+        registry.pixmap(QStringLiteral("no.such.symbol"), 32, teal, 1).cacheKey());
+}
+
+TEST(SymbolRegistry, PixmapsAreCachedPerNameSizeColourAndScale)
+{
+    SymbolRegistry registry;
+    const QString name = QStringLiteral("gearshape");
+    const QPixmap first = registry.pixmap(name, 16, teal, 1);
+    EXPECT_EQ(first.cacheKey(), registry.pixmap(name, 16, teal, 1).cacheKey());
+    EXPECT_EQ(first.size(), QSize(16, 16));
+
+    const QPixmap pale = registry.pixmap(name, 16, paleTeal, 1);
+    const QPixmap faint = registry.pixmap(name, 16, QColor(0x00, 0x7C, 0x7A, 0x80), 1);
+    const QPixmap sharp = registry.pixmap(name, 16, teal, 2);
+    const QPixmap larger = registry.pixmap(name, 17, teal, 1);
+    const QPixmap other = registry.pixmap(QStringLiteral("scope"), 16, teal, 1);
+    for (const QPixmap& different : {pale, faint, sharp, larger, other}) {
+        EXPECT_NE(different.cacheKey(), first.cacheKey());
+    }
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_DOUBLE_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(registry.pixmap(name, 12.5, teal, 1).size(), QSize(13, 13));
+}
+
+TEST(SymbolRegistry, PaintFitsASquareCentredInTheRectAtTheDeviceScale)
+{
+    SymbolRegistry registry;
+    QImage canvas(80, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    registry.paint(painter, QRectF(0, 0, 40, 20), QStringLiteral("scope"), teal);
+    painter.end();
+
+    // A 20-point square centred in 40 × 20 points covers device pixels 20…59 across.
+    QRect inked;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.pixelColor(x, y).alpha() > 0) {
+                inked |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    EXPECT_GE(inked.left(), 20);
+    EXPECT_LE(inked.right(), 59);
+    EXPECT_GT(inked.width(), 30);
+    EXPECT_GT(inked.height(), 30);
+    // Nothing drawn in a rect without area.
+    QPainter again(&canvas);
+    registry.paint(again, QRectF(0, 0, 0, 20), QStringLiteral("no.such.symbol"), teal);
+    EXPECT_EQ(registry.fallbackCount(), 0);
+}
