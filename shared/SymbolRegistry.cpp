@@ -74,6 +74,7 @@ const QStringList& SymbolRegistry::names()
                 result.append(file.chopped(svgSuffix.size()));
             }
         }
+        result.sort();
         return result;
     }();
     return list;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace stelvane;
@@ -62,10 +64,116 @@ Ink inkOf(const QImage& source, const QColor& color)
     return ink;
 }
 
+// The names the product asks for: the screens, the widget, and the model's stretches, badges
+// and celebrations. A name missing here would draw the fallback glyph.
+const char* const requiredNames[] = {
+    // kit, status and session states
+    "arrow.down.circle",
+    "arrow.down.circle.fill",
+    "arrow.up.circle.fill",
+    "checkmark.circle.fill",
+    "exclamationmark.octagon",
+    "exclamationmark.octagon.fill",
+    "exclamationmark.triangle.fill",
+    "gearshape",
+    "headphones",
+    "pause",
+    "pause.circle",
+    "pause.circle.fill",
+    "play.fill",
+    "scope",
+    "stop.fill",
+    "waveform",
+    // widget
+    "calendar",
+    "dot.radiowaves.left.and.right",
+    "figure.seated.side",
+    "scalemass",
+    "snowflake",
+    // stretches, badges, goals and celebrations
+    "arrow.uturn.backward.circle",
+    "circle.hexagongrid.fill",
+    "eye",
+    "figure.arms.open",
+    "figure.mind.and.body",
+    "figure.stand",
+    "figure.walk",
+    "figure.walk.motion",
+    "flame",
+    "flame.circle",
+    "leaf.fill",
+    "person.crop.circle",
+    "sunrise",
+    "timer",
+    // screens
+    "arrow.clockwise",
+    "arrow.down.right",
+    "arrow.triangle.2.circlepath",
+    "arrow.up.arrow.down",
+    "arrow.up.right",
+    "bed.double",
+    "bell",
+    "bell.badge",
+    "bell.fill",
+    "bell.slash.fill",
+    "chart.bar.doc.horizontal",
+    "chart.bar.fill",
+    "chart.bar.xaxis",
+    "chart.line.uptrend.xyaxis",
+    "chart.xyaxis.line",
+    "checkmark",
+    "checkmark.seal.fill",
+    "chevron.left",
+    "chevron.right",
+    "circle.dashed",
+    "clock",
+    "clock.badge.questionmark",
+    "clock.fill",
+    "exclamationmark.circle",
+    "externaldrive",
+    "flag.fill",
+    "flame.fill",
+    "hourglass",
+    "info.circle",
+    "leaf",
+    "list.bullet",
+    "list.bullet.rectangle",
+    "lock.fill",
+    "lock.shield",
+    "menubar.arrow.up.rectangle",
+    "minus",
+    "plus",
+    "person.crop.circle.fill",
+    "questionmark.circle",
+    "scalemass.fill",
+    "sparkles",
+    "speaker.fill",
+    "speaker.wave.2.fill",
+    "speaker.wave.3.fill",
+    "trash",
+    "trophy.fill",
+    // account and sync status
+    "arrow.clockwise.icloud",
+    "arrow.triangle.2.circlepath.icloud",
+    "checkmark.icloud",
+    "exclamationmark.icloud",
+    "icloud.slash",
+    "person.crop.circle.badge.questionmark",
+};
+
 const QColor teal(0x00, 0x7C, 0x7A);
 const QColor paleTeal(0x3C, 0xCB, 0xC0);
 
 } // namespace
+
+TEST(SymbolRegistry, ListsEveryNameTheProductDraws)
+{
+    const QStringList& names = SymbolRegistry::names();
+    for (const char* name : requiredNames) {
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
 
 TEST(SymbolRegistry, EveryListedSymbolDrawsInTheRequestedColourWithoutTheFallback)
 {
@@ -75,9 +183,13 @@ TEST(SymbolRegistry, EveryListedSymbolDrawsInTheRequestedColourWithoutTheFallbac
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(registry.contains(name));
         for (const QColor& color : {teal, paleTeal}) {
-            const Ink ink = inkOf(registry.pixmap(name, 32, color, 1).toImage(), color);
+            const QImage image = registry.pixmap(name, 32, color, 1).toImage();
+            const Ink ink = inkOf(image, color);
             EXPECT_GT(ink.solid, 20);
             EXPECT_EQ(ink.offColour, 0);
+            // Drawings keep off the edge of the view box, so nothing is cut off.
+            const QImage inner = image.copy(1, 1, 30, 30);
+            EXPECT_EQ(inkOf(inner, color).covered, ink.covered);
         }
     }
     EXPECT_EQ(registry.fallbackCount(), 0);
