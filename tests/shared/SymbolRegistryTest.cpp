@@ -1,4 +1,5 @@
 #include "shared/SymbolRegistry.h"
+#include "tests/support/LogCapture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,26 +11,6 @@
 using namespace stelvane;
 
 namespace {
-
-// Collects the messages logged while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        messages().clear();
-        s_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
-    static QStringList& messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 struct Ink {
     int covered = 0; // pixels with any coverage
@@ -213,7 +194,7 @@ TEST(SymbolRegistry, WhiteInkCutsTheMarkOutOfAFilledShape)
 TEST(SymbolRegistry, AnUnknownNameDrawsTheFallbackCountsEachDrawAndLogsOnce)
 {
     SymbolRegistry registry;
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(registry.contains(QStringLiteral("no.such.symbol")));
     EXPECT_FALSE(registry.contains(QStringLiteral("_fallback")));
     EXPECT_FALSE(registry.contains(QString()));

@@ -2,17 +2,12 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace stelvane::test {
 
 namespace {
-
-LogCapture* activeCapture = nullptr;
-QtMessageHandler previousHandler = nullptr;
 
 void check(sqlite3* db, int result)
 {
@@ -63,25 +58,6 @@ void executeOn(const QString& path, const char* sql)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
     check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
     check(db, sqlite3_close(db));
-}
-
-LogCapture::LogCapture()
-{
-    activeCapture = this;
-    previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        activeCapture->m_messages.append(message);
-    });
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(previousHandler);
-    activeCapture = nullptr;
-}
-
-bool LogCapture::contains(const QString& text) const
-{
-    return std::ranges::any_of(m_messages, [&text](const QString& message) { return message.contains(text); });
 }
 
 } // namespace stelvane::test

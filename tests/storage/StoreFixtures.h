@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/PostureSession.h"
+#include "tests/support/LogCapture.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,20 +32,5 @@ inline auto storedFields(const PostureSession& s)
 
 // Runs one fixed statement on a store file through its own connection.
 void executeOn(const QString& path, const char* sql);
-
-// Collects the log messages written while it exists.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const QStringList& messages() const { return m_messages; }
-    bool contains(const QString& text) const;
-
-private:
-    QStringList m_messages;
-};
 
 } // namespace stelvane::test
