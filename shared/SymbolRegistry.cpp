@@ -1,7 +1,6 @@
 #include "shared/SymbolRegistry.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPaintDevice>
@@ -82,7 +81,8 @@ const QStringList& SymbolRegistry::names()
 
 bool SymbolRegistry::contains(const QString& name) const
 {
-    return !name.startsWith(QLatin1Char('_')) && QFile::exists(symbolDirectory + name + svgSuffix);
+    static const QSet<QString> known(names().cbegin(), names().cend());
+    return known.contains(name);
 }
 
 QString SymbolRegistry::resolvedName(const QString& name) const
