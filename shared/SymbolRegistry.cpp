@@ -114,11 +114,14 @@ QSvgRenderer* SymbolRegistry::renderer(const QString& name) const
 QPixmap SymbolRegistry::pixmap(const QString& name, qreal size, const QColor& color, qreal devicePixelRatio) const
 {
     const QString drawn = resolvedName(name);
-    const Key key{drawn, size, color.rgba64(), devicePixelRatio};
+    // A size or ratio that is not a positive number draws one pixel at ratio 1, under one key.
+    const qreal ratio = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    const qreal points = size > 0 && std::isfinite(size) ? size : 0.0;
+    const Key key{drawn, points, color.rgba64(), ratio};
     if (const QPixmap* cached = m_pixmaps.object(key)) {
         return *cached;
     }
-    const int side = pixelSide(size, devicePixelRatio);
+    const int side = pixelSide(points, ratio);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -127,7 +130,7 @@ QPixmap SymbolRegistry::pixmap(const QString& name, qreal size, const QColor& co
         renderer(drawn)->render(&painter, QRectF(0, 0, side, side));
     }
     tint(image, color);
-    image.setDevicePixelRatio(devicePixelRatio > 0 ? devicePixelRatio : 1);
+    image.setDevicePixelRatio(ratio);
     auto* result = new QPixmap(QPixmap::fromImage(std::move(image)));
     const QPixmap copy = *result;
     m_pixmaps.insert(key, result, static_cast<qsizetype>(side) * side * 4);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,11 @@ TEST(SymbolRegistry, PixmapsAreCachedPerNameSizeColourAndScale)
     EXPECT_EQ(sharp.size(), QSize(32, 32));
     EXPECT_DOUBLE_EQ(sharp.devicePixelRatio(), 2.0);
     EXPECT_EQ(registry.pixmap(name, 12.5, teal, 1).size(), QSize(13, 13));
+    // Sizes and ratios that are not positive numbers share one tiny entry instead of piling up.
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    const QPixmap degenerate = registry.pixmap(name, nan, teal, nan);
+    EXPECT_EQ(degenerate.size(), QSize(1, 1));
+    EXPECT_EQ(registry.pixmap(name, nan, teal, nan).cacheKey(), degenerate.cacheKey());
 }
 
 TEST(SymbolRegistry, PaintFitsASquareCentredInTheRectAtTheDeviceScale)
