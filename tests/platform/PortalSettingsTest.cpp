@@ -45,7 +45,7 @@ Q_SIGNALS:
 const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-class PortalColorSchemeSourceTest : public ::testing::Test {
+class PortalSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { STELVANE_REQUIRE_SERVICE(QDBusConnection::sessionBus().isConnected(), "the session bus"); }
 
@@ -107,7 +107,7 @@ private:
 
 } // namespace
 
-TEST_F(PortalColorSchemeSourceTest, ReadsThePreferenceAndFollowsItsChanges)
+TEST_F(PortalSettingsTest, ReadsThePreferenceAndFollowsItsChanges)
 {
     startWithDarkPreference();
     struct Row {
@@ -131,7 +131,7 @@ TEST_F(PortalColorSchemeSourceTest, ReadsThePreferenceAndFollowsItsChanges)
     }
 }
 
-TEST_F(PortalColorSchemeSourceTest, IgnoresSignalsFromPeersThatDoNotOwnThePortalName)
+TEST_F(PortalSettingsTest, IgnoresSignalsFromPeersThatDoNotOwnThePortalName)
 {
     startWithDarkPreference();
 
@@ -153,7 +153,7 @@ TEST_F(PortalColorSchemeSourceTest, IgnoresSignalsFromPeersThatDoNotOwnThePortal
     EXPECT_EQ(source->preferredScheme(), std::nullopt);
 }
 
-TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
+TEST_F(PortalSettingsTest, NoPortalMeansNoPreference)
 {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
     PortalColorSchemeSource withoutPortal(QDBusConnection::sessionBus());
@@ -165,7 +165,7 @@ TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
     EXPECT_EQ(withoutBus.preferredScheme(), std::nullopt);
 }
 
-TEST_F(PortalColorSchemeSourceTest, ReduceMotionFollowsThePortal)
+TEST_F(PortalSettingsTest, ReduceMotionFollowsThePortal)
 {
     settings.reducedMotion = QVariant::fromValue(1u);
     ASSERT_TRUE(servePortal());
@@ -198,7 +198,7 @@ TEST_F(PortalColorSchemeSourceTest, ReduceMotionFollowsThePortal)
     }
 }
 
-TEST_F(PortalColorSchemeSourceTest, ReduceMotionStaysOffWithoutAPortal)
+TEST_F(PortalSettingsTest, ReduceMotionStaysOffWithoutAPortal)
 {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
     ReduceMotion reduceMotion;
@@ -212,4 +212,4 @@ TEST_F(PortalColorSchemeSourceTest, ReduceMotionStaysOffWithoutAPortal)
     EXPECT_FALSE(reduceMotion.isOn());
 }
 
-#include "PortalColorSchemeSourceTest.moc"
+#include "PortalSettingsTest.moc"
