@@ -1,6 +1,7 @@
 #include "app/ui_kit/CardView.h"
 
 #include "app/ui_kit/GlassSurface.h"
+#include "app/ui_kit/KitGeometry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -192,7 +193,7 @@ void CardView::paint(QPainter* painter, const QRect& rect) const
     const QRectF surface = cardSurfaceRect(rect);
     const CardShadow shadow = cardShadow(m_style.elevation);
     if (shadow.opacity > 0) {
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const qreal dpr = painterPixelRatio(*painter);
         const QPixmap pixmap = cardShadowPixmap(surface.size(), m_style.cornerRadius, dpr, scheme);
         painter->drawPixmap(
             surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy), pixmap);

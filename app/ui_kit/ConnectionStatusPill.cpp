@@ -151,7 +151,7 @@ void ConnectionStatusPill::paint(QPainter* painter, const QRect& rect) const
     const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
     painter->drawRoundedRect(inside, radius - 0.5, radius - 0.5);
 
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = painterPixelRatio(*painter);
     const QRectF symbolRect = layout.symbol.translated(origin);
     painter->drawPixmap(symbolRect.topLeft(), m_kit.symbols().pixmap(look.symbol, symbolRect.width(), color, dpr));
     if (!m_iconOnly) {

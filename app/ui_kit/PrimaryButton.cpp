@@ -257,7 +257,7 @@ void PrimaryButton::paint(QPainter* painter, const QRect& rect) const
 
     const PrimaryButtonLayout layout = primaryButtonLayout(m_content, bounds);
     if (layout.symbol) {
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const qreal dpr = painterPixelRatio(*painter);
         painter->drawPixmap(layout.symbol->topLeft(),
             m_kit.symbols().pixmap(*m_content.symbol, layout.symbol->width(), colors.foreground, dpr));
     }

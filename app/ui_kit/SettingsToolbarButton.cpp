@@ -92,7 +92,7 @@ void SettingsToolbarButton::paint(QPainter* painter, const QRect& rect) const
     const qreal rowWidth = symbolSize() + spacing + titleWidth;
     const qreal left = bounds.left() + std::max(horizontalPadding, (bounds.width() - rowWidth) / 2);
     const qreal centreY = bounds.center().y();
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = painterPixelRatio(*painter);
     painter->drawPixmap(
         QPointF(left, centreY - symbolSize() / 2), m_kit.symbols().pixmap(texts.symbol, symbolSize(), label, dpr));
     painter->setFont(titleFont());

@@ -1,10 +1,13 @@
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/KitGeometry.h"
 #include "app/ui_kit/KitText.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -59,6 +62,33 @@ TEST(KitText, ToolTipsThatLookLikeMarkupAreEscaped)
         }
     }
     EXPECT_EQ(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R)), QStringLiteral("Ctrl+R"));
+}
+
+// Records the ratio its painter reports to the kit.
+class RatioProbe : public QWidget {
+public:
+    qreal seen = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        seen = painterPixelRatio(painter);
+    }
+};
+
+TEST(KitGeometry, AWidgetRenderedIntoASharperImageSeesItsRatio)
+{
+    RatioProbe probe;
+    probe.resize(20, 20);
+    // The widget's own screen is at 1; the image is at 2.
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    probe.render(&image);
+    EXPECT_EQ(probe.seen, 2);
+    QImage plain(20, 20, QImage::Format_ARGB32_Premultiplied);
+    probe.render(&plain);
+    EXPECT_EQ(probe.seen, 1);
 }
 
 TEST(KitAnimation, JumpsToItsEndUnderReduceMotion)

@@ -1,4 +1,6 @@
+#include "app/ui_kit/KitEnvironment.h"
 #include "shared/ScoreBand.h"
+#include "shared/SymbolRegistry.h"
 #include "shared/TypeRamp.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
@@ -147,10 +149,42 @@ GalleryEntry scoreBandSheet()
     };
 }
 
+// Every symbol at one size, each over its name, in the primary label colour.
+GalleryEntry symbolSheet(int size)
+{
+    constexpr int columns = 6;
+    constexpr int columnWidth = 170;
+    const int rowHeight = size + 30;
+    const auto count = static_cast<int>(SymbolRegistry::names().size());
+    const int rows = (count + columns - 1) / columns;
+    return GalleryEntry{
+        .component = QStringLiteral("symbols"),
+        .state = QString::number(size),
+        .size = QSize(columns * columnWidth, 16 + rows * rowHeight),
+        .paint =
+            [size, rowHeight](QPainter& painter, const GalleryScene& scene) {
+                const QColor ink = Color::primaryLabel.resolved(scene.scheme);
+                const QFontMetricsF metrics(TypeRamp::font(TextStyle::footnote));
+                int index = 0;
+                for (const QString& name : SymbolRegistry::names()) {
+                    const qreal left = (index % columns) * columnWidth;
+                    const qreal top = 8 + (index / columns) * rowHeight;
+                    scene.kit.symbols().paint(
+                        painter, QRectF(left + (columnWidth - size) / 2.0, top + 4, size, size), name, ink);
+                    caption(painter, scene, QRectF(left + 4, top + size + 8, columnWidth - 8, 16),
+                        metrics.elidedText(name, Qt::ElideMiddle, columnWidth - 8), Qt::AlignCenter);
+                    ++index;
+                }
+            },
+    };
+}
+
 } // namespace
 
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries)
 {
+    entries.push_back(symbolSheet(16));
+    entries.push_back(symbolSheet(32));
     entries.push_back(textStyleSheet());
     entries.push_back(semanticColourSheet());
     entries.push_back(scoreBandSheet());
