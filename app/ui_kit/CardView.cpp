@@ -162,6 +162,43 @@ QPixmap cardShadowPixmap(QSizeF surface, qreal cornerRadius, qreal devicePixelRa
     return pixmap;
 }
 
+QPixmap cardPixmap(QSize cardSize, const CardStyle& style, ColorScheme scheme, qreal devicePixelRatio)
+{
+    const GlassSurfaceLook look = glassSurfaceLook(style.tint, scheme);
+    const QString key
+        = QStringLiteral("stelvane/card/%1x%2/%3/%4/%5/%6/%7")
+              .arg(cardSize.width())
+              .arg(cardSize.height())
+              .arg(style.cornerRadius)
+              .arg(look.tintLayer ? look.tintLayer->name(QColor::HexArgb) : QStringLiteral("none"))
+              .arg(style.elevation == CardElevation::raised ? QStringLiteral("raised") : QStringLiteral("flat"))
+              .arg(devicePixelRatio)
+              .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    QImage image(devicePixels(cardSize.width(), devicePixelRatio), devicePixels(cardSize.height(), devicePixelRatio),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        const QRectF surface = cardSurfaceRect(QRect(QPoint(0, 0), cardSize));
+        const CardShadow shadow = cardShadow(style.elevation);
+        if (shadow.opacity > 0) {
+            painter.drawPixmap(
+                surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy),
+                cardShadowPixmap(surface.size(), style.cornerRadius, devicePixelRatio, scheme));
+        }
+        paintGlassBackground(painter, surface, style.cornerRadius, look);
+        paintGlassBorder(painter, surface, style.cornerRadius, look);
+    }
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 CardView::CardView(QWidget* content, CardStyle style, QWidget* parent)
     : QWidget(parent)
     , m_style(std::move(style))
@@ -189,18 +226,8 @@ QRect CardView::contentRect() const
 
 void CardView::paint(QPainter* painter, const QRect& rect) const
 {
-    const ColorScheme scheme = Color::schemeOf(palette());
-    const QRectF surface = cardSurfaceRect(rect);
-    const CardShadow shadow = cardShadow(m_style.elevation);
-    if (shadow.opacity > 0) {
-        const qreal dpr = painterPixelRatio(*painter);
-        const QPixmap pixmap = cardShadowPixmap(surface.size(), m_style.cornerRadius, dpr, scheme);
-        painter->drawPixmap(
-            surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy), pixmap);
-    }
-    const GlassSurfaceLook look = glassSurfaceLook(m_style.tint, scheme);
-    paintGlassBackground(*painter, surface, m_style.cornerRadius, look);
-    paintGlassBorder(*painter, surface, m_style.cornerRadius, look);
+    painter->drawPixmap(
+        rect.topLeft(), cardPixmap(rect.size(), m_style, Color::schemeOf(palette()), painterPixelRatio(*painter)));
 }
 
 void CardView::paintEvent(QPaintEvent*)

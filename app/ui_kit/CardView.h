@@ -68,6 +68,11 @@ QRect cardContentRect(const QRect& cardRect, int padding);
 // The raised shadow of a surface of this size, with the surface itself cut out, at the scale
 // given; it is drawn at the surface's top left minus the blur radius, plus the offset. Cached
 // per size, corner radius, scale and colour scheme.
+// The whole card without its content (shadow, glass surface and border) for a card widget of
+// `cardSize`, cached per size, style, scale and colour scheme: a screen of cards is a few
+// pixmap copies.
+QPixmap cardPixmap(QSize cardSize, const CardStyle& style, ColorScheme scheme, qreal devicePixelRatio);
+
 QPixmap cardShadowPixmap(QSizeF surface, qreal cornerRadius, qreal devicePixelRatio, ColorScheme scheme);
 
 } // namespace stelvane

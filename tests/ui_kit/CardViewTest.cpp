@@ -63,6 +63,14 @@ TEST(CardView, TheShadowIsMadeOncePerSizeAndScheme)
     EXPECT_NE(first.cacheKey(), cardShadowPixmap(QSizeF(200, 80), 14, 2, ColorScheme::dark).cacheKey());
     // At twice the scale, the blur reaches twice as many device pixels.
     EXPECT_EQ(first.size(), QSize(420, 180));
+
+    // The card around it too, per style.
+    const QPixmap card = cardPixmap(QSize(300, 140), {}, ColorScheme::light, 1);
+    EXPECT_EQ(card.cacheKey(), cardPixmap(QSize(300, 140), {}, ColorScheme::light, 1).cacheKey());
+    EXPECT_NE(
+        card.cacheKey(), cardPixmap(QSize(300, 140), {.tint = Color::accentTeal}, ColorScheme::light, 1).cacheKey());
+    EXPECT_NE(card.cacheKey(),
+        cardPixmap(QSize(300, 140), {.elevation = CardElevation::flat}, ColorScheme::light, 1).cacheKey());
 }
 
 TEST(GlassSurface, TintLayerOnlyWithATintAndAHairlineBorder)
