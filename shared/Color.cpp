@@ -1,5 +1,7 @@
 #include "shared/Color.h"
 
+#include <algorithm>
+
 namespace stelvane {
 
 QColor DynamicColor::resolved(ColorScheme drawnIn) const
@@ -19,6 +21,12 @@ QColor fromRgb(quint32 value)
 {
     return QColor(
         static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return color;
 }
 
 ColorScheme schemeOf(const QPalette& palette)

@@ -48,6 +48,9 @@ constexpr DynamicColor dynamic(quint32 light, quint32 dark, std::optional<ColorS
     return DynamicColor(light, dark, scheme);
 }
 
+// The colour at this opacity (0 to 1, clamped), whatever alpha it had.
+QColor withOpacity(QColor color, qreal opacity);
+
 // Dark when the palette's window colour is darker than mid-grey.
 ColorScheme schemeOf(const QPalette& palette);
 
@@ -58,6 +61,19 @@ inline constexpr DynamicColor loadIndigo{0x5552C9, 0x9C9AF5}; // neck-load figur
 inline constexpr DynamicColor streakAmber{0x9A6B00, 0xF2C94C}; // streak figures
 inline constexpr DynamicColor goodGreen{0x278553, 0x5CCB8A}; // positive states
 inline constexpr DynamicColor cautionOrange{0xB5610F, 0xF0A04B}; // caution states
+inline constexpr DynamicColor scoreBlue{0x2A7AB0, 0x6CB8E6}; // the middle score band
+
+// Semantic colours over the scheme palettes (window 0xEFEFEF light, 0x323232 dark). Labels
+// step down from the palette's text colour; "secondary style" is the secondary label.
+inline constexpr DynamicColor primaryLabel{0x000000, 0xF0F0F0};
+inline constexpr DynamicColor secondaryLabel{0x666666, 0xA6A6A6};
+inline constexpr DynamicColor tertiaryLabel{0x8C8C8C, 0x808080};
+inline constexpr DynamicColor quaternaryLabel{0xB4B4B4, 0x5E5E5E};
+inline constexpr DynamicColor separator{0xCBCBCB, 0x4A4A4A};
+inline constexpr DynamicColor windowBackground{0xEFEFEF, 0x323232};
+// The fallback glass material: a step off the window colour, drawn slightly translucent.
+inline constexpr DynamicColor materialBackground{0xF8F8F8, 0x3B3B3B};
+inline constexpr DynamicColor tertiaryFill{0xE2E2E2, 0x464646};
 
 } // namespace Color
 

@@ -5,6 +5,7 @@
 #include "app/model/PostureSession.h"
 #include "app/services/ReminderSchedule.h"
 #include "tests/services/FakeNotificationCenter.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -23,22 +24,6 @@ Date local(int year, int month, int day, int hour, int minute)
 {
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), berlin));
 }
-
-// Collects the messages logged while it lives.
-class LogCapture {
-public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
-    static QStringList& messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 struct Fixture {
     VirtualScheduler scheduler{local(2024, 5, 10, 8, 0)};
@@ -93,11 +78,10 @@ TEST(NotificationManager, WithoutAuthorizationNothingIsShownAndTheThrottleIsUnto
     f.center->status = NotificationAuthorization::unavailable;
     f.manager.refreshAuthorization();
     {
-        LogCapture log;
-        LogCapture::messages().clear();
+        test::LogCapture log;
         f.manager.postPostureReminder(0.5, 10);
         f.manager.postHeadphonesDisconnected();
-        EXPECT_EQ(LogCapture::messages(),
+        EXPECT_EQ(log.messages(),
             (QStringList{QStringLiteral("Skipped reminder: not authorized (unavailable)"),
                 QStringLiteral("Skipped notification: not authorized (unavailable)")}));
     }
@@ -246,8 +230,7 @@ TEST(NotificationManager, StatusChangesAreAnnouncedAndFailuresOnlyLogged)
     f.manager.refreshAuthorization();
     EXPECT_EQ(changed.count(), 1);
 
-    LogCapture log;
-    LogCapture::messages().clear();
+    test::LogCapture log;
     f.center->requestError = QStringLiteral("no server to start");
     f.center->notifyError = QStringLiteral("server gone");
     std::optional<bool> granted;
@@ -256,9 +239,9 @@ TEST(NotificationManager, StatusChangesAreAnnouncedAndFailuresOnlyLogged)
     EXPECT_FALSE(granted); // never from inside the call
     f.scheduler.runDue();
     EXPECT_EQ(granted, true);
-    EXPECT_TRUE(LogCapture::messages().contains(
-        QStringLiteral("Notification authorization request failed: no server to start")));
-    EXPECT_TRUE(LogCapture::messages().contains(QStringLiteral("Failed to post notification: server gone")));
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("Notification authorization request failed: no server to start")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to post notification: server gone")));
 }
 
 TEST(NotificationManager, RemindersKeepTheirWallClockTimeWhenTheZoneChanges)

@@ -89,12 +89,49 @@ TEST(AppearanceProvider, WorksWithoutADesktopSource)
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
 }
 
-TEST(TypeRamp, FontsComeFromTheInstalledFace)
+TEST(TypeRamp, TextStylesAreDesignPointsInTheTwoFaces)
 {
-    for (const QFont* font : {&TypeRamp::heroSymbol(), &TypeRamp::displayNumber(), &TypeRamp::largeNumber(),
-             &TypeRamp::mediumNumber(), &TypeRamp::compactNumber(), &TypeRamp::sectionHeadline()}) {
-        EXPECT_EQ(QFontInfo(*font).family(), QStringLiteral("DejaVu Sans"));
+    struct Row {
+        const char* name;
+        QFont font;
+        int pixels;
+        const char* face;
+    };
+    const Row rows[] = {
+        {"title", TypeRamp::font(TextStyle::title), 22, "Book"},
+        {"title-2", TypeRamp::font(TextStyle::title2), 17, "Book"},
+        {"title-3", TypeRamp::font(TextStyle::title3), 15, "Book"},
+        {"headline", TypeRamp::font(TextStyle::headline), 13, "Bold"},
+        {"body", TypeRamp::font(TextStyle::body), 13, "Book"},
+        {"callout", TypeRamp::font(TextStyle::callout), 12, "Book"},
+        {"subheadline", TypeRamp::font(TextStyle::subheadline), 11, "Book"},
+        {"footnote", TypeRamp::font(TextStyle::footnote), 10, "Book"},
+        {"caption", TypeRamp::font(TextStyle::caption), 10, "Book"},
+        {"caption-2 medium", TypeRamp::font(TextStyle::caption2), 10, "Book"},
+        {"caption semibold", TypeRamp::font(TextStyle::caption, FontWeight::semibold), 10, "Bold"},
+        {"body light", TypeRamp::font(TextStyle::body, FontWeight::light), 13, "Book"},
+        {"hero symbol", TypeRamp::heroSymbol(), 48, "Book"},
+        {"display number", TypeRamp::displayNumber(), 40, "Bold"},
+        {"large number", TypeRamp::largeNumber(), 34, "Bold"},
+        {"medium number", TypeRamp::mediumNumber(), 24, "Bold"},
+        {"compact number", TypeRamp::compactNumber(), 17, "Bold"},
+        {"section headline", TypeRamp::sectionHeadline(), 13, "Bold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QFontInfo info(row.font);
+        EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(info.styleName(), QLatin1String(row.face));
+        EXPECT_EQ(info.pixelSize(), row.pixels);
     }
+}
+
+TEST(TypeRamp, FractionalSizesStayFractional)
+{
+    // A 120-point ring's digits are 0.26 of its diameter. Qt 6.4 draws glyphs at whole pixel
+    // sizes, but the font keeps the size it was asked for.
+    EXPECT_DOUBLE_EQ(TypeRamp::designSizeOf(TypeRamp::font(120 * 0.26, FontWeight::semibold)), 31.2);
+    EXPECT_DOUBLE_EQ(TypeRamp::designSizeOf(TypeRamp::font(TextStyle::title2)), 17);
 }
 
 TEST(SchemePalette, EachSchemeReadsAsItselfWithReadableText)

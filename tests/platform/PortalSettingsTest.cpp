@@ -1,4 +1,6 @@
 #include "platform/appearance/PortalColorSchemeSource.h"
+#include "platform/appearance/PortalReduceMotion.h"
+#include "shared/ReduceMotion.h"
 #include "tests/support/Environment.h"
 
 #include <QDBusConnection>
@@ -19,13 +21,19 @@ class FakePortalSettings : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     QVariant colorScheme;
+    QVariant reducedMotion;
 
 public Q_SLOTS:
     // Read answers a variant holding another variant, as the portal does.
     QDBusVariant Read(const QString& settingNamespace, const QString& key)
     {
-        if (settingNamespace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")) {
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+        if (settingNamespace == QLatin1String("org.freedesktop.appearance")) {
+            if (key == QLatin1String("color-scheme")) {
+                return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+            }
+            if (key == QLatin1String("reduced-motion")) {
+                return QDBusVariant(QVariant::fromValue(QDBusVariant(reducedMotion)));
+            }
         }
         return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(QString()))));
     }
@@ -37,7 +45,7 @@ Q_SIGNALS:
 const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-class PortalColorSchemeSourceTest : public ::testing::Test {
+class PortalSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { STELVANE_REQUIRE_SERVICE(QDBusConnection::sessionBus().isConnected(), "the session bus"); }
 
@@ -76,10 +84,9 @@ protected:
         ASSERT_EQ(source->preferredScheme(), ColorScheme::dark);
     }
 
-    void portalChanges(const QVariant& value)
+    void portalChanges(const QVariant& value, const QString& key = QStringLiteral("color-scheme"))
     {
-        Q_EMIT settings.SettingChanged(
-            QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QDBusVariant(value));
+        Q_EMIT settings.SettingChanged(QStringLiteral("org.freedesktop.appearance"), key, QDBusVariant(value));
     }
 
     // Waits until the source has announced `count` changes, or fails after a while.
@@ -100,7 +107,7 @@ private:
 
 } // namespace
 
-TEST_F(PortalColorSchemeSourceTest, ReadsThePreferenceAndFollowsItsChanges)
+TEST_F(PortalSettingsTest, ReadsThePreferenceAndFollowsItsChanges)
 {
     startWithDarkPreference();
     struct Row {
@@ -124,7 +131,7 @@ TEST_F(PortalColorSchemeSourceTest, ReadsThePreferenceAndFollowsItsChanges)
     }
 }
 
-TEST_F(PortalColorSchemeSourceTest, IgnoresSignalsFromPeersThatDoNotOwnThePortalName)
+TEST_F(PortalSettingsTest, IgnoresSignalsFromPeersThatDoNotOwnThePortalName)
 {
     startWithDarkPreference();
 
@@ -146,7 +153,7 @@ TEST_F(PortalColorSchemeSourceTest, IgnoresSignalsFromPeersThatDoNotOwnThePortal
     EXPECT_EQ(source->preferredScheme(), std::nullopt);
 }
 
-TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
+TEST_F(PortalSettingsTest, NoPortalMeansNoPreference)
 {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
     PortalColorSchemeSource withoutPortal(QDBusConnection::sessionBus());
@@ -158,4 +165,51 @@ TEST_F(PortalColorSchemeSourceTest, NoPortalMeansNoPreference)
     EXPECT_EQ(withoutBus.preferredScheme(), std::nullopt);
 }
 
-#include "PortalColorSchemeSourceTest.moc"
+TEST_F(PortalSettingsTest, ReduceMotionFollowsThePortal)
+{
+    settings.reducedMotion = QVariant::fromValue(1u);
+    ASSERT_TRUE(servePortal());
+    ReduceMotion reduceMotion;
+    PortalReduceMotion portal(QDBusConnection::sessionBus(), reduceMotion);
+    QSignalSpy switched(&reduceMotion, &ReduceMotion::changed);
+    ASSERT_TRUE(switched.wait(5000));
+    EXPECT_TRUE(reduceMotion.isOn());
+
+    struct Row {
+        const char* name;
+        QVariant value;
+        bool expected;
+    };
+    // Each row flips the switch, so each one is seen as a change.
+    const Row rows[] = {
+        {"no preference", QVariant::fromValue(0u), false},
+        {"reduce", QVariant::fromValue(1u), true},
+        {"unknown value", QVariant::fromValue(2u), false},
+        {"reduce again", QVariant::fromValue(1u), true},
+        {"wrong type", QVariant(true), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A colour-scheme change on the way is not taken for this key.
+        portalChanges(QVariant::fromValue(row.expected ? 0u : 1u));
+        portalChanges(row.value, QStringLiteral("reduced-motion"));
+        ASSERT_TRUE(switched.wait(5000));
+        EXPECT_EQ(reduceMotion.isOn(), row.expected);
+    }
+}
+
+TEST_F(PortalSettingsTest, ReduceMotionStaysOffWithoutAPortal)
+{
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
+    ReduceMotion reduceMotion;
+    PortalReduceMotion portal(QDBusConnection::sessionBus(), reduceMotion);
+    QSignalSpy switched(&reduceMotion, &ReduceMotion::changed);
+    // The bus answers in order: once this later call is back, the failed read has been
+    // handed to this thread too.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(switched.isEmpty());
+    EXPECT_FALSE(reduceMotion.isOn());
+}
+
+#include "PortalSettingsTest.moc"

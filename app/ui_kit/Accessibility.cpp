@@ -1,0 +1,114 @@
+#include "app/ui_kit/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace stelvane::Accessibility {
+
+namespace {
+
+const char* const nameProperty = "stelvaneAccessibleName";
+const char* const valueProperty = "stelvaneAccessibleValue";
+const char* const hintProperty = "stelvaneAccessibleHint";
+const char* const roleProperty = "stelvaneAccessibleRole";
+
+// Reads the texts from the widget on every question, so later changes need no new interface.
+class DescribedElement : public QAccessibleWidget {
+public:
+    DescribedElement(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+        if (qobject_cast<QAbstractButton*>(widget)) {
+            addControllingSignal(QStringLiteral("clicked(bool)"));
+        }
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return widget()->property(nameProperty).toString();
+        case QAccessible::Value:
+            return widget()->property(valueProperty).toString();
+        case QAccessible::Description:
+            return widget()->property(hintProperty).toString();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && action == pressAction() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* describedElementFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->property(roleProperty).isValid()) {
+        return nullptr;
+    }
+    return new DescribedElement(widget, static_cast<QAccessible::Role>(widget->property(roleProperty).toInt()));
+}
+
+void announce(QWidget& widget, QAccessible::Event event)
+{
+    QAccessibleEvent change(&widget, event);
+    QAccessible::updateAccessibility(&change);
+}
+
+} // namespace
+
+void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(describedElementFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    const bool first = !widget.property(roleProperty).isValid();
+    const QString oldName = widget.property(nameProperty).toString();
+    const QString oldValue = widget.property(valueProperty).toString();
+    const QString oldHint = widget.property(hintProperty).toString();
+    widget.setProperty(roleProperty, static_cast<int>(role));
+    widget.setProperty(nameProperty, text.name);
+    widget.setProperty(valueProperty, text.value);
+    widget.setProperty(hintProperty, text.hint);
+    if (first) {
+        return;
+    }
+    if (oldName != text.name) {
+        announce(widget, QAccessible::NameChanged);
+    }
+    if (oldValue != text.value) {
+        QAccessibleValueChangeEvent change(&widget, text.value);
+        QAccessible::updateAccessibility(&change);
+    }
+    if (oldHint != text.hint) {
+        announce(widget, QAccessible::DescriptionChanged);
+    }
+}
+
+} // namespace stelvane::Accessibility

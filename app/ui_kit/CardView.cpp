@@ -1,0 +1,239 @@
+#include "app/ui_kit/CardView.h"
+
+#include "app/ui_kit/GlassSurface.h"
+#include "app/ui_kit/KitGeometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace stelvane {
+
+namespace {
+
+constexpr int shadowRadius = 5;
+constexpr int shadowOffsetY = 2;
+
+// One pass of a running box average of half-width `radius` over a row or column of `count`
+// values `stride` apart; edges count as empty.
+void boxPass(std::vector<float>& values, std::vector<float>& scratch, qsizetype start, qsizetype stride,
+    qsizetype count, qsizetype radius)
+{
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    float sum = 0;
+    for (qsizetype i = 0; i < std::min(radius, count); ++i) {
+        sum += values[static_cast<std::size_t>(start + i * stride)];
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + radius < count) {
+            sum += values[static_cast<std::size_t>(start + (i + radius) * stride)];
+        }
+        scratch[static_cast<std::size_t>(i)] = sum * scale;
+        if (i - radius >= 0) {
+            sum -= values[static_cast<std::size_t>(start + (i - radius) * stride)];
+        }
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        values[static_cast<std::size_t>(start + i * stride)] = scratch[static_cast<std::size_t>(i)];
+    }
+}
+
+// Three box passes each way come close to a Gaussian of this deviation.
+void gaussianBlur(std::vector<float>& alpha, qsizetype width, qsizetype height, double sigma)
+{
+    const double boxWidth = std::sqrt(4 * sigma * sigma + 1);
+    const qsizetype radius = std::clamp<qsizetype>(std::llround((boxWidth - 1) / 2), 1, 64);
+    std::vector<float> scratch(static_cast<std::size_t>(std::max(width, height)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (qsizetype y = 0; y < height; ++y) {
+            boxPass(alpha, scratch, y * width, 1, width, radius);
+        }
+        for (qsizetype x = 0; x < width; ++x) {
+            boxPass(alpha, scratch, x, width, height, radius);
+        }
+    }
+}
+
+// Whole device pixels covering `logical` points, within what an image can hold.
+int devicePixels(qreal logical, qreal dpr)
+{
+    const qreal pixels = std::ceil(logical * dpr);
+    return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 0.0, 8192.0)) : 0;
+}
+
+QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
+{
+    const CardShadow shadow = cardShadow(CardElevation::raised);
+    const int margin = devicePixels(shadow.radius, dpr);
+    const int width = devicePixels(surface.width(), dpr) + 2 * margin;
+    const int height = devicePixels(surface.height(), dpr) + 2 * margin;
+
+    QImage shape(width, height, QImage::Format_Alpha8);
+    shape.fill(0);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(margin, margin, surface.width() * dpr, surface.height() * dpr), cornerRadius * dpr,
+            cornerRadius * dpr);
+        painter.fillPath(path, QColor(0, 0, 0));
+    }
+
+    std::vector<float> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = shape.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            alpha[static_cast<std::size_t>(y * width + x)] = static_cast<float>(line[x]) / 255.0f;
+        }
+    }
+    // A blur radius spans about two deviations.
+    gaussianBlur(alpha, width, height, shadow.radius * dpr / 2);
+
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const auto opacity = static_cast<float>(shadow.opacity);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float value = std::clamp(alpha[static_cast<std::size_t>(y * width + x)] * opacity, 0.0f, 1.0f);
+            // The card's shadow is black, as the design names it.
+            line[x] = qRgba(0, 0, 0, static_cast<int>(std::lround(value * 255.0f)));
+        }
+    }
+
+    // Nothing of the shadow shows through the translucent surface above it.
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    QPainterPath cutOut;
+    cutOut.addRoundedRect(
+        QRectF(margin - shadow.dx * dpr, margin - shadow.dy * dpr, surface.width() * dpr, surface.height() * dpr),
+        cornerRadius * dpr, cornerRadius * dpr);
+    painter.fillPath(cutOut, QColor(0, 0, 0));
+    painter.end();
+
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+} // namespace
+
+CardShadow cardShadow(CardElevation elevation)
+{
+    if (elevation == CardElevation::flat) {
+        return {};
+    }
+    return CardShadow{.opacity = 0.12, .radius = shadowRadius, .dx = 0, .dy = shadowOffsetY};
+}
+
+QMargins cardShadowMargins()
+{
+    return QMargins(shadowRadius, shadowRadius - shadowOffsetY, shadowRadius, shadowRadius + shadowOffsetY);
+}
+
+QRect cardSurfaceRect(const QRect& cardRect)
+{
+    return cardRect.marginsRemoved(cardShadowMargins());
+}
+
+QRect cardContentRect(const QRect& cardRect, int padding)
+{
+    return cardSurfaceRect(cardRect).marginsRemoved(QMargins(padding, padding, padding, padding));
+}
+
+QPixmap cardShadowPixmap(QSizeF surface, qreal cornerRadius, qreal devicePixelRatio, ColorScheme scheme)
+{
+    const QString key = QStringLiteral("stelvane/card-shadow/%1x%2/%3/%4/%5")
+                            .arg(surface.width())
+                            .arg(surface.height())
+                            .arg(cornerRadius)
+                            .arg(devicePixelRatio)
+                            .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(renderShadow(surface, cornerRadius, devicePixelRatio));
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QPixmap cardPixmap(QSize cardSize, const CardStyle& style, ColorScheme scheme, qreal devicePixelRatio)
+{
+    const GlassSurfaceLook look = glassSurfaceLook(style.tint, scheme);
+    const QString key
+        = QStringLiteral("stelvane/card/%1x%2/%3/%4/%5/%6/%7")
+              .arg(cardSize.width())
+              .arg(cardSize.height())
+              .arg(style.cornerRadius)
+              .arg(look.tintLayer ? look.tintLayer->name(QColor::HexArgb) : QStringLiteral("none"))
+              .arg(style.elevation == CardElevation::raised ? QStringLiteral("raised") : QStringLiteral("flat"))
+              .arg(devicePixelRatio)
+              .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    QImage image(devicePixels(cardSize.width(), devicePixelRatio), devicePixels(cardSize.height(), devicePixelRatio),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        const QRectF surface = cardSurfaceRect(QRect(QPoint(0, 0), cardSize));
+        const CardShadow shadow = cardShadow(style.elevation);
+        if (shadow.opacity > 0) {
+            painter.drawPixmap(
+                surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy),
+                cardShadowPixmap(surface.size(), style.cornerRadius, devicePixelRatio, scheme));
+        }
+        paintGlassBackground(painter, surface, style.cornerRadius, look);
+        paintGlassBorder(painter, surface, style.cornerRadius, look);
+    }
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+CardView::CardView(QWidget* content, CardStyle style, QWidget* parent)
+    : QWidget(parent)
+    , m_style(std::move(style))
+    , m_content(content)
+{
+    auto* layout = new QVBoxLayout(this);
+    const QMargins padding(m_style.padding, m_style.padding, m_style.padding, m_style.padding);
+    layout->setContentsMargins(cardShadowMargins() + padding);
+    layout->setSpacing(0);
+    if (m_content) {
+        layout->addWidget(m_content);
+    }
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QRect CardView::surfaceRect() const
+{
+    return cardSurfaceRect(rect());
+}
+
+QRect CardView::contentRect() const
+{
+    return cardContentRect(rect(), m_style.padding);
+}
+
+void CardView::paint(QPainter* painter, const QRect& rect) const
+{
+    painter->drawPixmap(
+        rect.topLeft(), cardPixmap(rect.size(), m_style, Color::schemeOf(palette()), painterPixelRatio(*painter)));
+}
+
+void CardView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(&painter, rect());
+}
+
+} // namespace stelvane

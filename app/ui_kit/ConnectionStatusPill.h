@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/model/AppConnectionState.h"
+#include "app/ui_kit/Accessibility.h"
+#include "shared/Color.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QWidget>
+
+namespace stelvane {
+
+class KitEnvironment;
+
+// What the status pill shows for a connection state.
+struct ConnectionPillLook {
+    QString symbol;
+    QString title;
+    DynamicColor color;
+    QString help; // tooltip and accessibility hint; an error's own message
+};
+
+ConnectionPillLook connectionPillLook(const AppConnectionState& state);
+
+// "Status", the title (also when only the symbol shows) and the help text.
+AccessibleText connectionPillAccessibleText(const AppConnectionState& state);
+
+// Where the symbol and the title sit in a pill of its natural size, from its top left.
+struct ConnectionPillLayout {
+    QSizeF size;
+    QRectF symbol;
+    QRectF title; // empty when only the symbol shows
+};
+
+ConnectionPillLayout connectionPillLayout(const QString& title, bool iconOnly);
+
+// The capsule that names the session engine's connection state with a symbol, a title and a
+// colour: the symbol alone when `iconOnly`.
+class ConnectionStatusPill : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectionStatusPill(const KitEnvironment& kit, QWidget* parent = nullptr);
+
+    const AppConnectionState& state() const { return m_state; }
+    void setState(const AppConnectionState& state);
+    bool isIconOnly() const { return m_iconOnly; }
+    void setIconOnly(bool iconOnly);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Draws the pill centred vertically at the left of `rect`.
+    void paint(QPainter* painter, const QRect& rect) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    const KitEnvironment& m_kit;
+    AppConnectionState m_state;
+    bool m_iconOnly = false;
+};
+
+} // namespace stelvane

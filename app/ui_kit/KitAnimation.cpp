@@ -1,0 +1,67 @@
+#include "app/ui_kit/KitAnimation.h"
+
+#include "shared/ReduceMotion.h"
+
+#include <QVariantAnimation>
+
+namespace stelvane {
+
+KitAnimation::KitAnimation(const ReduceMotion* reduceMotion, QObject* parent)
+    : QObject(parent)
+    , m_reduceMotion(reduceMotion)
+    , m_animation(new QVariantAnimation(this))
+{
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { setValue(value.toReal()); });
+    if (reduceMotion) {
+        connect(reduceMotion, &ReduceMotion::changed, this, [this](bool on) {
+            if (on) {
+                jumpToEnd();
+            }
+        });
+    }
+}
+
+KitAnimation::~KitAnimation() = default;
+
+void KitAnimation::animateTo(qreal to, std::chrono::milliseconds duration, const QEasingCurve& easing)
+{
+    m_animation->stop();
+    m_target = to;
+    if ((m_reduceMotion && m_reduceMotion->isOn()) || duration.count() <= 0 || m_value == to) {
+        setValue(to);
+        return;
+    }
+    m_animation->setStartValue(m_value);
+    m_animation->setEndValue(to);
+    m_animation->setDuration(static_cast<int>(duration.count()));
+    m_animation->setEasingCurve(easing);
+    m_animation->start();
+}
+
+void KitAnimation::jumpTo(qreal to)
+{
+    m_animation->stop();
+    m_target = to;
+    setValue(to);
+}
+
+void KitAnimation::jumpToEnd()
+{
+    jumpTo(m_target);
+}
+
+bool KitAnimation::isRunning() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void KitAnimation::setValue(qreal value)
+{
+    if (m_value != value) {
+        m_value = value;
+        Q_EMIT valueChanged(value);
+    }
+}
+
+} // namespace stelvane

@@ -1,0 +1,146 @@
+#include "app/ui_kit/Accessibility.h"
+#include "app/ui_kit/KitAnimation.h"
+#include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/KitText.h"
+#include "app/ui_kit/SettingsToolbarButton.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace stelvane;
+
+TEST(Accessibility, OneElementWithNameValueAndHint)
+{
+    QWidget widget;
+    new QLabel(QStringLiteral("inner"), &widget);
+    Accessibility::describe(widget,
+        {.name = QStringLiteral("Score"), .value = QStringLiteral("88 percent"), .hint = QStringLiteral("Today")},
+        QAccessible::Indicator);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Indicator);
+    EXPECT_EQ(element->childCount(), 0);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Score"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("88 percent"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Today"));
+
+    // Later changes read back through the same element.
+    Accessibility::describe(
+        widget, {.name = QStringLiteral("Score"), .value = QStringLiteral("No score yet")}, QAccessible::Indicator);
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("No score yet"));
+    EXPECT_TRUE(element->text(QAccessible::Description).isEmpty());
+}
+
+TEST(KitText, ToolTipsThatLookLikeMarkupAreEscaped)
+{
+    struct Row {
+        const char* name;
+        QString text;
+    };
+    const Row rows[] = {
+        {"plain", QStringLiteral("Monitoring is paused.")},
+        {"tags", QStringLiteral("<b>bold</b> claim")},
+        {"entity", QStringLiteral("&lt; is not <")},
+        {"empty", QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString tip = plainToolTip(row.text);
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument shown;
+            shown.setHtml(tip);
+            EXPECT_EQ(shown.toPlainText(), row.text);
+        } else {
+            EXPECT_EQ(tip, row.text);
+        }
+    }
+    EXPECT_EQ(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R)), QStringLiteral("Ctrl+R"));
+}
+
+// Records the ratio its painter reports to the kit.
+class RatioProbe : public QWidget {
+public:
+    qreal seen = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        seen = painterPixelRatio(painter);
+    }
+};
+
+TEST(KitGeometry, AWidgetRenderedIntoASharperImageSeesItsRatio)
+{
+    RatioProbe probe;
+    probe.resize(20, 20);
+    // The widget's own screen is at 1; the image is at 2.
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    probe.render(&image);
+    EXPECT_EQ(probe.seen, 2);
+    QImage plain(20, 20, QImage::Format_ARGB32_Premultiplied);
+    probe.render(&plain);
+    EXPECT_EQ(probe.seen, 1);
+}
+
+TEST(KitAnimation, JumpsToItsEndUnderReduceMotion)
+{
+    ReduceMotion reduceMotion;
+    KitAnimation animation(&reduceMotion);
+    QSignalSpy values(&animation, &KitAnimation::valueChanged);
+
+    animation.animateTo(1, std::chrono::milliseconds(500), QEasingCurve::InOutQuad);
+    EXPECT_TRUE(animation.isRunning());
+    animation.jumpToEnd();
+    EXPECT_FALSE(animation.isRunning());
+    EXPECT_EQ(animation.value(), 1);
+
+    // Switching reduce motion on finishes what runs; later starts land at once.
+    animation.animateTo(0, std::chrono::milliseconds(500), QEasingCurve::InOutQuad);
+    EXPECT_TRUE(animation.isRunning());
+    reduceMotion.setOn(true);
+    EXPECT_FALSE(animation.isRunning());
+    EXPECT_EQ(animation.value(), 0);
+    animation.animateTo(0.5, std::chrono::milliseconds(500), QEasingCurve::InOutQuad);
+    EXPECT_FALSE(animation.isRunning());
+    EXPECT_EQ(animation.value(), 0.5);
+    EXPECT_EQ(values.last().at(0).toReal(), 0.5);
+
+    // Motion the design keeps ignores the switch.
+    KitAnimation kept(nullptr);
+    kept.animateTo(1, std::chrono::milliseconds(500), QEasingCurve::OutCubic);
+    EXPECT_TRUE(kept.isRunning());
+}
+
+TEST(SettingsToolbarButton, AsksForSettingsAndSaysWhatItDoes)
+{
+    const SettingsToolbarTexts texts = settingsToolbarTexts();
+    EXPECT_EQ(texts.title, QStringLiteral("Settings"));
+    EXPECT_EQ(texts.symbol, QStringLiteral("gearshape"));
+
+    KitEnvironment kit;
+    SettingsToolbarButton button(kit);
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Open Stelvane settings (Ctrl+,)"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Settings"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Opens Stelvane settings"));
+
+    QSignalSpy requested(&button, &SettingsToolbarButton::settingsRequested);
+    button.resize(button.sizeHint());
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(requested.size(), 1);
+    // Assistive technology presses it the same way.
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(requested.size(), 2);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shared/Color.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace stelvane {
+
+class KitEnvironment;
+
+// What an entry draws with: the scheme, its palette, and the kit (symbols, reduce motion).
+struct GalleryScene {
+    ColorScheme scheme = ColorScheme::light;
+    QPalette palette;
+    KitEnvironment& kit;
+};
+
+// One picture of the gallery: a component (the folder) in a named state (the file name before
+// the appearance), `size` design points large, painted over the window colour.
+struct GalleryEntry {
+    QString component;
+    QString state;
+    QSize size;
+    std::function<void(QPainter&, const GalleryScene&)> paint;
+
+    QString fileName(ColorScheme scheme) const; // "<component>/<state>-<appearance>.png"
+};
+
+// Every registered picture. Each part of the interface registers its own with a function
+// below; none of them reads the user's data, only values and the tests' fixtures.
+std::vector<GalleryEntry> galleryEntries();
+
+void addKitEntries(std::vector<GalleryEntry>& entries);
+void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
+
+// Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
+// unknown symbols it drew.
+QImage renderGalleryEntry(
+    const GalleryEntry& entry, ColorScheme scheme, int scale, KitEnvironment& kit, int* fallbacks = nullptr);
+
+} // namespace stelvane
