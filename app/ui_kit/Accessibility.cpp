@@ -112,3 +112,22 @@ void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role rol
 }
 
 } // namespace stelvane::Accessibility
+
+namespace stelvane {
+
+AccessibleRegion::AccessibleRegion(const AccessibleText& text, QAccessible::Role role, QWidget* parent)
+    : QWidget(parent)
+    , m_role(role)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    Accessibility::describe(*this, text, role);
+}
+
+void AccessibleRegion::setText(const AccessibleText& text)
+{
+    Accessibility::describe(*this, text, m_role);
+}
+
+} // namespace stelvane

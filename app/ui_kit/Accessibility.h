@@ -2,8 +2,7 @@
 
 #include <QAccessible>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace stelvane {
 
@@ -25,5 +24,19 @@ namespace Accessibility {
 void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role role);
 
 } // namespace Accessibility
+
+// A child that draws nothing and lets the pointer through, laid over part of a drawing that
+// assistive technology reads as an element of its own (one row of a painted list, say). The
+// parent places it over what it paints.
+class AccessibleRegion : public QWidget {
+    Q_OBJECT
+public:
+    AccessibleRegion(const AccessibleText& text, QAccessible::Role role, QWidget* parent);
+
+    void setText(const AccessibleText& text);
+
+private:
+    QAccessible::Role m_role;
+};
 
 } // namespace stelvane

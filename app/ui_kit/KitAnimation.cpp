@@ -2,6 +2,7 @@
 
 #include "shared/ReduceMotion.h"
 
+#include <QPointF>
 #include <QVariantAnimation>
 
 namespace stelvane {
@@ -62,6 +63,27 @@ void KitAnimation::setValue(qreal value)
         m_value = value;
         Q_EMIT valueChanged(value);
     }
+}
+
+namespace {
+
+QEasingCurve cubicBezier(QPointF first, QPointF second)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(first, second, QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+QEasingCurve easeInOutCurve()
+{
+    return cubicBezier(QPointF(0.42, 0), QPointF(0.58, 1));
+}
+
+QEasingCurve easeOutCurve()
+{
+    return cubicBezier(QPointF(0, 0), QPointF(0.58, 1));
 }
 
 } // namespace stelvane

@@ -43,4 +43,9 @@ private:
     qreal m_target = 0;
 };
 
+// The design's standard curves: ease-in-out and ease-out as cubic Béziers through (0.42, 0),
+// (0.58, 1) and (0, 0), (0.58, 1).
+QEasingCurve easeInOutCurve();
+QEasingCurve easeOutCurve();
+
 } // namespace stelvane

@@ -17,6 +17,7 @@ std::vector<GalleryEntry> galleryEntries()
 {
     std::vector<GalleryEntry> entries;
     addKitEntries(entries);
+    addInstrumentEntries(entries);
     addTypeAndColourEntries(entries);
     return entries;
 }

@@ -39,6 +39,7 @@ struct GalleryEntry {
 std::vector<GalleryEntry> galleryEntries();
 
 void addKitEntries(std::vector<GalleryEntry>& entries);
+void addInstrumentEntries(std::vector<GalleryEntry>& entries);
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
