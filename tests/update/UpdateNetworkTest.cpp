@@ -5,6 +5,8 @@
 #include "tests/support/TestAuthority.h"
 #include "tests/support/TestHttpsServer.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -250,6 +252,35 @@ TEST_F(UpdateNetworkTest, AnUntrustedServerFailsWithATlsError)
     ASSERT_NE(transport, nullptr) << describe(result.error()).toStdString();
     EXPECT_EQ(transport->code, QNetworkReply::SslHandshakeFailedError);
     EXPECT_TRUE(impostor.requests().isEmpty());
+}
+
+// The download keeps its session on a worker thread.
+TEST_F(UpdateNetworkTest, ASessionWorksOnTheThreadThatMadeIt)
+{
+    m_server->serve(manifestPath, TestResponse{200, R"({"version":"2"})", true, {}, std::nullopt});
+    QThread worker;
+    worker.start();
+    auto* anchor = new QObject;
+    anchor->moveToThread(&worker);
+    const UpdateSessionOptions sessionOptions = options();
+    QObject receiver;
+    std::optional<ManifestBytes> answer;
+    QThread* answeredOn = nullptr;
+    QMetaObject::invokeMethod(anchor, [&, anchor] {
+        auto* session = new UpdateSession(sessionOptions, anchor);
+        UpdateNetwork::fetchManifest(*session, anchor, [&](ManifestBytes bytes) {
+            answeredOn = QThread::currentThread();
+            QMetaObject::invokeMethod(&receiver, [&answer, bytes] { answer = bytes; });
+        });
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, answerWaitMs));
+    QMetaObject::invokeMethod(anchor, [anchor] { delete anchor; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value()) << describe(answer->error()).toStdString();
+    EXPECT_EQ(**answer, R"({"version":"2"})");
+    EXPECT_EQ(answeredOn, &worker);
 }
 
 TEST_F(UpdateNetworkTest, RequestsOnlyHttps)
