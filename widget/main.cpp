@@ -1,0 +1,76 @@
+#include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/Logging.h"
+#include "app/foundation/QtScheduler.h"
+#include "widget/WidgetProgram.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace stelvane;
+
+namespace {
+
+bool asksToRender(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--render") == 0 || std::strncmp(argv[i], "--render=", 9) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The desktop widget: today's score, the streak and the live session, read from the snapshot
+// the app shares, in a small window kept below the others.
+int main(int argc, char* argv[])
+{
+    // A picture needs no display.
+    if (asksToRender(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("stelvane-widget"));
+    QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac.widget"));
+
+    QTextStream err(stderr);
+    const auto arguments = parseWidgetArguments(QApplication::arguments());
+    if (!arguments) {
+        err << "stelvane-widget: " << arguments.error() << "\n" << widgetUsage();
+        return 2;
+    }
+    if (arguments->help) {
+        QTextStream(stdout) << widgetUsage();
+        return 0;
+    }
+
+    const QLocale locale = QLocale::system();
+    WidgetEnvironment environment{
+        .configDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        .bus = QDBusConnection::sessionBus(),
+        .locale = locale,
+        .calendar = [locale] { return systemCalendar(locale); },
+    };
+    QtScheduler scheduler;
+
+    if (arguments->renderFile) {
+        if (const auto failure = renderWidget(*arguments, environment, scheduler)) {
+            err << "stelvane-widget: " << *failure << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    ClockZoneWatcher watcher;
+    WidgetProgram program(*arguments, std::move(environment), scheduler, watcher);
+    program.start();
+    qCInfo(lcWidget) << "Widget started";
+    return QApplication::exec();
+}
