@@ -349,18 +349,18 @@ void MacPostureWidgetView::refresh()
     update();
 }
 
-void MacPostureWidgetView::paint(QPainter* painter, const QRect& rect) const
+void paintMacPostureWidget(
+    QPainter& painter, const QRect& rect, const MacPostureWidgetContent& content, const SymbolRegistry& symbols)
 {
-    const MacPostureWidgetContent& content = m_content;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setClipRect(rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setClipRect(rect);
 
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect), cornerRadius, cornerRadius);
-    painter->fillPath(shape, content.background);
-    painter->setClipPath(shape);
+    painter.fillPath(shape, content.background);
+    painter.setClipPath(shape);
 
     const QRectF inner = QRectF(rect).adjusted(contentInset, contentInset, -contentInset, -contentInset);
     if (!content.medium) {
@@ -372,11 +372,11 @@ void MacPostureWidgetView::paint(QPainter* painter, const QRect& rect) const
         }
         items.push_back(spacer());
         items.push_back(textItem(content.status, width));
-        drawStack(*painter, m_symbols, items, smallSpacing, inner);
+        drawStack(painter, symbols, items, smallSpacing, inner);
     } else {
         const qreal headlineWidth = std::max<qreal>(0, inner.width() - metricsWidth - 2 * mediumSpacing);
         const QRectF headlineColumn(inner.left(), inner.top(), headlineWidth, inner.height());
-        drawStack(*painter, m_symbols,
+        drawStack(painter, symbols,
             {textItem(content.header, headlineWidth), spacer(), textItem(content.headline, headlineWidth),
                 textItem(content.caption, headlineWidth)},
             smallSpacing, headlineColumn);
@@ -393,9 +393,14 @@ void MacPostureWidgetView::paint(QPainter* painter, const QRect& rect) const
         }
         items.push_back(spacer());
         items.push_back(textItem(content.status, metricsWidth));
-        drawStack(*painter, m_symbols, items, metricsSpacing, metricsColumn);
+        drawStack(painter, symbols, items, metricsSpacing, metricsColumn);
     }
-    painter->restore();
+    painter.restore();
+}
+
+void MacPostureWidgetView::paint(QPainter* painter, const QRect& rect) const
+{
+    paintMacPostureWidget(*painter, rect, m_content, m_symbols);
 }
 
 void MacPostureWidgetView::paintEvent(QPaintEvent*)

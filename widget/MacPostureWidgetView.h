@@ -70,6 +70,10 @@ struct MacPostureWidgetContent {
 MacPostureWidgetContent macPostureWidgetContent(
     const MacPostureEntry& entry, WidgetFamily family, ColorScheme scheme, const LocaleFormat& locale);
 
+// Draws the content into `rect`: the rounded background, then the small or the medium body.
+void paintMacPostureWidget(
+    QPainter& painter, const QRect& rect, const MacPostureWidgetContent& content, const SymbolRegistry& symbols);
+
 // Draws the content of the entry it is given, at any size; as a window it can be dragged by
 // any point. The registry must outlive the view.
 class MacPostureWidgetView : public QWidget {

@@ -1,6 +1,7 @@
 #include "widget/WidgetProgram.h"
 
 #include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/LocaleFormat.h"
 #include "app/foundation/Scheduler.h"
 #include "platform/appearance/PortalColorSchemeSource.h"
 #include "platform/widget_center/DBusWidgetReloadListener.h"
@@ -174,16 +175,16 @@ std::optional<QString> renderWidget(
     const MacPostureProvider provider = makeProvider(environment, clock);
     const MacPostureTimeline timeline = provider.timeline(environment.calendar());
 
+    // No widget: a picture needs only the painting, so the program can run without QtWidgets'
+    // application object.
     const SymbolRegistry symbols;
-    MacPostureWidgetView view(symbols, environment.locale);
-    view.setFamily(arguments.family);
-    view.setScheme(arguments.scheme.value_or(ColorScheme::light));
-    view.setEntry(timeline.entries.front());
-
+    const LocaleFormat locale(environment.locale);
+    const MacPostureWidgetContent content = macPostureWidgetContent(
+        timeline.entries.front(), arguments.family, arguments.scheme.value_or(ColorScheme::light), locale);
     QImage image(widgetFamilySize(arguments.family), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    view.paint(&painter, image.rect());
+    paintMacPostureWidget(painter, image.rect(), content, symbols);
     painter.end();
 
     if (symbols.fallbackCount() > 0) {

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace stelvane;
 
@@ -30,18 +30,20 @@ bool asksToRender(int argc, char* argv[])
 // the app shares, in a small window kept below the others.
 int main(int argc, char* argv[])
 {
-    // A picture needs no display.
-    if (asksToRender(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // A picture needs no display and no widgets.
+    const bool rendering = asksToRender(argc, argv);
+    if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("stelvane-widget"));
-    QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
-    QApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac.widget"));
+    const std::unique_ptr<QGuiApplication> app
+        = rendering ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("stelvane-widget"));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac.widget"));
 
     QTextStream err(stderr);
-    const auto arguments = parseWidgetArguments(QApplication::arguments());
+    const auto arguments = parseWidgetArguments(QGuiApplication::arguments());
     if (!arguments) {
         err << "stelvane-widget: " << arguments.error() << "\n" << widgetUsage();
         return 2;
@@ -54,7 +56,7 @@ int main(int argc, char* argv[])
     const QLocale locale = QLocale::system();
     WidgetEnvironment environment{
         .configDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-        .bus = QDBusConnection::sessionBus(),
+        .bus = QDBusConnection(QString()),
         .locale = locale,
         .calendar = [locale] { return systemCalendar(locale); },
     };
@@ -68,6 +70,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    environment.bus = QDBusConnection::sessionBus();
     ClockZoneWatcher watcher;
     WidgetProgram program(*arguments, std::move(environment), scheduler, watcher);
     program.start();
