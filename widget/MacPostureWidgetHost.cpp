@@ -1,6 +1,7 @@
 #include "widget/MacPostureWidgetHost.h"
 
 #include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/Rounding.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +80,7 @@ TaskHandle MacPostureWidgetHost::scheduleAt(Date moment, std::function<void()> c
     // business, which makes the host aim again.
     const double ahead = moment.secondsSince(m_scheduler.now());
     const double wait = std::isnan(ahead) ? 0.0 : std::clamp(ahead, 0.0, longestWait);
-    const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait));
+    const auto delay = nanosecondsFromSeconds(wait).value_or(std::chrono::nanoseconds::zero());
     return m_scheduler.schedule(delay, this, std::move(callback));
 }
 
