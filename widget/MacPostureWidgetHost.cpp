@@ -1,6 +1,7 @@
 #include "widget/MacPostureWidgetHost.h"
 
 #include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/Logging.h"
 #include "app/foundation/Rounding.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 
 // The longest wait a timer is given; a later moment is reached through a reload first.
 constexpr double longestWait = 2 * 86'400.0;
+
+constexpr std::chrono::milliseconds reloadSettleTime{200};
 
 } // namespace
 
@@ -39,7 +42,9 @@ void MacPostureWidgetHost::requestReload()
     if (m_requested.isPending()) {
         return;
     }
-    m_requested = m_scheduler.schedule(std::chrono::nanoseconds::zero(), this, [this] { reloadTimeline(); });
+    // Requests that arrive within the settle time join one re-read, so a peer repeating the
+    // signal costs at most a few reads a second.
+    m_requested = m_scheduler.schedule(reloadSettleTime, this, [this] { reloadTimeline(); });
 }
 
 void MacPostureWidgetHost::recalibrate()
@@ -66,6 +71,9 @@ void MacPostureWidgetHost::reloadTimeline()
         m_swap = scheduleAt(next.date, [this, next] { show(next); });
     }
     m_reload = scheduleAt(timeline.reloadAfter, [this] { reloadTimeline(); });
+    qCDebug(lcWidget) << "Timeline with" << timeline.entries.size() << "entries; today's score"
+                      << m_current.snapshot.todayScore << "; next in"
+                      << timeline.reloadAfter.secondsSince(m_scheduler.now()) << "s";
 }
 
 void MacPostureWidgetHost::show(const MacPostureEntry& entry)

@@ -28,7 +28,7 @@ public:
 
     // Asks for the first timeline.
     void start();
-    // A reload request: any number of them in one turn of the event loop give one re-read.
+    // A reload request: any number of them within 0.2 s give one re-read, 0.2 s after the first.
     void requestReload();
 
     const MacPostureEntry& currentEntry() const { return m_current; }

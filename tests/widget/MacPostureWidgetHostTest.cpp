@@ -70,13 +70,19 @@ TEST_F(WidgetHostTest, BurstOfReloadRequestsReadsOnce)
 {
     store(SharedSnapshot{.date = start, .todayScore = 91, .currentStreak = 3, .isMonitoring = false});
     host->requestReload();
+    scheduler.advanceSeconds(0.1);
     host->requestReload();
     host->requestReload();
-    EXPECT_EQ(host->currentEntry().snapshot.todayScore, 77); // not before the next turn
-    scheduler.runDue();
+    EXPECT_EQ(host->currentEntry().snapshot.todayScore, 77);
+    scheduler.advanceSeconds(0.1);
     EXPECT_EQ(host->timelineCount(), 2);
     EXPECT_EQ(host->currentEntry().snapshot.todayScore, 91);
     EXPECT_EQ(scheduler.pendingCount(), 2u);
+
+    // The next burst is read again.
+    host->requestReload();
+    scheduler.advanceSeconds(0.2);
+    EXPECT_EQ(host->timelineCount(), 3);
 }
 
 TEST_F(WidgetHostTest, ClockChangeAsksAgainWithAFreshCalendar)
