@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace stelvane {
 namespace {
@@ -22,21 +24,32 @@ struct RunResult {
     QString errors;
 };
 
-RunResult runWidget(const QString& home, const QStringList& arguments)
+// Started at once, so the pictures of one scene render side by side.
+std::unique_ptr<QProcess> startWidget(const QString& home, const QStringList& arguments)
 {
-    QProcess process;
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // --render needs no display
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(STELVANE_WIDGET_PROGRAM), arguments);
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral(STELVANE_WIDGET_PROGRAM), arguments);
+    return process;
+}
+
+RunResult finish(QProcess& process)
+{
     // Generous: this proves the program ends, not how fast (the machine may be very busy).
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(240'000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
         return RunResult{-1, QStringLiteral("did not finish")};
     }
     return RunResult{process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+RunResult runWidget(const QString& home, const QStringList& arguments)
+{
+    return finish(*startWidget(home, arguments));
 }
 
 Date now()
@@ -145,22 +158,33 @@ TEST(WidgetRenderTest, DrawsEverySceneInBothFamiliesAndSchemes)
         if (const auto snapshot = scene.snapshot()) {
             SharedSnapshotStore::openAppGroup(home.path()).save(*snapshot);
         }
+        struct Picture {
+            QString file;
+            QSize size;
+            ColorScheme scheme;
+            std::unique_ptr<QProcess> process;
+        };
+        std::vector<Picture> pictures;
         for (const auto& family : families) {
             for (const auto& scheme : schemes) {
                 const QString file = out.filePath(QStringLiteral("%1-%2-%3.png")
                         .arg(QLatin1String(scene.name), QLatin1String(family.name), QLatin1String(scheme.name)));
-                SCOPED_TRACE(file.toStdString());
                 QFile::remove(file);
-                const RunResult run = runWidget(home.path(),
-                    {QStringLiteral("--render"), file, QStringLiteral("--family"), QLatin1String(family.name),
-                        QStringLiteral("--scheme"), QLatin1String(scheme.name)});
-                ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-                const QImage image(file);
-                ASSERT_FALSE(image.isNull());
-                EXPECT_EQ(image.size(), family.size);
-                if (scene.headline) {
-                    EXPECT_GT(countColour(image, scene.headline->resolved(scheme.scheme)), 40);
-                }
+                pictures.push_back(Picture{file, family.size, scheme.scheme,
+                    startWidget(home.path(),
+                        {QStringLiteral("--render"), file, QStringLiteral("--family"), QLatin1String(family.name),
+                            QStringLiteral("--scheme"), QLatin1String(scheme.name)})});
+            }
+        }
+        for (Picture& picture : pictures) {
+            SCOPED_TRACE(picture.file.toStdString());
+            const RunResult run = finish(*picture.process);
+            ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            const QImage image(picture.file);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), picture.size);
+            if (scene.headline) {
+                EXPECT_GT(countColour(image, scene.headline->resolved(picture.scheme)), 40);
             }
         }
     }
