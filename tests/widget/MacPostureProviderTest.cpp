@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, TimelineTest,
         TimelineCase{"EarlierToday", written(4 * 60 * minute, 76, 4, true), {76, 4, true}, {0, 4, true}, 900},
         // The clock went back: the midnight entry falls on the snapshot's own day.
         TimelineCase{"Tomorrow", written(-day, 76, 4, false, true), {0, 4, false}, {76, 4, false}, 120},
+        // Beyond any calendar: no day to compare, so no score; the streak stays.
+        TimelineCase{"DatedBeyondTheCalendar", written(-1e15, 76, 4, false, true), {0, 4, false}, {0, 4, false}, 120},
         TimelineCase{"NegativeStreakAndHighScore", written(1, 130, -3), {130, -3, false}, {0, -3, false}, 900}),
     [](const ::testing::TestParamInfo<TimelineCase>& param) { return std::string(param.param.name); });
 
