@@ -1,5 +1,7 @@
 #include "shared/SharedSnapshot.h"
 
+#include "app/foundation/Calendar.h"
+
 namespace stelvane {
 json::Result<QJsonObject> SharedSnapshot::toJson() const
 {
@@ -47,6 +49,33 @@ json::Result<SharedSnapshot> SharedSnapshot::fromJson(const QJsonObject& object)
         return std::unexpected(*reader.error());
     }
     return snapshot;
+}
+
+const SharedSnapshot& SharedSnapshot::empty()
+{
+    static const SharedSnapshot nothing{.date = Date::distantPast()};
+    return nothing;
+}
+
+SharedSnapshot SharedSnapshot::rolledOver(Date target, const Calendar& calendar) const
+{
+    const std::optional<qint64> written = calendar.dayOrdinal(date);
+    const std::optional<qint64> shown = calendar.dayOrdinal(target);
+    if (written && shown && *written == *shown) {
+        return *this;
+    }
+    SharedSnapshot result = *this;
+    result.todayScore = 0;
+    if (!written || !shown) {
+        return result;
+    }
+    // Ordinals are Julian day numbers, far from the ends of qint64.
+    const qint64 gap = *shown - *written;
+    if ((usedGraceDay && gap >= 2) || (!usedGraceDay && gap >= 3)) {
+        result.currentStreak = 0;
+        result.usedGraceDay = false;
+    }
+    return result;
 }
 
 } // namespace stelvane

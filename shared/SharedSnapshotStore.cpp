@@ -30,6 +30,18 @@ SharedSnapshotStore SharedSnapshotStore::openAppGroup(const QString& configDirec
     return SharedSnapshotStore(std::move(defaults));
 }
 
+SharedSnapshotStore SharedSnapshotStore::openAppGroupForReading(const QString& configDirectory)
+{
+    if (configDirectory.isEmpty()) {
+        return SharedSnapshotStore(nullptr);
+    }
+    const QString path = SettingsFileDefaults::pathForSuite(configDirectory, suiteName.toString());
+    if (!QFileInfo(path).isFile()) {
+        return SharedSnapshotStore(nullptr);
+    }
+    return SharedSnapshotStore(std::make_shared<SettingsFileDefaults>(path, SettingsFileDefaults::Access::readOnly));
+}
+
 void SharedSnapshotStore::save(const SharedSnapshot& snapshot) const
 {
     const auto object = snapshot.toJson();

@@ -24,6 +24,9 @@ public:
     // The suite's owner-only file in the given configuration directory (the caller resolves
     // $XDG_CONFIG_HOME); without a suite when the file cannot be created there.
     static SharedSnapshotStore openAppGroup(const QString& configDirectory);
+    // The same suite for a reader: without a suite when the file is not there, and then
+    // nothing is created, changed or logged.
+    static SharedSnapshotStore openAppGroupForReading(const QString& configDirectory);
 
     // Replaces the stored snapshot. Never reports failure: a snapshot that does not encode,
     // or a missing suite, leaves the previous value in place.

@@ -8,9 +8,13 @@
 
 namespace stelvane {
 
-SettingsFileDefaults::SettingsFileDefaults(const QString& filePath)
+SettingsFileDefaults::SettingsFileDefaults(const QString& filePath, Access access)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    , m_access(access)
 {
+    if (m_access == Access::readOnly) {
+        return;
+    }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     if (!QFileInfo::exists(filePath)) {
         QFile file(filePath);
@@ -40,12 +44,19 @@ bool SettingsFileDefaults::contains(const QString& key) const
 
 void SettingsFileDefaults::remove(const QString& key)
 {
+    if (m_access == Access::readOnly) {
+        return;
+    }
     m_settings->remove(key);
 }
 
 bool SettingsFileDefaults::sync()
 {
     m_settings->sync();
+    if (m_access == Access::readOnly) {
+        // Nothing to write: this re-read what another process wrote.
+        return m_settings->status() == QSettings::NoError;
+    }
     restrictPermissions();
     if (m_settings->status() != QSettings::NoError) {
         qCWarning(lcPersistence) << "Writing defaults failed:" << m_settings->fileName();
@@ -69,6 +80,9 @@ std::optional<QVariant> SettingsFileDefaults::value(const QString& key) const
 
 void SettingsFileDefaults::setValue(const QString& key, const QVariant& stored)
 {
+    if (m_access == Access::readOnly) {
+        return;
+    }
     m_settings->setValue(key, stored);
 }
 

@@ -12,7 +12,10 @@ namespace stelvane {
 // (0600), since it may hold account state and settings.
 class SettingsFileDefaults final : public Defaults {
 public:
-    explicit SettingsFileDefaults(const QString& filePath);
+    // A reader creates no folder or file, changes no permission and ignores writes.
+    enum class Access { readWrite, readOnly };
+
+    explicit SettingsFileDefaults(const QString& filePath, Access access = Access::readWrite);
     ~SettingsFileDefaults() override;
 
     // $XDG_CONFIG_HOME/<suiteName>.conf, given the configuration directory.
@@ -33,6 +36,7 @@ private:
     void restrictPermissions() const;
 
     std::unique_ptr<QSettings> m_settings;
+    Access m_access = Access::readWrite;
 };
 
 } // namespace stelvane

@@ -7,8 +7,8 @@ namespace stelvane {
 
 // Tells the widget program that the shared snapshot changed: one signal on the session bus
 // (path /global/orrowin/stelvane/mac/Widget, interface global.orrowin.stelvane.mac.Widget,
-// member ReloadTimelines, no arguments). Nobody may be listening; the widget re-reads the
-// snapshot when it hears it. Without a bus it does nothing.
+// member ReloadTimelines, no arguments). stelvane-widget listens (DBusWidgetReloadListener) and
+// re-reads the snapshot; when it is not running nobody hears it. Without a bus it does nothing.
 class DBusWidgetCenter {
 public:
     static inline const QString path = QStringLiteral("/global/orrowin/stelvane/mac/Widget");

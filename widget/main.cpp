@@ -1,0 +1,79 @@
+#include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/Logging.h"
+#include "app/foundation/QtScheduler.h"
+#include "widget/WidgetProgram.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <cstring>
+#include <memory>
+
+using namespace stelvane;
+
+namespace {
+
+bool asksToRender(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--render") == 0 || std::strncmp(argv[i], "--render=", 9) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The desktop widget: today's score, the streak and the live session, read from the snapshot
+// the app shares, in a small window kept below the others.
+int main(int argc, char* argv[])
+{
+    // A picture needs no display and no widgets.
+    const bool rendering = asksToRender(argc, argv);
+    if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const std::unique_ptr<QGuiApplication> app
+        = rendering ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("stelvane-widget"));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac.widget"));
+
+    QTextStream err(stderr);
+    const auto arguments = parseWidgetArguments(QGuiApplication::arguments());
+    if (!arguments) {
+        err << "stelvane-widget: " << arguments.error() << "\n" << widgetUsage();
+        return 2;
+    }
+    if (arguments->help) {
+        QTextStream(stdout) << widgetUsage();
+        return 0;
+    }
+
+    const QLocale locale = QLocale::system();
+    WidgetEnvironment environment{
+        .configDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        .bus = QDBusConnection(QString()),
+        .locale = locale,
+        .calendar = [locale] { return systemCalendar(locale); },
+    };
+    QtScheduler scheduler;
+
+    if (arguments->renderFile) {
+        if (const auto failure = renderWidget(*arguments, environment, scheduler)) {
+            err << "stelvane-widget: " << *failure << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    environment.bus = QDBusConnection::sessionBus();
+    ClockZoneWatcher watcher;
+    WidgetProgram program(*arguments, std::move(environment), scheduler, watcher);
+    program.start();
+    qCInfo(lcWidget) << "Widget started";
+    return QApplication::exec();
+}
