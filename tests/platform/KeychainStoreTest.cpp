@@ -18,7 +18,16 @@ using namespace stelvane;
 
 namespace {
 
-const QString service = QStringLiteral("global.orrowin.stelvane.mac.account");
+// Never the app's own service name: the test deletes what it finds there.
+const QString service = QStringLiteral("global.orrowin.stelvane.tests.keychain");
+
+// The test writes to the keyring and reads every file under $HOME, so it runs only inside the
+// private folder of scripts/test-env.
+bool insideTestEnvironment()
+{
+    const QString root = test::testEnvironmentRoot();
+    return !root.isEmpty() && qEnvironmentVariable("HOME").startsWith(root + u'/');
+}
 
 bool secretServiceRunning()
 {
@@ -88,6 +97,12 @@ bool removeItem(KeychainStore& store)
 
 TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
 {
+    if (!insideTestEnvironment()) {
+        if (test::servicesRequired()) {
+            FAIL() << "the keychain test runs only under scripts/test-env";
+        }
+        GTEST_SKIP() << "the keychain test runs only under scripts/test-env";
+    }
     STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
 
     KeychainStore store(service);
