@@ -95,16 +95,23 @@ bool removeItem(KeychainStore& store)
 
 } // namespace
 
-TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
-{
-    if (!insideTestEnvironment()) {
-        if (test::servicesRequired()) {
-            FAIL() << "the keychain test runs only under scripts/test-env";
+// Every case touches the keyring: each runs only inside the test environment.
+class KeychainStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!insideTestEnvironment()) {
+            if (test::servicesRequired()) {
+                FAIL() << "the keychain test runs only under scripts/test-env";
+            }
+            GTEST_SKIP() << "the keychain test runs only under scripts/test-env";
         }
-        GTEST_SKIP() << "the keychain test runs only under scripts/test-env";
+        STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
     }
-    STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
+};
 
+TEST_F(KeychainStoreTest, ProfileRoundTripThroughTheSecretService)
+{
     KeychainStore store(service);
     EXPECT_TRUE(removeItem(store)) << "removing a missing item is no failure";
     EXPECT_FALSE(readItem(store).has_value());
@@ -146,10 +153,8 @@ TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
     EXPECT_FALSE(restarted.profile().has_value());
 }
 
-TEST(KeychainStore, AnswersDropWithTheirContext)
+TEST_F(KeychainStoreTest, AnswersDropWithTheirContext)
 {
-    STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
-
     KeychainStore store(service);
     bool answered = false;
     {
