@@ -256,8 +256,8 @@ TEST_F(SystemStateBusTest, WithoutServicesTheMachineIsUnlockedAndAwake)
     QSignalSpy locks(&withoutServices, &SystemStateEvents::screenLocked);
     QSignalSpy screens(&withoutServices, &SystemStateEvents::screensDidSleep);
     // Both startup reads have answered (with errors) once their watchers are gone.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return withoutServices.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return withoutServices.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 5000));
     EXPECT_FALSE(withoutServices.isScreenLocked());
     EXPECT_FALSE(withoutServices.areScreensAsleep());
     EXPECT_EQ(locks.size() + screens.size(), 0);

@@ -16,8 +16,8 @@ int main(int argc, char* argv[])
     // failed exit, so a program with one failed and one skipped case would show as skipped.
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     if (result == 0 && unit.skipped_test_count() > 0) {
-        std::printf("[  SKIPPED ] %d of %d cases skipped, none failed\n", unit.skipped_test_count(),
-                    unit.test_to_run_count());
+        std::printf(
+            "[  SKIPPED ] %d of %d cases skipped, none failed\n", unit.skipped_test_count(), unit.test_to_run_count());
     }
     return result;
 }
