@@ -11,12 +11,9 @@ check() {
   fi
 }
 
-"$test_env" true
-check "$?" 0 "a passing command passes"
-"$test_env" false
-check "$?" 1 "a failing command fails"
-"$test_env" sh -c 'case "$HOME" in "$STELVANE_TEST_ENV"/?*) exit 0 ;; esac; exit 1'
-check "$?" 0 "STELVANE_TEST_ENV names the folder that holds HOME"
+# One run: the exit status passes through, and STELVANE_TEST_ENV names the folder with HOME.
+"$test_env" sh -c 'case "$HOME" in "$STELVANE_TEST_ENV"/?*) exit 3 ;; esac; exit 4'
+check "$?" 3 "the command's status passes through and the marker names the folder with HOME"
 
 fake=$(mktemp -d)
 trap 'rm -rf "$fake"' EXIT
