@@ -2,12 +2,27 @@
 add_library(stelvane_options INTERFACE)
 target_compile_options(stelvane_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor
-  -Woverloaded-virtual -Wformat=2 -Werror)
+  -Woverloaded-virtual -Wformat=2 -Wfloat-conversion -Werror)
+
+# Hardening for every build. glibc's fortified calls need the optimiser, so Debug goes without.
+target_compile_options(stelvane_options INTERFACE
+  -fstack-protector-strong -fstack-clash-protection -fcf-protection
+  "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+target_link_options(stelvane_options INTERFACE LINKER:-z,relro,-z,now)
+
+if(STELVANE_SANITIZE AND STELVANE_TSAN)
+  message(FATAL_ERROR "STELVANE_SANITIZE and STELVANE_TSAN exclude each other")
+endif()
 
 if(STELVANE_SANITIZE)
   target_compile_options(stelvane_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(stelvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(STELVANE_TSAN)
+  target_compile_options(stelvane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(stelvane_options INTERFACE -fsanitize=thread)
 endif()
 
 # Every object is instrumented for coverage-guided fuzzing; only the fuzz targets link the

@@ -67,7 +67,7 @@ bool sameValue(const T& a, const T& b)
 }
 
 // Assigns and returns true when the value changed; the caller then emits its NOTIFY signal:
-//   if (assignIfChanged(m_state, state)) emit stateChanged();
+//   if (assignIfChanged(m_state, state)) Q_EMIT stateChanged();
 template <class T>
 bool assignIfChanged(T& field, const std::type_identity_t<T>& value)
 {

@@ -69,12 +69,12 @@ void HeadphoneDeviceMonitor::apply(const std::optional<OutputDeviceFacts>& devic
         headphones = countsAsHeadphones(*device);
     }
     if (assignIfChanged(m_outputDeviceName, name)) {
-        emit outputDeviceNameChanged();
+        Q_EMIT outputDeviceNameChanged();
     }
     if (!assignIfChanged(m_isHeadphonesConnected, headphones)) {
         return;
     }
-    emit isHeadphonesConnectedChanged();
+    Q_EMIT isHeadphonesConnectedChanged();
     // A copy, so that an action may replace itself while it runs.
     const Action action = headphones ? m_onConnect : m_onDisconnect;
     if (action) {

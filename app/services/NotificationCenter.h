@@ -33,7 +33,7 @@ public:
     // Opens the desktop's notification settings where a settings program exists.
     virtual void openSettings() = 0;
 
-signals:
+Q_SIGNALS:
     // The user clicked notification `id`; sent only for clicks from the current server.
     void activated(quint32 id);
     // Notification `id` is gone from the server.

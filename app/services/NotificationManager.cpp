@@ -216,7 +216,7 @@ void NotificationManager::answerLater(std::function<void()> answer)
 void NotificationManager::setAuthorizationStatus(NotificationAuthorization status)
 {
     if (assignIfChanged(m_authorizationStatus, status)) {
-        emit authorizationStatusChanged();
+        Q_EMIT authorizationStatusChanged();
     }
 }
 

@@ -48,7 +48,7 @@ public:
     virtual void postUpdateInstallFailed(const QString& version) = 0;
     virtual void openNotificationSettings() = 0;
 
-signals:
+Q_SIGNALS:
     void authorizationStatusChanged();
 };
 

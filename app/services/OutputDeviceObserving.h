@@ -44,7 +44,7 @@ public:
     // Re-reads the default output now.
     virtual void refresh() = 0;
 
-signals:
+Q_SIGNALS:
     void isHeadphonesConnectedChanged();
     void outputDeviceNameChanged();
 };

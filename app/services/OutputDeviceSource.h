@@ -35,7 +35,7 @@ public:
     // it does not run once `context` is gone.
     virtual void readDefaultOutput(QObject* context, Answer answer) = 0;
 
-signals:
+Q_SIGNALS:
     // The default output, the set of devices or a device changed, or the server came or went.
     void outputDevicesChanged();
 };

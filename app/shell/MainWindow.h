@@ -10,7 +10,7 @@ class MainWindow final : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void quitRequested();
 };
 

@@ -165,13 +165,13 @@ void FreedesktopNotificationCenter::actionInvoked(quint32 id, const QString& act
     if (!fromServer(message) || actionKey != u"default") {
         return;
     }
-    emit activated(id);
+    Q_EMIT activated(id);
 }
 
 void FreedesktopNotificationCenter::notificationClosed(quint32 id, quint32, const QDBusMessage& message)
 {
     if (fromServer(message)) {
-        emit closed(id);
+        Q_EMIT closed(id);
     }
 }
 
@@ -183,7 +183,7 @@ void FreedesktopNotificationCenter::setOwner(const QString& owner)
     const bool replaced = !m_owner.isEmpty();
     m_owner = owner;
     if (replaced) {
-        emit serverChanged();
+        Q_EMIT serverChanged();
     }
 }
 

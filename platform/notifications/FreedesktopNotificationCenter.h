@@ -32,7 +32,7 @@ public:
     void close(quint32 id) override;
     void openSettings() override;
 
-private slots:
+private Q_SLOTS:
     void actionInvoked(quint32 id, const QString& actionKey, const QDBusMessage& message);
     void notificationClosed(quint32 id, quint32 reason, const QDBusMessage& message);
 

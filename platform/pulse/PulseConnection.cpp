@@ -282,7 +282,7 @@ void PulseConnection::Private::notifyChanged()
         owner,
         [owner] {
             owner->d().m_changeQueued = false;
-            emit owner->changed();
+            Q_EMIT owner->changed();
         },
         Qt::QueuedConnection);
 }

@@ -24,7 +24,7 @@ public:
     class Private;
     Private& d() const { return *m_d; }
 
-signals:
+Q_SIGNALS:
     // The default sink, the set of sinks or a sink changed, or the server came or went.
     void changed();
     // The connection became ready: at start and each time the server comes back. Follows the

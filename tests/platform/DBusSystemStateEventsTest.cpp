@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -254,7 +255,9 @@ TEST_F(SystemStateBusTest, WithoutServicesTheMachineIsUnlockedAndAwake)
     DBusSystemStateEvents withoutServices(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     QSignalSpy locks(&withoutServices, &SystemStateEvents::screenLocked);
     QSignalSpy screens(&withoutServices, &SystemStateEvents::screensDidSleep);
-    QTest::qWait(300);
+    // Both startup reads have answered (with errors) once their watchers are gone.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return withoutServices.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 5000));
     EXPECT_FALSE(withoutServices.isScreenLocked());
     EXPECT_FALSE(withoutServices.areScreensAsleep());
     EXPECT_EQ(locks.size() + screens.size(), 0);

@@ -18,7 +18,16 @@ using namespace stelvane;
 
 namespace {
 
-const QString service = QStringLiteral("global.orrowin.stelvane.mac.account");
+// Never the app's own service name: the test deletes what it finds there.
+const QString service = QStringLiteral("global.orrowin.stelvane.tests.keychain");
+
+// The test writes to the keyring and reads every file under $HOME, so it runs only inside the
+// private folder of scripts/test-env.
+bool insideTestEnvironment()
+{
+    const QString root = test::testEnvironmentRoot();
+    return !root.isEmpty() && qEnvironmentVariable("HOME").startsWith(root + u'/');
+}
 
 bool secretServiceRunning()
 {
@@ -86,10 +95,23 @@ bool removeItem(KeychainStore& store)
 
 } // namespace
 
-TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
-{
-    STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
+// Every case touches the keyring: each runs only inside the test environment.
+class KeychainStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!insideTestEnvironment()) {
+            if (test::servicesRequired()) {
+                FAIL() << "the keychain test runs only under scripts/test-env";
+            }
+            GTEST_SKIP() << "the keychain test runs only under scripts/test-env";
+        }
+        STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
+    }
+};
 
+TEST_F(KeychainStoreTest, ProfileRoundTripThroughTheSecretService)
+{
     KeychainStore store(service);
     EXPECT_TRUE(removeItem(store)) << "removing a missing item is no failure";
     EXPECT_FALSE(readItem(store).has_value());
@@ -131,10 +153,8 @@ TEST(KeychainStore, ProfileRoundTripThroughTheSecretService)
     EXPECT_FALSE(restarted.profile().has_value());
 }
 
-TEST(KeychainStore, AnswersDropWithTheirContext)
+TEST_F(KeychainStoreTest, AnswersDropWithTheirContext)
 {
-    STELVANE_REQUIRE_SERVICE(secretServiceRunning(), "the Secret Service");
-
     KeychainStore store(service);
     bool answered = false;
     {

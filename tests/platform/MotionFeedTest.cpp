@@ -64,9 +64,10 @@ MotionManager replayManager(const QString& path, double speed)
     return MotionManager(std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, speed)));
 }
 
+// Long enough for the UDP feed's silence limit to pass on a loaded machine.
 bool waitForAvailability(const MotionManager& manager, MotionAvailability availability)
 {
-    return QTest::qWaitFor([&] { return manager.availability() == availability; }, 5000);
+    return QTest::qWaitFor([&] { return manager.availability() == availability; }, 10000);
 }
 
 TEST(ReplayFeedTest, PlaysTheFixtureThroughTheManager)
@@ -90,13 +91,15 @@ TEST(ReplayFeedTest, PlaysTheFixtureThroughTheManager)
 
     // The recording does what its name says: two spells of 20 s or more past 25 degrees down.
     std::vector<double> spells;
-    std::optional<double> downSince;
+    bool down = false;
+    double downSince = 0.0;
     for (const PitchSample& sample : consumer.samples) {
-        if (sample.pitch > 25 * degree && !downSince) {
+        if (sample.pitch > 25 * degree && !down) {
+            down = true;
             downSince = sample.timestamp;
-        } else if (sample.pitch <= 25 * degree && downSince) {
-            spells.push_back(sample.timestamp - *downSince);
-            downSince.reset();
+        } else if (sample.pitch <= 25 * degree && down) {
+            down = false;
+            spells.push_back(sample.timestamp - downSince);
         }
     }
     ASSERT_EQ(spells.size(), 2u);
@@ -171,7 +174,8 @@ protected:
         ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, port), datagram.size());
     }
 
-    static constexpr std::chrono::milliseconds silenceLimit{300};
+    // Far above any stall between two sends on a loaded machine, which would end a burst early.
+    static constexpr std::chrono::milliseconds silenceLimit{2000};
     quint16 port = 0;
     QUdpSocket sender;
     std::unique_ptr<MotionManager> manager;

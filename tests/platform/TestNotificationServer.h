@@ -36,7 +36,7 @@ public:
     QList<Call> calls;
     QList<quint32> closedIds;
 
-public slots:
+public Q_SLOTS:
     QStringList GetCapabilities() const;
     quint32 Notify(const QString& appName, quint32 replacesId, const QString& appIcon, const QString& summary,
         const QString& body, const QStringList& actions, const QVariantMap& hints, qint32 expireTimeout);

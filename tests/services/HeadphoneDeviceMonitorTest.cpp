@@ -29,7 +29,7 @@ public:
     void switchTo(std::optional<OutputDeviceFacts> device)
     {
         defaultOutput = std::move(device);
-        emit outputDevicesChanged();
+        Q_EMIT outputDevicesChanged();
     }
 };
 

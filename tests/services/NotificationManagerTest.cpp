@@ -144,18 +144,18 @@ TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOtherClicksDoNothing)
     const quint32 nudgeId = f.center->shown[0].id;
     const quint32 summaryId = f.center->shown[1].id;
 
-    emit f.center->activated(nudgeId);
-    emit f.center->activated(summaryId + 100); // never shown by us
+    Q_EMIT f.center->activated(nudgeId);
+    Q_EMIT f.center->activated(summaryId + 100); // never shown by us
     EXPECT_TRUE(opened.isEmpty());
-    emit f.center->activated(summaryId);
+    Q_EMIT f.center->activated(summaryId);
     EXPECT_EQ(opened, QList<QUuid>{session.id});
 
     // Once the server closed it, or another server took over, the id means nothing.
-    emit f.center->closed(summaryId);
-    emit f.center->activated(summaryId);
+    Q_EMIT f.center->closed(summaryId);
+    Q_EMIT f.center->activated(summaryId);
     f.manager.postSessionSummary(session);
-    emit f.center->serverChanged();
-    emit f.center->activated(f.center->shown.last().id);
+    Q_EMIT f.center->serverChanged();
+    Q_EMIT f.center->activated(f.center->shown.last().id);
     EXPECT_EQ(opened.size(), 1);
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 namespace stelvane::test {
 
-// Under CI a missing service is a failure; locally the test is skipped with the reason.
-inline bool runningInCi()
+// The private folder scripts/test-env runs in; empty outside it.
+inline QString testEnvironmentRoot()
 {
-    return qgetenv("CI") == "true";
+    return qEnvironmentVariable("STELVANE_TEST_ENV");
+}
+
+// Under CI or scripts/test-env a missing service is a failure; elsewhere the test is skipped
+// with the reason.
+inline bool servicesRequired()
+{
+    return qgetenv("CI") == "true" || !testEnvironmentRoot().isEmpty();
 }
 
 } // namespace stelvane::test
@@ -17,7 +25,7 @@ inline bool runningInCi()
 #define STELVANE_REQUIRE_SERVICE(available, what)                                                                      \
     do {                                                                                                               \
         if (!(available)) {                                                                                            \
-            if (::stelvane::test::runningInCi()) {                                                                     \
+            if (::stelvane::test::servicesRequired()) {                                                                \
                 FAIL() << (what) << " is not available (run the tests under scripts/test-env)";                        \
             }                                                                                                          \
             GTEST_SKIP() << (what) << " is not available; run under scripts/test-env";                                 \

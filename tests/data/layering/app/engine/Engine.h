@@ -1,0 +1,4 @@
+#pragma once
+
+#include "app/model/Upward.h"
+#include "platform/pulse/PulseConnection.h"
