@@ -5,25 +5,19 @@
 // update host.
 
 #include "app/update/UpdateManifest.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QTextBoundaryFinder>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace stelvane;
+using fuzz::require;
 
 namespace {
 
 const UpdateEndpoint endpoint{QStringLiteral("updates.stelvane.invalid"), 443};
-
-void require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 bool isLineBreak(QChar c)
 {
@@ -116,7 +110,7 @@ void checkManifest(const UpdateManifest& manifest)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes = fuzz::bytesOf(data, size);
     const auto manifest = UpdateManifest::decode(bytes);
     if (manifest) {
         checkManifest(*manifest);
