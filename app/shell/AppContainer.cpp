@@ -20,6 +20,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
 #include "app/storage/SyncMonitor.h"
+#include "app/ui_kit/KitEnvironment.h"
 #include "shared/AppearanceProvider.h"
 
 namespace stelvane {
@@ -42,6 +43,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_appearanceProvider = std::make_unique<AppearanceProvider>(platform.desktopColorScheme(), m_app.platformPalette());
     m_activationPolicy = std::make_unique<ActivationPolicyController>(m_app);
     m_appearance = std::make_unique<AppearanceController>(m_app, *m_appearanceProvider);
+    m_kit = std::make_unique<KitEnvironment>();
+    platform.followReduceMotion(m_kit->reduceMotion());
 
     // The stores.
     m_settingsStore = std::make_unique<SettingsStore>(defaults);

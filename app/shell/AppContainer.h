@@ -15,6 +15,7 @@
 namespace stelvane {
 
 class AccountService;
+class KitEnvironment;
 class ActivationPolicyController;
 class AppearanceController;
 class AppearanceProvider;
@@ -89,6 +90,8 @@ public:
     SessionLifecycleCoordinator& lifecycle() const { return *m_lifecycle; }
     ActivationPolicyController& activationPolicy() const { return *m_activationPolicy; }
     AppearanceController& appearance() const { return *m_appearance; }
+    // What every screen draws with: the symbols and the reduce-motion switch.
+    KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
     AccountService& account() const { return *m_account; }
     SyncMonitor& sync() const { return *m_sync; }
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<AppearanceProvider> m_appearanceProvider;
     std::unique_ptr<ActivationPolicyController> m_activationPolicy;
     std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<KitEnvironment> m_kit;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<HistoryStore> m_historyStore;
     std::unique_ptr<MotionProviding> m_motion;

@@ -9,6 +9,7 @@
 #include "app/storage/UnavailableAppleCredentialChecker.h"
 #include "app/storage/UnavailableCloudAccountStatus.h"
 #include "platform/appearance/PortalColorSchemeSource.h"
+#include "platform/appearance/PortalReduceMotion.h"
 #include "platform/autostart/XdgAutostartEntry.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/notifications/FreedesktopNotificationCenter.h"
@@ -18,6 +19,7 @@
 #include "platform/pulse/PulseVolumeBackend.h"
 #include "platform/session_events/DBusSystemStateEvents.h"
 #include "platform/widget_center/DBusWidgetCenter.h"
+#include "shared/ReduceMotion.h"
 
 #include <QDesktopServices>
 
@@ -68,6 +70,12 @@ PlatformApp& LinuxPlatformServices::app()
 ColorSchemeSource* LinuxPlatformServices::desktopColorScheme()
 {
     return &m_parts->desktopScheme;
+}
+
+void LinuxPlatformServices::followReduceMotion(ReduceMotion& target)
+{
+    // The reader is the switch's child, so it stops with it.
+    new PortalReduceMotion(m_parts->setup.sessionBus, target, &target);
 }
 
 std::unique_ptr<HeadphoneMotionService> LinuxPlatformServices::makeHeadMotionSource()

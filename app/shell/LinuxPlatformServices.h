@@ -42,6 +42,7 @@ public:
     PlatformApp& app();
 
     ColorSchemeSource* desktopColorScheme() override;
+    void followReduceMotion(ReduceMotion& target) override;
     std::unique_ptr<HeadphoneMotionService> makeHeadMotionSource() override;
     SystemVolumeControlling& outputVolume() override;
     AudioFeedback::OutputFactory toneOutputFactory() override;

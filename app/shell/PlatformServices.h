@@ -19,6 +19,7 @@ class AppleCredentialChecking;
 class CloudAccountStatusProviding;
 class CloudSyncEvents;
 class ColorSchemeSource;
+class ReduceMotion;
 class CredentialRevocationEvents;
 class LoginItemRegistry;
 class OutputDeviceSource;
@@ -36,6 +37,8 @@ public:
 
     // The desktop's colour-scheme preference; null when there is none to follow.
     virtual ColorSchemeSource* desktopColorScheme() = 0;
+    // Keeps `target` in step with the desktop's reduce-motion preference while `target` lives.
+    virtual void followReduceMotion(ReduceMotion& target) = 0;
     // The head-motion source, handed over to the motion manager.
     virtual std::unique_ptr<HeadphoneMotionService> makeHeadMotionSource() = 0;
     // The output volume of the sound server, for the volume dip.

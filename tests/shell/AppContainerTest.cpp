@@ -12,6 +12,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelStore.h"
 #include "app/storage/SyncMonitor.h"
+#include "app/ui_kit/KitEnvironment.h"
 #include "tests/shell/FakePlatformApp.h"
 #include "tests/shell/FakePlatformServices.h"
 
@@ -85,6 +86,9 @@ TEST_F(AppContainerTest, BuildsCompleteWithoutANotificationServerAndStartsNothin
         // Built over the one store and the platform's pieces, and refreshed where the order says.
         EXPECT_EQ(container->loginItem().state(), LoginItemState::enabled);
         EXPECT_EQ(platform.secureStoreServices.last(), QStringLiteral("global.orrowin.stelvane.mac.account"));
+        // One kit environment, its reduce-motion switch following the desktop.
+        EXPECT_EQ(platform.reduceMotion, &container->kit().reduceMotion());
+        EXPECT_TRUE(container->kit().symbols().contains(QStringLiteral("figure.seated.side")));
 
         // Nothing runs yet: that is the start's job.
         EXPECT_FALSE(container->motion().isRunning());

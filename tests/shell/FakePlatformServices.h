@@ -9,6 +9,7 @@
 #include "app/storage/CredentialRevocationEvents.h"
 #include "app/storage/UnavailableAppleCredentialChecker.h"
 #include "app/storage/UnavailableCloudAccountStatus.h"
+#include "shared/ReduceMotion.h"
 #include "tests/engine/LifecycleFakes.h"
 #include "tests/services/FakeHeadphoneMotionService.h"
 #include "tests/services/FakeNotificationCenter.h"
@@ -62,6 +63,7 @@ public:
     }
 
     ColorSchemeSource* desktopColorScheme() override { return &desktop; }
+    void followReduceMotion(ReduceMotion& target) override { reduceMotion = &target; }
     std::unique_ptr<HeadphoneMotionService> makeHeadMotionSource() override
     {
         return std::make_unique<FakeHeadphoneMotionService>();
@@ -121,6 +123,7 @@ public:
 
     Notifications notifications = Notifications::noServer;
     FakeDesktop desktop;
+    ReduceMotion* reduceMotion = nullptr;
     FakeVolumeClient volume;
     FakeLoginItems loginRegistry;
     FakeSystemState machine;
