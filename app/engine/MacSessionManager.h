@@ -5,6 +5,7 @@
 #include "app/engine/LiveSessionProviding.h"
 #include "app/engine/PostureInput.h"
 #include "app/engine/SessionAccounting.h"
+#include "app/engine/SessionAdjusting.h"
 #include "app/engine/SessionControlling.h"
 #include "app/engine/SessionPauseReason.h"
 #include "app/foundation/Date.h"
@@ -50,7 +51,10 @@ class SettingsStore;
 // Timing runs on the scheduler: the 1 s tick, the disconnect grace and the silence and break
 // limits. Angles are radians (pitch positive when the head is down), durations seconds; the
 // sample clock is PitchSample::timestamp, instants are wall-clock dates.
-class MacSessionManager final : public QObject, public SessionControlling, public LiveSessionProviding {
+class MacSessionManager final : public QObject,
+                                public SessionControlling,
+                                public SessionAdjusting,
+                                public LiveSessionProviding {
     Q_OBJECT
     Q_PROPERTY(stelvane::AppConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
     Q_PROPERTY(stelvane::PostureState postureState READ postureState NOTIFY postureStateChanged)
@@ -99,7 +103,7 @@ public:
     // Ends the session and saves it; the figures stay readable until the next start.
     void stopMonitoring();
     // Ends the session without saving and clears its figures.
-    void discardSession();
+    void discardSession() override;
     // A system pause never replaces a user pause; either reason ends a break without counting it.
     void pause(SessionPauseReason reason) override;
     // A system resume leaves a user pause alone.
@@ -116,7 +120,7 @@ public:
     // Headphones went away: the session ends after the grace period unless they return.
     void headphonesDidDisconnect() override;
     // Detection settings or the calibration changed: a fresh detector, the figures stay.
-    void reloadDetector();
+    void reloadDetector() override;
     void updateConnectionState() override;
     // A fixed session in progress for screenshots; no motion, no tasks, no callbacks.
     void applyScreenshotState();

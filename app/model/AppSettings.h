@@ -52,6 +52,8 @@ struct AppSettings {
 
     static AppSettings defaults() { return {}; }
 
+    bool isCalibrated() const { return baselinePitch || uprightGravity || reclinedGravity; }
+
     // One object keyed by field name; absent optionals are left out. Fails on a non-finite
     // number, which JSON cannot hold.
     json::Result<QJsonObject> toJson() const;
