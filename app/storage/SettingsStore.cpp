@@ -82,6 +82,8 @@ void SettingsStore::save()
         m_unreadable.reset();
     }
     m_defaults.setData(settingsKey, json::serialize(*object));
+    // On disk now, not at the event loop's next turn: a change must survive a crash right after it.
+    m_defaults.sync();
 }
 
 } // namespace stelvane
