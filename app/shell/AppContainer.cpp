@@ -12,6 +12,7 @@
 #include "app/services/MotionManager.h"
 #include "app/services/NotificationManager.h"
 #include "app/services/SystemVolumeDimmer.h"
+#include "app/settings/SettingsViewModel.h"
 #include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppearanceController.h"
 #include "app/shell/PlatformApp.h"
@@ -77,12 +78,27 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         *m_session, *m_historyStore, platform.widgetSnapshotStore(), scheduler);
     m_sharedState->setReloadTimelines(platform.reloadWidgetTimelines());
 
+    // The settings model; start installs its callbacks.
+    m_settings = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
+        .store = *m_settingsStore,
+        .history = *m_historyStore,
+        .notifications = *m_notifications,
+        .audio = *m_audio,
+        .loginItem = *m_loginItem,
+        .session = *m_session,
+        .clock = scheduler,
+        .calendar = [this] { return m_calendar; },
+    });
+
     // The account loads its profile from the keychain after construction; nothing waits.
     m_keychain = platform.makeSecureStore(accountKeychainService);
     m_account
         = std::make_unique<AccountService>(*m_keychain, platform.credentialChecker(), platform.credentialRevocations());
     m_sync = std::make_unique<SyncMonitor>(
         m_store.isCloudOpen, *m_historyStore, platform.cloudAccountStatus(), platform.cloudSyncEvents());
+
+    // Deletions reach the other devices only through the mirrored store.
+    m_settings->setDeletesEverywhere(m_store.isCloudOpen);
 }
 
 AppContainer::~AppContainer() = default;

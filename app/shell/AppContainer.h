@@ -37,6 +37,7 @@ class Scheduler;
 class SecureStoring;
 class SessionLifecycleCoordinator;
 class SettingsStore;
+class SettingsViewModel;
 class SharedStateController;
 class SnoozeController;
 class SyncMonitor;
@@ -93,6 +94,8 @@ public:
     // What every screen draws with: the symbols and the reduce-motion switch.
     KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
+    // The one model behind the settings window, its panes and onboarding.
+    SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
     SyncMonitor& sync() const { return *m_sync; }
     const ExternalUrlOpener& urlOpener() const { return m_urlOpener; }
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<SnoozeController> m_snooze;
     std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
     std::unique_ptr<SharedStateController> m_sharedState;
+    std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<SyncMonitor> m_sync;

@@ -1,0 +1,92 @@
+#include "app/foundation/SettingsFileDefaults.h"
+#include "app/foundation/VirtualScheduler.h"
+#include "app/settings/SettingsViewModel.h"
+#include "app/shell/AppContainer.h"
+#include "app/shell/OpenWindowProxy.h"
+#include "app/shell/Relauncher.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelStore.h"
+#include "app/storage/SettingsStore.h"
+#include "tests/shell/FakePlatformApp.h"
+#include "tests/shell/FakePlatformServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+const Date start{700'000'000.0};
+
+// The container over a real settings file and an in-memory session store, the machine faked.
+class SettingsWiringTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppContainer> build(StoreFacts facts = {})
+    {
+        return std::make_unique<AppContainer>(store->mainContext(), facts,
+            AppContainer::Environment{
+                .platform = platform,
+                .defaults = defaults,
+                .scheduler = scheduler,
+                .calendar
+                = Calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates)),
+                .app = app,
+                .windows = windows,
+                .relauncher = relauncher,
+            });
+    }
+
+    // The settings as another reader of the file finds them now.
+    std::optional<AppSettings> settingsInFile() const
+    {
+        const SettingsFileDefaults reader(path, SettingsFileDefaults::Access::readOnly);
+        return SettingsStore::load(reader);
+    }
+
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("global.orrowin.stelvane.mac.conf"));
+    SettingsFileDefaults defaults{path};
+    VirtualScheduler scheduler{start};
+    test::FakePlatformServices platform{scheduler};
+    test::FakePlatformApp app;
+    OpenWindowProxy windows{app};
+    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
+    std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
+};
+
+TEST_F(SettingsWiringTest, AWriteThroughTheModelReachesTheSettingsFileAtOnce)
+{
+    const auto container = build();
+
+    container->settings().binding(SettingsViewModel::Plain::beepSound).setValue(BeepSound::marimba);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("marimba"));
+}
+
+TEST_F(SettingsWiringTest, DeletionsReachEveryDeviceOnlyThroughTheMirroredStore)
+{
+    for (const StoreFacts facts : {StoreFacts{.isCloudOpen = true, .isCloudEntitled = true},
+             StoreFacts{.cloudFellBack = true, .isCloudEntitled = true}, StoreFacts{}}) {
+        SCOPED_TRACE(facts.isCloudOpen);
+        EXPECT_EQ(build(facts)->settings().deletesEverywhere(), facts.isCloudOpen);
+    }
+}
+
+TEST_F(SettingsWiringTest, ResetEverythingEmptiesTheHistory)
+{
+    const auto container = build();
+    ASSERT_TRUE(container->historyStore().recordSession(
+        PostureSession{.startDate = start.addingSeconds(-600), .endDate = start, .goodPostureDuration = 600}));
+
+    container->settings().resetEverything();
+
+    EXPECT_TRUE(container->historyStore().allSessions()->isEmpty());
+    EXPECT_EQ(settingsInFile(), AppSettings::defaults());
+}
+
+} // namespace
+} // namespace stelvane
