@@ -56,6 +56,7 @@ public:
     void setResumeMonitoring(std::function<void()> action) { m_resumeMonitoring = std::move(action); }
     // The shell's reset when a new session starts: the snooze is dropped without resuming.
     void clearWithoutResuming();
+    const Calendar& calendar() const { return m_calendar; }
     void setCalendar(const Calendar& calendar) { m_calendar = calendar; }
 
 Q_SIGNALS:

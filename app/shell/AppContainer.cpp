@@ -4,6 +4,8 @@
 #include "app/engine/SessionLifecycleCoordinator.h"
 #include "app/engine/SharedStateController.h"
 #include "app/engine/SnoozeController.h"
+#include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/DayChangeSource.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
 #include "app/services/AudioFeedback.h"
@@ -11,10 +13,12 @@
 #include "app/services/LaunchAtLoginService.h"
 #include "app/services/MotionManager.h"
 #include "app/services/NotificationManager.h"
+#include "app/services/SystemStateEvents.h"
 #include "app/services/SystemVolumeDimmer.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppearanceController.h"
+#include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PlatformServices.h"
 #include "app/storage/AccountService.h"
@@ -24,21 +28,61 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/AppearanceProvider.h"
 
+#include <QPointer>
+
 namespace stelvane {
+
+namespace {
+
+// A callback that calls `method` on `target` while it lives, and does nothing once it is gone.
+template <typename T, typename... Args>
+std::function<void(Args...)> weakly(T* target, void (T::*method)(Args...))
+{
+    return [target = QPointer<T>(target), method](Args... args) {
+        if (target) {
+            (target.data()->*method)(std::forward<Args>(args)...);
+        }
+    };
+}
+
+// Runs `step` once the event loop turns, unless `target` is gone by then.
+void later(QObject* target, std::function<void()> step)
+{
+    QMetaObject::invokeMethod(
+        target,
+        [target = QPointer(target), step = std::move(step)] {
+            if (target) {
+                step();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environment environment, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_screenshots(environment.screenshots)
-    , m_calendar(environment.calendar)
     , m_app(environment.app)
     , m_windows(environment.windows)
     , m_relauncher(environment.relauncher)
+    , m_systemState(environment.platform.systemState())
     , m_urlOpener([&platform = environment.platform](const QUrl& url) { return platform.openExternalUrl(url); })
 {
     PlatformServices& platform = environment.platform;
     Defaults& defaults = environment.defaults;
     Scheduler& scheduler = environment.scheduler;
+
+    // The user's calendar, handed anew to every holder when the zone changes, and the day.
+    m_calendars = std::make_unique<CalendarSource>(environment.calendar, std::move(environment.systemCalendar));
+    ClockZoneWatching* clockZone = environment.clockZone;
+    if (!clockZone) {
+        m_ownClockZone = std::make_unique<UnavailableClockZoneWatcher>();
+        clockZone = m_ownClockZone.get();
+    }
+    m_dayChange = std::make_unique<DayChangeSource>(scheduler, *m_calendars, *clockZone);
+    const Calendar& calendar = m_calendars->current();
 
     // Activation policy and appearance; the appearance follows the desktop's preference.
     m_appearanceProvider = std::make_unique<AppearanceProvider>(platform.desktopColorScheme(), m_app.platformPalette());
@@ -49,7 +93,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
 
     // The stores.
     m_settingsStore = std::make_unique<SettingsStore>(defaults);
-    m_historyStore = std::make_unique<HistoryStore>(mainContext, scheduler, m_calendar);
+    m_historyStore = std::make_unique<HistoryStore>(mainContext, scheduler, calendar);
+    m_calendars->addHolder(*m_historyStore);
 
     // The device services. The cue player's construction replays the volume records an
     // interrupted run left behind; it runs again whenever the sound server (re)appears, since
@@ -60,8 +105,10 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_audio = std::make_unique<AudioFeedback>(scheduler, std::move(dimmer), platform.toneOutputFactory());
     // Always built: without a notification server it reports notifications as unavailable.
     // The daily and streak reminders stored by an earlier run are armed again here.
-    m_notifications
-        = std::make_unique<NotificationManager>(platform.makeNotificationCenter(), scheduler, defaults, m_calendar);
+    auto notifications
+        = std::make_unique<NotificationManager>(platform.makeNotificationCenter(), scheduler, defaults, calendar);
+    m_calendars->addHolder(*notifications);
+    m_notifications = std::move(notifications);
     m_devices = std::make_unique<HeadphoneDeviceMonitor>(platform.outputDevices());
     auto loginItem = std::make_unique<LaunchAtLoginService>(platform.loginItems());
     loginItem->refresh();
@@ -71,7 +118,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_session = std::make_unique<MacSessionManager>(
         *m_motion, *m_audio, *m_notifications, *m_settingsStore, *m_historyStore, scheduler);
     m_session->updateConnectionState();
-    m_snooze = std::make_unique<SnoozeController>(*m_session, scheduler, m_calendar);
+    m_snooze = std::make_unique<SnoozeController>(*m_session, scheduler, calendar);
+    m_calendars->addHolder(*m_snooze);
     m_lifecycle = std::make_unique<SessionLifecycleCoordinator>(
         *m_session, *m_settingsStore, *m_devices, platform.systemState(), platform.processActivity());
     m_sharedState = std::make_unique<SharedStateController>(
@@ -87,7 +135,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         .loginItem = *m_loginItem,
         .session = *m_session,
         .clock = scheduler,
-        .calendar = [this] { return m_calendar; },
+        .calendar = [this] { return m_calendars->current(); },
     });
 
     // The account loads its profile from the keychain after construction; nothing waits.
@@ -102,6 +150,96 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
 }
 
 AppContainer::~AppContainer() = default;
+
+void AppContainer::start()
+{
+    if (m_didStart) {
+        return;
+    }
+    m_didStart = true;
+
+    applyStoredPresentation();
+    // Here: the settings model's appearance and menu-bar-only callbacks.
+    m_snooze->setResumeMonitoring(weakly(m_lifecycle.get(), &SessionLifecycleCoordinator::resumeAfterSnooze));
+    m_session->setOnMonitoringChanged(weakly(this, &AppContainer::handleMonitoringChanged));
+    m_session->setOnSessionFinished(weakly(this, &AppContainer::handleSessionFinished));
+    // Here: the settings model's history-changed callback, the history model's delete-all
+    // callback, the settings model's onboarding request.
+    observeDayChanges();
+    m_sync->start();
+    // The keychain answers later; nothing here waits for it.
+    later(m_account.get(), [account = m_account.get()] { account->start(); });
+    m_loginItem->refresh();
+    m_lifecycle->start();
+    m_sharedState->begin();
+    m_notifications->installDelegate(weakly(this, &AppContainer::showSessionInHistory));
+    later(m_notifications.get(), [notifications = m_notifications.get()] { notifications->refreshAuthorization(); });
+    // Here: the update checker.
+}
+
+void AppContainer::applyStoredPresentation()
+{
+    const AppSettings& settings = m_settingsStore->settings();
+    m_activationPolicy->apply(settings.menuBarOnlyMode);
+    m_appearance->apply(settings.appearanceMode);
+}
+
+void AppContainer::observeDayChanges()
+{
+    connect(m_dayChange.get(), &DayChangeSource::dayChanged, this, &AppContainer::refreshForNewDay);
+    connect(&m_systemState, &SystemStateEvents::didWake, m_dayChange.get(), &DayChangeSource::systemDidWake);
+    m_dayChange->start();
+}
+
+void AppContainer::shutdown()
+{
+    // A snooze resumes the session first, so that it is saved as running.
+    m_snooze->resume();
+    m_session->stopMonitoring();
+    m_lifecycle->stop();
+    // Puts back a volume lowered around a cue; bounded by the volume client's own wait.
+    m_audio->stop();
+    m_sharedState->finish();
+}
+
+void AppContainer::handleMonitoringChanged(bool isMonitoring)
+{
+    if (isMonitoring) {
+        // A new session ends the snooze without the resume action.
+        m_snooze->clearWithoutResuming();
+        m_lifecycle->monitoringDidStart();
+        m_audio->prepareEngine();
+        return;
+    }
+    m_lifecycle->endActivity();
+    // The history, trend and insights models reload here.
+}
+
+void AppContainer::handleSessionFinished(const PostureSession& session)
+{
+    setLastFinishedSessionID(session.id);
+    const AppSettings& settings = m_settingsStore->settings();
+    if (settings.showSessionSummaryOnStop && m_app.isActive()) {
+        m_windows.open(WindowID::summary);
+    } else if (settings.notificationsEnabled && m_notifications->isAuthorized()) {
+        m_notifications->postSessionSummary(session);
+    } else if (settings.showSessionSummaryOnStop) {
+        m_windows.open(WindowID::summary);
+    }
+}
+
+void AppContainer::refreshForNewDay()
+{
+    // The menu-bar, dashboard, progress, history, trend and insights models refresh here.
+    m_sharedState->publish(true);
+}
+
+void AppContainer::showSessionInHistory(const QUuid& id)
+{
+    Q_UNUSED(id); // The history model selects it once it exists.
+    setPendingSidebarItem(SidebarItem::history);
+    m_windows.open(WindowID::main);
+}
 
 void AppContainer::setLastFinishedSessionID(const std::optional<QUuid>& id)
 {

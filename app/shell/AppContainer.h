@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/Calendar.h"
+#include "app/foundation/CalendarSource.h"
 #include "app/model/PostureSession.h"
 #include "app/shell/ExternalUrlOpener.h"
 #include "app/shell/SidebarItem.h"
@@ -20,7 +21,9 @@ class ActivationPolicyController;
 class AppearanceController;
 class AppearanceProvider;
 class AudioFeedbackProviding;
+class ClockZoneWatching;
 class CredentialRevocationEvents;
+class DayChangeSource;
 class Defaults;
 class HistoryStore;
 class LoginItemControlling;
@@ -41,6 +44,7 @@ class SettingsViewModel;
 class SharedStateController;
 class SnoozeController;
 class SyncMonitor;
+class SystemStateEvents;
 
 // The composition root: owns every store, service and session-engine object of the app for the
 // life of the process. Construction builds and wires them over the program's interfaces and
@@ -68,6 +72,11 @@ public:
         Scheduler& scheduler;
         // The user's calendar: zone, first weekday and locale.
         Calendar calendar;
+        // Builds the calendar of the zone the system names now, after a change of zone;
+        // without it the calendar stays `calendar` for the life of the process.
+        CalendarSource::Builder systemCalendar = {};
+        // Tells of wall-clock and zone changes; without one only the day timer runs.
+        ClockZoneWatching* clockZone = nullptr;
         PlatformApp& app;
         OpenWindowProxy& windows;
         // Starts the program again from the path taken at start-up.
@@ -103,10 +112,32 @@ public:
     const StoreFacts& storeFacts() const { return m_store; }
     bool isUsingTemporaryStore() const { return m_store.isTemporary; }
     bool isScreenshotMode() const { return m_screenshots; }
-    const Calendar& calendar() const { return m_calendar; }
+    // The user's calendar now; `calendars()` hands a new one to every holder.
+    const Calendar& calendar() const { return m_calendars->current(); }
+    // Screen models that keep a calendar register here as they are built.
+    CalendarSource& calendars() const { return *m_calendars; }
+    // Reports the change of calendar day.
+    DayChangeSource& dayChange() const { return *m_dayChange; }
     PlatformApp& app() const { return m_app; }
     OpenWindowProxy& windows() const { return m_windows; }
     Relauncher& relauncher() const { return m_relauncher; }
+
+    // Brings the built objects to life once launching has finished: applies the stored mode and
+    // appearance, installs the reactions between the services, follows the calendar day and
+    // starts the services in a fixed order. Runs once; later calls return at once.
+    void start();
+    bool didStart() const { return m_didStart; }
+    // When the application ends: ends a snooze, saves a running session, stops the lifecycle
+    // and the audio (a dipped volume goes back) and writes the final widget snapshot.
+    void shutdown();
+    // Shows one stored session in the main window's history (a clicked summary notification,
+    // the summary window's button). Any identifier is accepted.
+    void showSessionInHistory(const QUuid& id);
+
+    // The reactions that start installs, open to the tests.
+    void handleMonitoringChanged(bool isMonitoring);
+    void handleSessionFinished(const PostureSession& session);
+    void refreshForNewDay();
 
     // The session the summary window shows; notifies only on a change.
     std::optional<QUuid> lastFinishedSessionID() const { return m_lastFinishedSessionID; }
@@ -123,17 +154,25 @@ Q_SIGNALS:
     void pendingSidebarItemChanged();
 
 private:
+    // Steps of start.
+    void applyStoredPresentation();
+    void observeDayChanges();
+
     const StoreFacts m_store;
     const bool m_screenshots;
-    Calendar m_calendar;
     PlatformApp& m_app;
     OpenWindowProxy& m_windows;
     Relauncher& m_relauncher;
+    SystemStateEvents& m_systemState;
     ExternalUrlOpener m_urlOpener;
     std::optional<QUuid> m_lastFinishedSessionID;
     std::optional<SidebarItem> m_pendingSidebarItem;
+    bool m_didStart = false;
 
     // In the order of construction, so they go in the reverse order.
+    std::unique_ptr<CalendarSource> m_calendars;
+    std::unique_ptr<ClockZoneWatching> m_ownClockZone;
+    std::unique_ptr<DayChangeSource> m_dayChange;
     std::unique_ptr<AppearanceProvider> m_appearanceProvider;
     std::unique_ptr<ActivationPolicyController> m_activationPolicy;
     std::unique_ptr<AppearanceController> m_appearance;

@@ -1,5 +1,6 @@
 #include "app/shell/AppEntry.h"
 
+#include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/QtScheduler.h"
 #include "app/foundation/SettingsFileDefaults.h"
@@ -99,7 +100,9 @@ int runApplication(QApplication& app)
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QLocale locale = QLocale::system();
-    const Calendar calendar(QTimeZone::systemTimeZone(), locale.firstDayOfWeek(), locale);
+    // Asked again when the zone changes: Qt re-reads the zone link when it was replaced.
+    const auto systemCalendar
+        = [locale] { return Calendar(QTimeZone::systemTimeZone(), locale.firstDayOfWeek(), locale); };
     const QStringList desktops
         = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
     const QDBusConnection sessionBus = QDBusConnection::sessionBus();
@@ -161,12 +164,19 @@ int runApplication(QApplication& app)
     OpenWindowProxy windows(platform.app());
     Relauncher relauncher(platform.app(), executablePath, QCoreApplication::applicationPid());
     QtScheduler scheduler;
+    ClockZoneWatcher clockZone;
+    if (!clockZone.watchesClock() || !clockZone.watchesZone()) {
+        qCInfo(lcApp) << "Clock changes" << (clockZone.watchesClock() ? "are" : "are not") << "noticed; zone changes"
+                      << (clockZone.watchesZone() ? "are" : "are not");
+    }
     AppContainer container(store.container->mainContext(), store.facts,
         {
             .platform = platform,
             .defaults = defaults,
             .scheduler = scheduler,
-            .calendar = calendar,
+            .calendar = systemCalendar(),
+            .systemCalendar = systemCalendar,
+            .clockZone = &clockZone,
             .app = platform.app(),
             .windows = windows,
             .relauncher = relauncher,

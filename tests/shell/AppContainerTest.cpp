@@ -2,10 +2,15 @@
 #include "app/engine/MacSessionManager.h"
 #include "app/engine/SessionLifecycleCoordinator.h"
 #include "app/engine/SharedStateController.h"
+#include "app/engine/SnoozeController.h"
+#include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/DayChangeSource.h"
 #include "app/foundation/Json.h"
 #include "app/services/LoginItemControlling.h"
 #include "app/services/MotionProviding.h"
+#include "app/services/NotificationManager.h"
 #include "app/services/NotificationProviding.h"
+#include "app/services/ReminderSchedule.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/Relauncher.h"
 #include "app/storage/AccountService.h"
@@ -29,17 +34,30 @@ namespace {
 const Date start{700'000'000.0};
 constexpr AudioDeviceId phones = 7;
 
+Calendar calendarIn(const char* zone)
+{
+    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// A clock and zone watcher the test speaks for.
+class FakeClockZone final : public ClockZoneWatching {
+public:
+    bool watchesClock() const override { return true; }
+    bool watchesZone() const override { return true; }
+};
+
 class AppContainerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<AppContainer> build(StoreFacts facts = {})
+    std::unique_ptr<AppContainer> build(StoreFacts facts = {}, CalendarSource::Builder systemCalendar = {})
     {
         return std::make_unique<AppContainer>(store->mainContext(), facts,
             AppContainer::Environment{
                 .platform = platform,
                 .defaults = defaults,
                 .scheduler = scheduler,
-                .calendar
-                = Calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates)),
+                .calendar = calendarIn("Europe/Berlin"),
+                .systemCalendar = std::move(systemCalendar),
+                .clockZone = &clockZone,
                 .app = app,
                 .windows = windows,
                 .relauncher = relauncher,
@@ -59,6 +77,7 @@ protected:
     }
 
     VirtualScheduler scheduler{start};
+    FakeClockZone clockZone;
     MemoryDefaults defaults;
     test::FakePlatformServices platform{scheduler};
     test::FakePlatformApp app;
@@ -197,6 +216,31 @@ TEST_F(AppContainerTest, AVolumeRecordWaitsForTheSoundServer)
     scheduler.advanceSeconds(1);
     EXPECT_FLOAT_EQ(platform.volume.volumeOf(phones), 0.8F);
     EXPECT_FALSE(defaults.contains(QStringLiteral("audio.pendingVolumeRestores")));
+}
+
+TEST_F(AppContainerTest, AZoneChangeHandsTheNewCalendarToEveryHolderThenRefreshes)
+{
+    platform.notifications = test::FakePlatformServices::Notifications::server;
+    const auto container = build({}, [] { return calendarIn("Asia/Tokyo"); });
+    auto& notifications = dynamic_cast<NotificationManager&>(container->notifications());
+    ASSERT_NE(notifications.reminders(), nullptr);
+    // A screen model registers as it is built.
+    QObject screenModel;
+    QList<QByteArray> held;
+    container->calendars().addHolder(&screenModel, [&](const Calendar& c) { held.append(c.timeZone().id()); });
+    container->start();
+    QSignalSpy refreshed(&container->dayChange(), &DayChangeSource::dayChanged);
+
+    Q_EMIT clockZone.timeZoneChanged();
+    const QByteArray tokyo("Asia/Tokyo");
+    EXPECT_EQ(container->calendar().timeZone().id(), tokyo);
+    EXPECT_EQ(container->historyStore().calendar().timeZone().id(), tokyo);
+    EXPECT_EQ(notifications.reminders()->calendar().timeZone().id(), tokyo);
+    EXPECT_EQ(container->snooze().calendar().timeZone().id(), tokyo);
+    EXPECT_EQ(held, QList<QByteArray>{tokyo});
+    EXPECT_EQ(refreshed.count(), 1);
+    const Calendar& calendar = container->calendar();
+    EXPECT_EQ(container->dayChange().nextDayStart(), calendar.startOfDay(calendar.day(scheduler.now())->addDays(1)));
 }
 
 TEST_F(AppContainerTest, OutsideAddressesGoThroughTheOneOpener)
