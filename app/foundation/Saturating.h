@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <concepts>
 #include <limits>
 
@@ -25,6 +27,13 @@ constexpr T saturatingMultiply(T a, T b)
         return (a < 0) == (b < 0) ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
     }
     return product;
+}
+
+// A duration as the int milliseconds Qt's timers and waits take, clamped to 0 and INT_MAX.
+constexpr int clampedMilliseconds(std::chrono::milliseconds duration)
+{
+    return static_cast<int>(
+        std::clamp<std::chrono::milliseconds::rep>(duration.count(), 0, std::numeric_limits<int>::max()));
 }
 
 } // namespace stelvane

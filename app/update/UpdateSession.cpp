@@ -1,5 +1,6 @@
 #include "app/update/UpdateSession.h"
 
+#include "app/foundation/Saturating.h"
 #include "app/update/UpdateManifest.h"
 
 #include <QNetworkAccessManager>
@@ -8,16 +9,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 namespace stelvane {
 namespace {
-
-int milliseconds(std::chrono::milliseconds duration)
-{
-    return static_cast<int>(
-        std::clamp<std::chrono::milliseconds::rep>(duration.count(), 0, std::numeric_limits<int>::max()));
-}
 
 bool isHttps(const QUrl& url)
 {
@@ -66,7 +60,7 @@ QNetworkReply* UpdateSession::send(const QUrl& url)
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setRawHeader("User-Agent", "Stelvane");
     request.setRawHeader("Accept-Language", "en");
-    request.setTransferTimeout(std::max(1, milliseconds(m_options.idleTimeout)));
+    request.setTransferTimeout(std::max(1, clampedMilliseconds(m_options.idleTimeout)));
     QNetworkReply* reply = m_manager->get(request);
     reply->setReadBufferSize(UpdateTransfer::readBufferSize);
     return reply;
@@ -99,7 +93,7 @@ void UpdateTransfer::start(const QUrl& url)
     }
     m_url = url;
     if (!m_deadline->isActive() && m_redirects == 0) {
-        m_deadline->start(std::max(1, milliseconds(m_session->options().deadline)));
+        m_deadline->start(std::max(1, clampedMilliseconds(m_session->options().deadline)));
     }
     m_reply = m_session->send(url);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateTransfer::onMetaData);

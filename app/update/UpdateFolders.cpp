@@ -1,0 +1,242 @@
+#include "app/update/UpdateFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace stelvane::UpdateFolders {
+namespace {
+
+// Deeper trees than this are not ours to remove; each level holds one descriptor open.
+constexpr int maxRemovalDepth = 128;
+
+// A descriptor closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool isPrivate(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The root opened as a directory without following a link, when it is private.
+Descriptor openPrivateRoot(const QString& root)
+{
+    Descriptor fd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status{};
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !isPrivate(status)) {
+        return Descriptor(-1);
+    }
+    return fd;
+}
+
+bool isPlainComponent(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// The names in a directory, "." and ".." left out; nothing when it cannot be read.
+std::optional<std::vector<std::string>> namesIn(int directoryFd)
+{
+    const int listing = ::dup(directoryFd);
+    if (listing < 0) {
+        return std::nullopt;
+    }
+    DIR* directory = ::fdopendir(listing);
+    if (!directory) {
+        ::close(listing);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(directory);
+    return names;
+}
+
+std::optional<Date> creationDateAt(int directoryFd, const char* name)
+{
+    struct statx status{};
+    if (::statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_CTIME, &status)
+        != 0) {
+        return std::nullopt;
+    }
+    // Without a birth time the status change stands in, so that such a filesystem does not
+    // make every folder look stale.
+    const statx_timestamp* time = nullptr;
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        time = &status.stx_btime;
+    } else if ((status.stx_mask & STATX_CTIME) != 0) {
+        time = &status.stx_ctime;
+    } else {
+        return std::nullopt;
+    }
+    return Date::fromUnixSeconds(static_cast<double>(time->tv_sec) + static_cast<double>(time->tv_nsec) / 1e9);
+}
+
+// Removes `name` in the directory without following links: a directory with its contents,
+// anything else by unlinking it. A missing entry counts as removed.
+bool removeAt(int directoryFd, const char* name, int depth, bool mustBeOwn)
+{
+    struct stat status{};
+    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return ::unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT;
+    }
+    if ((mustBeOwn && status.st_uid != ::geteuid()) || depth > maxRemovalDepth) {
+        return false;
+    }
+    // A folder unpacked without owner access would keep its contents; the path was just seen
+    // to be a directory, and only the user can swap entries inside the private root.
+    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
+        ::fchmodat(directoryFd, name, (status.st_mode & 07777) | S_IRWXU, 0);
+    }
+    bool removed = true;
+    {
+        const Descriptor folder(::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.isOpen()) {
+            return false;
+        }
+        const auto names = namesIn(folder.get());
+        if (!names) {
+            return false;
+        }
+        for (const std::string& entry : *names) {
+            removed = removeAt(folder.get(), entry.c_str(), depth + 1, false) && removed;
+        }
+    }
+    return (::unlinkat(directoryFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && removed;
+}
+
+} // namespace
+
+std::optional<QString> defaultRoot()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir(cache).filePath(QStringLiteral("global.orrowin.stelvane.mac/updates"));
+}
+
+bool isPrivateRoot(const QString& root)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(root).constData(), &status) == 0 && isPrivate(status);
+}
+
+bool preparePrivateRoot(const QString& root)
+{
+    if (!QFileInfo(root).isAbsolute()) {
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(root);
+    struct stat status{};
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno != ENOENT || !QDir().mkpath(QFileInfo(root).absolutePath())) {
+            return false;
+        }
+        if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return isPrivateRoot(root);
+}
+
+QString newDownloadFolderName()
+{
+    return downloadFolderPrefix.toString() + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool removeEntry(const QString& root, const QString& name)
+{
+    if (!isPlainComponent(name)) {
+        return false;
+    }
+    const Descriptor rootFd = openPrivateRoot(root);
+    return rootFd.isOpen() && removeAt(rootFd.get(), QFile::encodeName(name).constData(), 0, true);
+}
+
+std::optional<Date> creationDate(const QString& path)
+{
+    return creationDateAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+bool isCreatedSince(const QString& path, Date cutoff)
+{
+    const auto created = creationDate(path);
+    return created && *created >= cutoff;
+}
+
+void discard(const QString& file, const QString& root)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+    const QFileInfo folderInfo(folder);
+    if (QDir::cleanPath(folderInfo.absolutePath()) != QDir::cleanPath(QFileInfo(root).absoluteFilePath())
+        || !folderInfo.fileName().startsWith(downloadFolderPrefix)) {
+        return;
+    }
+    removeEntry(root, folderInfo.fileName());
+}
+
+void cleanUpStaleDownloads(Date cutoff, const QString& root)
+{
+    const Descriptor rootFd = openPrivateRoot(root);
+    if (!rootFd.isOpen()) {
+        return;
+    }
+    const std::string prefix = downloadFolderPrefix.toUtf8().toStdString();
+    for (const std::string& name : namesIn(rootFd.get()).value_or(std::vector<std::string>{})) {
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const auto created = creationDateAt(rootFd.get(), name.c_str());
+        if (!created || *created < cutoff) {
+            removeAt(rootFd.get(), name.c_str(), 0, true);
+        }
+    }
+}
+
+} // namespace stelvane::UpdateFolders

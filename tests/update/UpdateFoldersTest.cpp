@@ -1,0 +1,214 @@
+#include "app/update/UpdateFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace stelvane {
+namespace {
+
+constexpr int waitMs = 60'000;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool existsWithoutFollowing(const QString& path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// A private root and, outside it, a folder that nothing may touch, with a canary in it.
+class UpdateFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_root = m_folder.filePath(QStringLiteral("updates"));
+        ASSERT_TRUE(UpdateFolders::preparePrivateRoot(m_root));
+        m_outside = m_folder.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(QDir().mkpath(m_outside));
+        m_canary = QDir(m_outside).filePath(QStringLiteral("canary"));
+        ASSERT_TRUE(writeFile(m_canary, "keep"));
+    }
+
+    QString inRoot(const QString& name) const { return QDir(m_root).filePath(name); }
+
+    // A download folder holding a file, and a link inside it to the outside folder.
+    QString makeDownloadFolder(const QString& name) const
+    {
+        const QString folder = inRoot(name);
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/mount-1234ABCD/Stelvane.app")));
+        EXPECT_TRUE(writeFile(folder + QStringLiteral("/Stelvane-1.2.0.tar.xz"), "release"));
+        EXPECT_TRUE(QFile::link(m_outside, folder + QStringLiteral("/mount-1234ABCD/Stelvane.app/outside")));
+        return folder;
+    }
+
+    void expectOutsideUntouched() const
+    {
+        EXPECT_EQ(readAll(m_canary), "keep");
+        EXPECT_EQ(
+            QDir(m_outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("canary")});
+    }
+
+    QTemporaryDir m_folder;
+    QString m_root;
+    QString m_outside;
+    QString m_canary;
+};
+
+TEST_F(UpdateFoldersTest, CleanUpRemovesOnlyStaleDownloadsAndFollowsNoLink)
+{
+    makeDownloadFolder(QStringLiteral("stelvane-update-OLD"));
+    ASSERT_TRUE(QFile::link(m_outside, inRoot(QStringLiteral("stelvane-update-x"))));
+    ASSERT_TRUE(writeFile(inRoot(QStringLiteral("notes.txt")), "not a download"));
+    ASSERT_TRUE(QDir().mkpath(inRoot(QStringLiteral("other-folder"))));
+    const auto stale = UpdateFolders::creationDate(inRoot(QStringLiteral("stelvane-update-x")));
+    ASSERT_TRUE(stale.has_value());
+
+    // The filesystem's clock is coarse: make the new folder until it is dated after the others.
+    const QString fresh = inRoot(QStringLiteral("stelvane-update-NEW"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QDir(fresh).removeRecursively();
+            const auto created = QDir().mkpath(fresh) ? UpdateFolders::creationDate(fresh) : std::nullopt;
+            return created && *created > *stale;
+        },
+        waitMs));
+    const Date cutoff = *UpdateFolders::creationDate(fresh);
+
+    UpdateFolders::cleanUpStaleDownloads(cutoff, m_root);
+
+    QStringList left = QDir(m_root).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left,
+        (QStringList{
+            QStringLiteral("notes.txt"), QStringLiteral("other-folder"), QStringLiteral("stelvane-update-NEW")}));
+    expectOutsideUntouched();
+}
+
+TEST_F(UpdateFoldersTest, CleanUpLeavesARootThatIsNotPrivateAlone)
+{
+    const QString folder = makeDownloadFolder(QStringLiteral("stelvane-update-OLD"));
+    ASSERT_TRUE(::chmod(QFile::encodeName(m_root).constData(), 0770) == 0);
+    const Date later = UpdateFolders::creationDate(folder)->addingSeconds(60);
+    UpdateFolders::cleanUpStaleDownloads(later, m_root);
+    EXPECT_TRUE(QFileInfo::exists(folder));
+
+    const QString linkedRoot = m_folder.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(::chmod(QFile::encodeName(m_root).constData(), 0700) == 0);
+    ASSERT_TRUE(QFile::link(m_root, linkedRoot));
+    UpdateFolders::cleanUpStaleDownloads(later, linkedRoot);
+    EXPECT_TRUE(QFileInfo::exists(folder));
+}
+
+TEST_F(UpdateFoldersTest, DiscardRemovesOnlyADownloadFolderInTheRoot)
+{
+    const QString download = makeDownloadFolder(QStringLiteral("stelvane-update-A"));
+    const QString otherName = inRoot(QStringLiteral("other-folder"));
+    ASSERT_TRUE(QDir().mkpath(otherName));
+    ASSERT_TRUE(writeFile(otherName + QStringLiteral("/Stelvane-1.2.0.tar.xz"), "release"));
+    const QString outsideDownload = QDir(m_outside).filePath(QStringLiteral("stelvane-update-B"));
+    ASSERT_TRUE(QDir().mkpath(outsideDownload));
+    const QString plantedLink = inRoot(QStringLiteral("stelvane-update-L"));
+    ASSERT_TRUE(QFile::link(m_outside, plantedLink));
+
+    struct Row {
+        const char* name;
+        QString file;
+        QString removed; // empty: nothing may go
+    };
+    const Row rows[] = {
+        {"a folder with another name", otherName + QStringLiteral("/Stelvane-1.2.0.tar.xz"), {}},
+        {"a download folder outside the root", outsideDownload + QStringLiteral("/Stelvane-1.2.0.tar.xz"), {}},
+        {"a path that climbs out of a download folder",
+            download + QStringLiteral("/../../outside/stelvane-update-B/Stelvane-1.2.0.tar.xz"), {}},
+        {"the root itself", m_root + QStringLiteral("/Stelvane-1.2.0.tar.xz"), {}},
+        {"a planted link named like a download", plantedLink + QStringLiteral("/canary"), plantedLink},
+        {"a download folder in the root", download + QStringLiteral("/Stelvane-1.2.0.tar.xz"), download},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UpdateFolders::discard(row.file, m_root);
+        EXPECT_TRUE(QFileInfo::exists(otherName));
+        EXPECT_TRUE(QFileInfo::exists(outsideDownload));
+        EXPECT_TRUE(QFileInfo::exists(m_root));
+        if (!row.removed.isEmpty()) {
+            EXPECT_FALSE(existsWithoutFollowing(row.removed));
+        }
+    }
+    EXPECT_TRUE(QDir(outsideDownload).isEmpty());
+    EXPECT_EQ(readAll(m_canary), "keep");
+}
+
+TEST_F(UpdateFoldersTest, RemovesAFolderWhoseOwnerMayNotEnterIt)
+{
+    const QString folder = makeDownloadFolder(QStringLiteral("stelvane-update-LOCKED"));
+    const QString locked = folder + QStringLiteral("/mount-1234ABCD");
+    ASSERT_TRUE(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    EXPECT_TRUE(UpdateFolders::removeEntry(m_root, QStringLiteral("stelvane-update-LOCKED")));
+    EXPECT_FALSE(existsWithoutFollowing(folder));
+    expectOutsideUntouched();
+}
+
+TEST_F(UpdateFoldersTest, RemoveEntryTakesOnlyOnePlainName)
+{
+    for (const char* name : {"", ".", "..", "../outside", "stelvane-update-A/.."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(UpdateFolders::removeEntry(m_root, QString::fromLatin1(name)));
+    }
+    EXPECT_TRUE(UpdateFolders::removeEntry(m_root, QStringLiteral("stelvane-update-missing")));
+    expectOutsideUntouched();
+    EXPECT_TRUE(QFileInfo(m_root).isDir());
+}
+
+TEST_F(UpdateFoldersTest, JudgesTheCreationDateOfTheItemItself)
+{
+    const QString link = inRoot(QStringLiteral("stelvane-update-x"));
+    ASSERT_TRUE(QFile::link(m_outside, link));
+    const auto created = UpdateFolders::creationDate(link);
+    ASSERT_TRUE(created.has_value());
+    EXPECT_TRUE(UpdateFolders::isCreatedSince(link, *created));
+    EXPECT_FALSE(UpdateFolders::isCreatedSince(link, created->addingSeconds(0.001)));
+    EXPECT_FALSE(UpdateFolders::isCreatedSince(inRoot(QStringLiteral("missing")), Date::distantPast()));
+
+    const QString dangling = inRoot(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(inRoot(QStringLiteral("nowhere")), dangling));
+    EXPECT_TRUE(UpdateFolders::isCreatedSince(dangling, Date::distantPast()));
+}
+
+TEST(UpdateRootTest, MakesAMissingRootPrivateAndNeverRepairsAWrongOne)
+{
+    QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("cache/app/updates"));
+    ASSERT_TRUE(UpdateFolders::preparePrivateRoot(root));
+    struct stat status{};
+    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700U);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0750), 0);
+    EXPECT_FALSE(UpdateFolders::preparePrivateRoot(root));
+    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0750U);
+
+    EXPECT_FALSE(UpdateFolders::preparePrivateRoot(QStringLiteral("relative/updates")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative")));
+}
+
+} // namespace
+} // namespace stelvane
