@@ -130,8 +130,9 @@ bool removeAt(int directoryFd, const char* name, int depth, bool mustBeOwn)
     }
     // A folder unpacked without owner access would keep its contents; the path was just seen
     // to be a directory, and only the user can swap entries inside the private root.
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-        ::fchmodat(directoryFd, name, (status.st_mode & 07777) | S_IRWXU, 0);
+    if ((status.st_mode & S_IRWXU) != S_IRWXU
+        && ::fchmodat(directoryFd, name, (status.st_mode & 07777) | S_IRWXU, 0) != 0) {
+        return false;
     }
     bool removed = true;
     {

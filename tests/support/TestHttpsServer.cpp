@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QSslSocket>
 
+#include <memory>
+
 namespace stelvane::test {
 namespace {
 
@@ -143,7 +145,7 @@ void TestHttpsServer::respond(QSslSocket* socket, const TestResponse& response)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (response.declareLength) {
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size() * response.bodyRepeats) + "\r\n";
     }
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
@@ -154,8 +156,31 @@ void TestHttpsServer::respond(QSslSocket* socket, const TestResponse& response)
         socket->write(response.body.left(*response.stallAfter));
         return;
     }
+    if (response.bodyRepeats > 1) {
+        stream(socket, response.body, response.bodyRepeats);
+        return;
+    }
     socket->write(response.body);
     socket->disconnectFromHost();
+}
+
+void TestHttpsServer::stream(QSslSocket* socket, const QByteArray& body, qint64 repeats)
+{
+    auto left = std::make_shared<qint64>(repeats);
+    const auto refill = [socket, body, left] {
+        // One copy waiting at most, plain or encrypted: the socket asks for more as it drains.
+        while (*left > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < body.size()) {
+            socket->write(body);
+            --*left;
+        }
+        if (*left == 0) {
+            *left = -1;
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QSslSocket::bytesWritten, socket, refill);
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, refill);
+    refill();
 }
 
 } // namespace stelvane::test

@@ -26,6 +26,9 @@ struct TestResponse {
     HeaderList headers;
     // Sends the headers and this many bytes of the body, then stays silent with the connection open.
     std::optional<qsizetype> stallAfter;
+    // The body is sent this many times over, one copy at a time as the client reads, so a large
+    // download never sits in the server's memory.
+    qint64 bodyRepeats = 1;
 
     static TestResponse redirect(int status, const QByteArray& location)
     {
@@ -65,6 +68,7 @@ private:
     void accept();
     void readFrom(QSslSocket* socket);
     void respond(QSslSocket* socket, const TestResponse& response);
+    void stream(QSslSocket* socket, const QByteArray& body, qint64 repeats);
 
     QSslServer m_server;
     QHash<QByteArray, TestResponse> m_responses;
