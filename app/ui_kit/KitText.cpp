@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace stelvane {
 
@@ -19,21 +20,36 @@ QString shortcutText(const QKeySequence& shortcut)
     return shortcut.toString(QKeySequence::NativeText);
 }
 
-QFont shrunkToFit(const QFont& font, const QString& text, qreal width, qreal minimumScale)
+FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal minimumScale)
 {
     const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
     if (!(natural > width) || !(natural > 0)) {
-        return font;
+        return {.font = font, .scale = 1, .text = text};
     }
-    const qreal scale = std::clamp(width / natural, std::clamp<qreal>(minimumScale, 0, 1), 1.0);
-    QFont shrunk = font;
-    shrunk.setPointSizeF(font.pointSizeF() * scale);
-    // Font sizes are not exactly linear in their advance: step down until it fits or the floor.
-    while (QFontMetricsF(shrunk).horizontalAdvance(text) > width
-        && shrunk.pointSizeF() * 0.98 >= font.pointSizeF() * minimumScale) {
-        shrunk.setPointSizeF(shrunk.pointSizeF() * 0.98);
+    const qreal smallest = std::isnan(minimumScale) ? 1.0 : std::clamp<qreal>(minimumScale, 0.01, 1);
+    const auto sized = [&font](qreal scale) {
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * scale);
+        return scaled;
+    };
+    const auto fits = [&text, width](const QFont& candidate) {
+        return !(QFontMetricsF(candidate).horizontalAdvance(text) > width);
+    };
+    // Advances are not exactly proportional to the size: start from the proportion, then step
+    // down until the text fits or the floor is reached.
+    qreal scale = std::clamp(width / natural, smallest, 1.0);
+    QFont shrunk = sized(scale);
+    while (!fits(shrunk) && scale * 0.98 >= smallest) {
+        scale *= 0.98;
+        shrunk = sized(scale);
     }
-    return shrunk;
+    if (fits(shrunk)) {
+        return {.font = shrunk, .scale = scale, .text = text};
+    }
+    shrunk = sized(smallest);
+    return {.font = shrunk,
+        .scale = smallest,
+        .text = QFontMetricsF(shrunk).elidedText(text, Qt::ElideRight, std::max<qreal>(width, 0))};
 }
 
 WrappedText::WrappedText(const QString& text, const QFont& font, qreal width)

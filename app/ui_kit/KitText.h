@@ -20,9 +20,18 @@ QString plainToolTip(const QString& text);
 // A shortcut as the desktop writes it ("Ctrl+,"), never as glyphs.
 QString shortcutText(const QKeySequence& shortcut);
 
-// `font` made just small enough for `text` to fit `width` on one line, but never smaller than
-// `minimumScale` of its size; text that still does not fit is elided by whoever draws it.
-QFont shrunkToFit(const QFont& font, const QString& text, qreal width, qreal minimumScale);
+// One line of text fitted to a width: the font it is drawn in, that font's size as a share of
+// the size asked for, and the text as shown.
+struct FittedText {
+    QFont font;
+    qreal scale = 1;
+    QString text;
+};
+
+// Shrinks before it elides: `font` is made just small enough for `text` to fit `width` on one
+// line, but never smaller than `minimumScale` of its size (taken within 0.01...1); text that
+// does not fit even then is drawn at that smallest size and elided at its end.
+FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal minimumScale);
 
 // Plain text broken into lines for a width once, at word boundaries (anywhere within a word
 // longer than the width), and drawn with exactly those breaks: what is measured is what is

@@ -165,27 +165,25 @@ void ScoreRing::paint(QPainter* painter, const QRect& rect) const
         clockwiseGradient(frame.center(), Color::withOpacity(band, gradientStartOpacity), band), shownFraction());
 
     const QString caption = scoreRingCaption(m_label);
-    const QFont numberFont
-        = shrunkToFit(scoreRingNumberFont(m_diameter), look.valueText, m_diameter, numberMinimumScale);
-    const QFont captionFont = shrunkToFit(scoreRingCaptionFont(), caption, m_diameter, captionMinimumScale);
-    const qreal numberHeight = QFontMetricsF(numberFont).height();
-    const qreal captionHeight = caption.isEmpty() ? 0 : textSpacing + QFontMetricsF(captionFont).height();
+    const FittedText number
+        = fitToWidth(look.valueText, scoreRingNumberFont(m_diameter), m_diameter, numberMinimumScale);
+    const FittedText fittedCaption = fitToWidth(caption, scoreRingCaptionFont(), m_diameter, captionMinimumScale);
+    const qreal numberHeight = QFontMetricsF(number.font).height();
+    const qreal captionHeight = caption.isEmpty() ? 0 : textSpacing + QFontMetricsF(fittedCaption.font).height();
     const qreal top = frame.center().y() - (numberHeight + captionHeight) / 2;
 
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setFont(numberFont);
+    painter->setFont(number.font);
     painter->setPen(look.valueColor.resolved(colours));
     const QRectF numberLine(frame.left(), top, frame.width(), numberHeight);
-    painter->drawText(numberLine, Qt::AlignCenter | Qt::TextSingleLine,
-        QFontMetricsF(numberFont).elidedText(look.valueText, Qt::ElideRight, frame.width()));
+    painter->drawText(numberLine, Qt::AlignCenter | Qt::TextSingleLine, number.text);
     if (!caption.isEmpty()) {
-        painter->setFont(captionFont);
+        painter->setFont(fittedCaption.font);
         painter->setPen(Color::secondaryLabel.resolved(colours));
         const QRectF captionLine(
-            frame.left(), top + numberHeight + textSpacing, frame.width(), QFontMetricsF(captionFont).height());
-        painter->drawText(captionLine, Qt::AlignCenter | Qt::TextSingleLine,
-            QFontMetricsF(captionFont).elidedText(caption, Qt::ElideRight, frame.width()));
+            frame.left(), top + numberHeight + textSpacing, frame.width(), QFontMetricsF(fittedCaption.font).height());
+        painter->drawText(captionLine, Qt::AlignCenter | Qt::TextSingleLine, fittedCaption.text);
     }
     painter->restore();
 }
