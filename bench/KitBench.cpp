@@ -1,5 +1,6 @@
 #include "app/ui_kit/CardView.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/PostureSeriesChart.h"
 #include "shared/SchemePalette.h"
 #include "shared/SymbolRegistry.h"
 
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,59 @@ void BM_RaisedCardsAndCachedSymbols(benchmark::State& state)
 }
 
 BENCHMARK(BM_RaisedCardsAndCachedSymbols)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A day chart at its fullest: ten sessions of 600 readings each (6,000 points) over a fixed
+// 0...24 domain with hour ticks, a plot 860 wide and 130 tall. The paths are built once by the
+// first paint; each iteration paints the cached chart (texts, grid, rule, areas and lines).
+// Target: under 16 ms a paint.
+void BM_PostureSeriesChartPaint(benchmark::State& state)
+{
+    const auto scale = static_cast<int>(state.range(0));
+    PostureSeriesChartContent content{.title = QStringLiteral("Head position"),
+        .caption = QStringLiteral("Forward tilt over time, in degrees."),
+        .yAxisLabel = QStringLiteral("Degrees"),
+        .xAxisLabel = QStringLiteral("Time of day"),
+        .showsNeutralRule = true,
+        .xDomain = ChartRange{0, 24},
+        .height = 130};
+    for (int hour = 0; hour < 24; hour += 2) {
+        content.xAxisTicks.push_back({static_cast<double>(hour), QStringLiteral("%1 h").arg(hour)});
+    }
+    for (int session = 0; session < 10; ++session) {
+        const QString key = QStringLiteral("session-%1").arg(session);
+        const double start = 6 + session * 1.5;
+        for (int i = 0; i < 600; ++i) {
+            const double t = i / 599.0;
+            content.points.push_back(
+                {key, start + t * 1.2, 10 + 8 * std::sin(t * 40 + session) + 5 * std::sin(t * 97)});
+        }
+    }
+    PostureSeriesChart chart(content);
+    chart.setPalette(schemePalette(ColorScheme::light));
+    chart.resize(860, chart.heightForWidth(860));
+
+    QImage canvas(chart.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        chart.paint(&painter, chart.rect());
+    }
+    const int builds = chart.geometryBuilds();
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        chart.paint(&painter, chart.rect());
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    if (chart.geometryBuilds() != builds) {
+        state.SkipWithError("the paths were built again while painting");
+    }
+    state.SetLabel("target < 16 ms");
+}
+
+BENCHMARK(BM_PostureSeriesChartPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

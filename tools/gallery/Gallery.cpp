@@ -18,6 +18,8 @@ std::vector<GalleryEntry> galleryEntries()
     std::vector<GalleryEntry> entries;
     addKitEntries(entries);
     addInstrumentEntries(entries);
+    addStatCardEntries(entries);
+    addChartEntries(entries);
     addTypeAndColourEntries(entries);
     return entries;
 }

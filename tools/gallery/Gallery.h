@@ -40,6 +40,8 @@ std::vector<GalleryEntry> galleryEntries();
 
 void addKitEntries(std::vector<GalleryEntry>& entries);
 void addInstrumentEntries(std::vector<GalleryEntry>& entries);
+void addChartEntries(std::vector<GalleryEntry>& entries);
+void addStatCardEntries(std::vector<GalleryEntry>& entries);
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
