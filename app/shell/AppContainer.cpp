@@ -159,12 +159,15 @@ void AppContainer::start()
     m_didStart = true;
 
     applyStoredPresentation();
-    // Here: the settings model's appearance and menu-bar-only callbacks.
+    m_settings->setOnAppearanceModeChanged(weakly(m_appearance.get(), &AppearanceController::apply));
+    m_settings->setOnMenuBarOnlyModeChanged(weakly(m_activationPolicy.get(), &ActivationPolicyController::apply));
     m_snooze->setResumeMonitoring(weakly(m_lifecycle.get(), &SessionLifecycleCoordinator::resumeAfterSnooze));
     m_session->setOnMonitoringChanged(weakly(this, &AppContainer::handleMonitoringChanged));
     m_session->setOnSessionFinished(weakly(this, &AppContainer::handleSessionFinished));
-    // Here: the settings model's history-changed callback, the history model's delete-all
-    // callback, the settings model's onboarding request.
+    m_settings->setOnHistoryChanged(weakly(this, &AppContainer::handleHistoryChanged));
+    // Here: the history model's delete-all callback.
+    // The proxy belongs to the application, which outlives the container.
+    m_settings->setOnRequestOnboarding([&windows = m_windows] { windows.open(WindowID::onboarding); });
     observeDayChanges();
     m_sync->start();
     // The keychain answers later; nothing here waits for it.
@@ -226,6 +229,12 @@ void AppContainer::handleSessionFinished(const PostureSession& session)
     } else if (settings.showSessionSummaryOnStop) {
         m_windows.open(WindowID::summary);
     }
+}
+
+void AppContainer::handleHistoryChanged()
+{
+    setLastFinishedSessionID(std::nullopt);
+    // The history, trend and insights models reload here.
 }
 
 void AppContainer::refreshForNewDay()

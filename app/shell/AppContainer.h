@@ -137,6 +137,8 @@ public:
     // The reactions that start installs, open to the tests.
     void handleMonitoringChanged(bool isMonitoring);
     void handleSessionFinished(const PostureSession& session);
+    // The settings changed the stored history: the remembered last session goes.
+    void handleHistoryChanged();
     void refreshForNewDay();
 
     // The session the summary window shows; notifies only on a change.

@@ -7,6 +7,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelStore.h"
 #include "app/storage/SettingsStore.h"
+#include "shared/SchemePalette.h"
 #include "tests/shell/FakePlatformApp.h"
 #include "tests/shell/FakePlatformServices.h"
 
@@ -76,16 +77,60 @@ TEST_F(SettingsWiringTest, DeletionsReachEveryDeviceOnlyThroughTheMirroredStore)
     }
 }
 
-TEST_F(SettingsWiringTest, ResetEverythingEmptiesTheHistory)
+TEST_F(SettingsWiringTest, TheThemeAndMenuBarOnlyWritersReachTheShellOnceStarted)
 {
     const auto container = build();
+    SettingsViewModel& settings = container->settings();
+    settings.setAppearanceMode(AppearanceMode::dark);
+    EXPECT_EQ(app.installedPalette, std::nullopt); // nothing is wired before start
+
+    container->start();
+    settings.setAppearanceMode(AppearanceMode::dark);
+    settings.setMenuBarOnlyMode(true);
+    EXPECT_EQ(app.installedPalette, schemePalette(ColorScheme::dark));
+    EXPECT_EQ(app.policy, ActivationPolicy::accessory);
+
+    const int activations = app.activations;
+    settings.setMenuBarOnlyMode(false);
+    settings.setAppearanceMode(AppearanceMode::light);
+    EXPECT_EQ(app.policy, ActivationPolicy::regular);
+    EXPECT_EQ(app.activations, activations + 1);
+    EXPECT_EQ(app.installedPalette, schemePalette(ColorScheme::light));
+}
+
+TEST_F(SettingsWiringTest, ResetEverythingEmptiesTheHistoryRestoresTheShellAndAsksForOnboarding)
+{
+    const auto container = build();
+    container->start();
     ASSERT_TRUE(container->historyStore().recordSession(
         PostureSession{.startDate = start.addingSeconds(-600), .endDate = start, .goodPostureDuration = 600}));
+    container->setLastFinishedSessionID(QUuid::createUuid());
+    container->settings().setMenuBarOnlyMode(true);
+    container->settings().setAppearanceMode(AppearanceMode::dark);
 
     container->settings().resetEverything();
 
     EXPECT_TRUE(container->historyStore().allSessions()->isEmpty());
     EXPECT_EQ(settingsInFile(), AppSettings::defaults());
+    EXPECT_EQ(container->lastFinishedSessionID(), std::nullopt);
+    EXPECT_EQ(app.policy, ActivationPolicy::regular);
+    EXPECT_EQ(app.installedPalette, std::nullopt);
+    // No scene can open windows yet, so the request waits in the opener.
+    EXPECT_EQ(windows.pending(), QList<WindowID>{WindowID::onboarding});
+}
+
+TEST_F(SettingsWiringTest, TheCallbacksDoNothingOnceTheirTargetsAreGone)
+{
+    auto container = build();
+    container->start();
+    // Copies of the callbacks outlive the container; they must not reach its destroyed objects.
+    const auto onHistoryChanged = container->settings().onHistoryChanged();
+    const auto onAppearanceModeChanged = container->settings().onAppearanceModeChanged();
+    container.reset();
+
+    onHistoryChanged();
+    onAppearanceModeChanged(AppearanceMode::dark);
+    EXPECT_EQ(app.installedPalette, std::nullopt);
 }
 
 } // namespace
