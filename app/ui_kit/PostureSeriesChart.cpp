@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +60,25 @@ QPointF keptNear(const QRectF& plot, QPointF point)
 {
     return QPointF(std::clamp(point.x(), plot.left() - farOutside, plot.right() + farOutside),
         std::clamp(point.y(), plot.top() - farOutside, plot.bottom() + farOutside));
+}
+
+// The segments of a flattened curve, without those of no length. Qt flattens to about half a
+// unit of the space it works in; flattening at four times the size keeps it within an eighth
+// of a point, finer than a device pixel at 2x.
+std::vector<QLineF> flattenedSegments(const QPainterPath& curve)
+{
+    constexpr qreal fineness = 4;
+    std::vector<QLineF> segments;
+    const QTransform back = QTransform::fromScale(1 / fineness, 1 / fineness);
+    for (const QPolygonF& polygon : curve.toSubpathPolygons(QTransform::fromScale(fineness, fineness))) {
+        const QPolygonF points = back.map(polygon);
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            if (points[i] != points[i - 1]) {
+                segments.emplace_back(points[i - 1], points[i]);
+            }
+        }
+    }
+    return segments;
 }
 
 } // namespace
@@ -202,22 +220,15 @@ PostureSeriesGeometry postureSeriesGeometry(const PostureSeriesChartContent& con
             plot.bottom() - geometry.y.position(point->y, plot.height()));
         geometry.series[*found].points.push_back(keptNear(plot, position));
     }
-    QPainterPathStroker stroker(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (PostureSeriesShape& shape : geometry.series) {
         shape.line = catmullRomPath(shape.points);
+        shape.lineSegments = flattenedSegments(shape.line);
         if (shape.points.size() > 1) {
-            shape.lineOutline = stroker.createStroke(shape.line);
+            shape.area = shape.line;
+            shape.area.lineTo(shape.points.back().x(), zeroY);
+            shape.area.lineTo(shape.points.front().x(), zeroY);
+            shape.area.closeSubpath();
         }
-        if (shape.lineOutline.isEmpty()) {
-            // A lone reading, or one repeated, has no length to stroke: a dot of the line's
-            // width marks it.
-            shape.lineOutline.addEllipse(shape.points.front(), lineWidth / 2, lineWidth / 2);
-            continue;
-        }
-        shape.area = shape.line;
-        shape.area.lineTo(shape.points.back().x(), zeroY);
-        shape.area.lineTo(shape.points.front().x(), zeroY);
-        shape.area.closeSubpath();
     }
 
     geometry.xAxisLabelRect = QRectF(plot.left(), height - xNameHeight, plot.width(), xNameHeight);
@@ -391,9 +402,19 @@ void PostureSeriesChart::paint(QPainter* painter, const QRect& rect) const
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
     fill.setColorAt(0, Color::withOpacity(tint, areaTopOpacity));
     fill.setColorAt(1, Color::withOpacity(tint, areaBottomOpacity));
+    // Square-ended segments take the raster engine's direct line path; stroking the curve, or
+    // filling its stroke outline, costs several times as much (see the architecture notes).
+    const QPen line(tint, lineWidth, Qt::SolidLine, Qt::SquareCap);
     for (const PostureSeriesShape& shape : geometry.series) {
         painter->fillPath(shape.area, fill);
-        painter->fillPath(shape.lineOutline, tint);
+        if (shape.lineSegments.empty()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint);
+            painter->drawEllipse(shape.points.front(), overhang, overhang);
+            continue;
+        }
+        painter->setPen(line);
+        painter->drawLines(shape.lineSegments.data(), static_cast<int>(shape.lineSegments.size()));
     }
     painter->restore();
 }

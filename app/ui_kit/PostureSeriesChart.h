@@ -5,6 +5,7 @@
 #include "app/ui_kit/KitText.h"
 #include "shared/Color.h"
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -70,9 +71,10 @@ struct PostureSeriesShape {
     std::vector<QPointF> points = {}; // the finite points in plot coordinates, in array order
     QPainterPath line = {};
     QPainterPath area = {};
-    // The line as drawn: its 2-point stroke with round ends and joins as a shape to fill (a dot
-    // for a lone point). Stroking is most of the cost of a paint, so it is done here, once.
-    QPainterPath lineOutline = {};
+    // The line as drawn: the curve flattened into segments (to within 1/8 point), each stroked
+    // on its own with square ends so that neighbours overlap at the joins. Empty when the
+    // series has no length (one point, or one point repeated), which is drawn as a dot.
+    std::vector<QLineF> lineSegments = {};
 };
 
 // Where everything of the chart lies in a chart of a given size; a pure function of the

@@ -239,6 +239,20 @@ TEST(PostureSeriesGeometry, CurvePassesThroughEveryPointInOrder)
             through[i].x(), geometry.plot.left() + geometry.x.position(points[i].x, geometry.plot.width()), 1e-9);
         EXPECT_NEAR(through[i].y(), plotY(geometry, points[i].y), 1e-9);
     }
+    // The drawn segments join end to end and reach every point in turn.
+    const std::vector<QLineF>& segments = geometry.series[0].lineSegments;
+    ASSERT_FALSE(segments.empty());
+    std::size_t next = 1;
+    EXPECT_NEAR(QLineF(segments.front().p1(), through.front()).length(), 0, 1e-9);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i + 1 < segments.size()) {
+            EXPECT_EQ(segments[i].p2(), segments[i + 1].p1());
+        }
+        if (next < through.size() && QLineF(segments[i].p2(), through[next]).length() < 1e-9) {
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, through.size());
 }
 
 TEST(PostureSeriesGeometry, BadInputNeverGivesNaNGeometry)
@@ -247,14 +261,15 @@ TEST(PostureSeriesGeometry, BadInputNeverGivesNaNGeometry)
         const char* name;
         std::vector<PostureSeriesPoint> points;
         std::size_t drawnPoints;
+        bool dot; // no length to draw
     };
     const std::vector<Row> rows = {
-        {"repeated x", {p("a", 2, 1), p("a", 2, 9), p("a", 2, 4), p("a", 3, 4)}, 4},
-        {"repeated point", {p("a", 2, 5), p("a", 2, 5), p("a", 2, 5)}, 3},
-        {"single point", {p("a", 2, 5)}, 1},
-        {"NaN point", {p("a", 1, 3), p("a", notANumber, 4), p("a", 2, notANumber), p("a", 3, 5)}, 2},
-        {"infinite point", {p("a", 1, 3), p("a", infinite, 4), p("a", 2, -infinite)}, 1},
-        {"huge values", {p("a", -1e300, 1e300), p("a", 0, -1e300), p("a", 1e300, 1e-300)}, 3},
+        {"repeated x", {p("a", 2, 1), p("a", 2, 9), p("a", 2, 4), p("a", 3, 4)}, 4, false},
+        {"repeated point", {p("a", 2, 5), p("a", 2, 5), p("a", 2, 5)}, 3, true},
+        {"single point", {p("a", 2, 5)}, 1, true},
+        {"NaN point", {p("a", 1, 3), p("a", notANumber, 4), p("a", 2, notANumber), p("a", 3, 5)}, 2, false},
+        {"infinite point", {p("a", 1, 3), p("a", infinite, 4), p("a", 2, -infinite)}, 1, true},
+        {"huge values", {p("a", -1e300, 1e300), p("a", 0, -1e300), p("a", 1e300, 1e-300)}, 3, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,8 +285,10 @@ TEST(PostureSeriesGeometry, BadInputNeverGivesNaNGeometry)
             EXPECT_EQ(geometry.series[0].points.size(), row.drawnPoints);
             EXPECT_TRUE(allFinite(geometry.series[0].line));
             EXPECT_TRUE(allFinite(geometry.series[0].area));
-            EXPECT_TRUE(allFinite(geometry.series[0].lineOutline));
-            EXPECT_FALSE(geometry.series[0].lineOutline.isEmpty());
+            const std::vector<QLineF>& segments = geometry.series[0].lineSegments;
+            EXPECT_TRUE(std::ranges::all_of(
+                segments, [](const QLineF& line) { return isFinite(line.p1()) && isFinite(line.p2()); }));
+            EXPECT_EQ(segments.empty(), row.dot);
             EXPECT_TRUE(std::isfinite(*geometry.neutralRuleY));
             for (const auto* marks : {&geometry.xMarks, &geometry.yMarks}) {
                 for (const ChartAxisMark& mark : *marks) {
