@@ -279,16 +279,19 @@ void PostureSeriesChart::setContent(PostureSeriesChartContent content)
     if (content == m_content) {
         return;
     }
+    // The tint is resolved when painting and the summary is only read aloud: neither moves a
+    // path, so neither rebuilds them.
+    PostureSeriesChartContent sameLook = content;
+    sameLook.tint = m_content.tint;
+    sameLook.accessibilitySummary = m_content.accessibilitySummary;
+    const bool shapeChanged = !(sameLook == m_content);
     m_content = std::move(content);
-    invalidate();
-    updateGeometry();
+    if (shapeChanged) {
+        m_cachedWidth.reset();
+        updateGeometry();
+    }
     Accessibility::describe(*this, postureSeriesAccessibleText(m_content), QAccessible::Chart);
     update();
-}
-
-void PostureSeriesChart::invalidate()
-{
-    m_cachedWidth.reset();
 }
 
 const PostureSeriesChartLayout& PostureSeriesChart::layoutFor(qreal width) const

@@ -147,8 +147,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void invalidate();
-
     PostureSeriesChartContent m_content;
     mutable std::optional<qreal> m_cachedWidth;
     mutable PostureSeriesChartLayout m_layout;

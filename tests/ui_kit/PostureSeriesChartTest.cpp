@@ -365,8 +365,15 @@ TEST(PostureSeriesChart, PathsAreBuiltForNewDataOrSizeOnly)
     test::renderOnClear(chart, ColorScheme::light);
     EXPECT_EQ(chart.geometryBuilds(), builds + 1);
 
+    // A new tint or summary moves no path.
     PostureSeriesChartContent content = chart.content();
-    content.points.push_back({QStringLiteral("a"), 3, 9});
+    content.tint = Color::loadIndigo;
+    content.accessibilitySummary = QStringLiteral("Three readings.");
+    chart.setContent(content);
+    test::renderOnClear(chart, ColorScheme::light);
+    EXPECT_EQ(chart.geometryBuilds(), builds + 1);
+
+    content.points.push_back(p("a", 3, 9));
     chart.setContent(content);
     test::renderOnClear(chart, ColorScheme::light);
     EXPECT_EQ(chart.geometryBuilds(), builds + 2);
