@@ -4,9 +4,8 @@
 #include "app/foundation/Logging.h"
 #include "app/foundation/QtScheduler.h"
 #include "app/foundation/SettingsFileDefaults.h"
-#include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppContainer.h"
-#include "app/shell/AppearanceController.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/LinuxPlatformServices.h"
 #include "app/shell/MainWindow.h"
@@ -16,7 +15,6 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
-#include "app/storage/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,10 +124,7 @@ int runApplication(QApplication& app)
     }
 
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [](int number) {
-        qCInfo(lcApp) << "Quitting on signal" << number;
-        QApplication::quit();
-    });
+    terminationSignals.quitApplicationOnRequest();
 
     SettingsFileDefaults defaults(SettingsFileDefaults::pathForSuite(configFolder, appIdentifier));
     const std::optional<QString> dataFolderKnown
@@ -183,16 +178,23 @@ int runApplication(QApplication& app)
             .screenshots = options->screenshots,
         });
 
-    // Until the application delegate starts the container: the stored mode and appearance,
-    // the main window, and another copy's activation raising it.
-    const AppSettings& settings = container.settingsStore().settings();
-    container.activationPolicy().apply(settings.menuBarOnlyMode);
-    container.appearance().apply(settings.appearanceMode);
+    // Launching finishes on the first turn of the event loop: the container starts (the stored
+    // mode and appearance first) and a first run asks for onboarding. Quitting, by any road,
+    // runs the shutdown.
+    AppDelegate delegate(platform.app(), windows);
+    delegate.setContainer(&container);
+    delegate.install(app);
     InterimWindowHost windowHost(platform.app(), windows);
-    instance.setActivationHandler([&windows] { windows.open(WindowID::main); });
-    if (platform.app().activationPolicy() == ActivationPolicy::regular) {
-        windows.open(WindowID::main);
-    }
+    instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
+    // In the regular mode the main window opens at launch, once the mode is in force.
+    QMetaObject::invokeMethod(
+        &app,
+        [&platform, &windows] {
+            if (platform.app().activationPolicy() == ActivationPolicy::regular) {
+                windows.open(WindowID::main);
+            }
+        },
+        Qt::QueuedConnection);
 
     QMetaObject::invokeMethod(&app, [] { qCInfo(lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
     return QApplication::exec();

@@ -36,6 +36,8 @@ public:
     virtual void activate() = 0;
     // One of the app's windows has the focus.
     virtual bool isActive() const = 0;
+    // One of the prepared windows is shown (minimised counts).
+    virtual bool hasVisibleWindow() const = 0;
 
     // A tray host exists, so a tray icon can be shown; trayHostChanged follows the answer.
     virtual bool hasTrayHost() const = 0;

@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace stelvane {
 
 QtPlatformApp::QtPlatformApp(const QDBusConnection& bus, QObject* parent)
@@ -105,6 +107,12 @@ void QtPlatformApp::activate()
 bool QtPlatformApp::isActive() const
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool QtPlatformApp::hasVisibleWindow() const
+{
+    return std::ranges::any_of(
+        m_windows, [](const QPointer<QWidget>& window) { return window && window->isVisible(); });
 }
 
 bool QtPlatformApp::hasTrayHost() const

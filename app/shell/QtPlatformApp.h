@@ -27,6 +27,7 @@ public:
     void prepareWindow(QWidget& window) override;
     void activate() override;
     bool isActive() const override;
+    bool hasVisibleWindow() const override;
     bool hasTrayHost() const override;
     QPalette platformPalette() const override { return m_platformPalette; }
     void setPalette(const std::optional<QPalette>& palette) override;

@@ -2,6 +2,7 @@
 
 #include "app/foundation/Logging.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace stelvane {
 namespace {
@@ -59,6 +61,18 @@ TerminationSignals::~TerminationSignals()
             fd = -1;
         }
     }
+}
+
+void TerminationSignals::quitApplicationOnRequest()
+{
+    connect(this, &TerminationSignals::terminationRequested, this, [this](int number) {
+        if (std::exchange(m_quitting, true)) {
+            qCInfo(lcApp) << "Signal" << number << "while quitting; already on the way";
+            return;
+        }
+        qCInfo(lcApp) << "Quitting on signal" << number;
+        QCoreApplication::quit();
+    });
 }
 
 void TerminationSignals::readSignal()

@@ -14,6 +14,12 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // Quits the application on the first request, through `QCoreApplication::quit`, so the
+    // normal shutdown runs. A request that comes before the event loop runs waits in the
+    // socket and quits as soon as the loop turns; later ones (a second Ctrl+C while shutting
+    // down) change nothing.
+    void quitApplicationOnRequest();
+
 Q_SIGNALS:
     void terminationRequested(int signalNumber);
 
@@ -21,6 +27,7 @@ private:
     void readSignal();
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_quitting = false;
 };
 
 } // namespace stelvane

@@ -2,6 +2,7 @@
 #include "app/foundation/CalendarSource.h"
 #include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/VirtualScheduler.h"
+#include "tests/support/FakeClockZoneWatcher.h"
 
 #include <QSignalSpy>
 
@@ -29,12 +30,7 @@ Calendar calendarIn(const char* zone)
     return Calendar(timeZone, Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-// A watcher the test speaks for.
-class FakeWatcher final : public ClockZoneWatching {
-public:
-    bool watchesClock() const override { return true; }
-    bool watchesZone() const override { return true; }
-};
+using FakeWatcher = test::FakeClockZoneWatcher;
 
 // A day-change source on virtual time that notes the wall clock of every report.
 struct Rig {

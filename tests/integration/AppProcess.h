@@ -48,6 +48,14 @@ struct AppFolders {
         return environment;
     }
 
+    // The same for a test host, which opens a new temporary store under `tmp`.
+    QProcessEnvironment testHostEnvironment() const
+    {
+        QProcessEnvironment host = environment();
+        host.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
+        return host;
+    }
+
     QString storeFolder() const { return QDir(data).filePath(QStringLiteral("global.orrowin.stelvane.mac")); }
     QString storePath() const { return QDir(storeFolder()).filePath(QStringLiteral("Stelvane.store")); }
 
@@ -107,9 +115,12 @@ public:
     }
 
     // Asks the program to quit the way a session manager does.
-    bool terminate()
+    bool terminate() { return signal(SIGTERM); }
+
+    // Sends `number` and waits for the program to end.
+    bool signal(int number)
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(m_process.processId()), number);
         return waitForExit();
     }
 

@@ -76,9 +76,7 @@ TEST(AppSmokeTest, ATestHostRunsOnAFreshTemporaryStoreAndQuitsOnSigterm)
 {
     STELVANE_REQUIRE_TEST_ENV();
     AppFolders folders;
-    QProcessEnvironment environment = folders.environment();
-    environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
-    AppProcess app(environment);
+    AppProcess app(folders.testHostEnvironment());
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
 
@@ -141,11 +139,28 @@ TEST(AppSmokeTest, ASecondCopyBringsTheFirstForwardAndLeavesTheStoreAlone)
     ASSERT_TRUE(second.waitForExit());
     EXPECT_TRUE(second.exitedCleanly()) << second.output().toStdString();
     EXPECT_TRUE(first.waitForOutput("Activated by another copy")) << first.output().toStdString();
+    // The main window opened at launch, so the reopen raises it.
+    EXPECT_TRUE(first.waitForOutput("Reopened: raising the open windows")) << first.output().toStdString();
 
     EXPECT_EQ(filesIn(folders.storeFolder(), QStringLiteral("*.store")), QStringList{QStringLiteral("Stelvane.store")});
     EXPECT_EQ(treeOf(secondFolders.root.path()), QStringList{});
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
+}
+
+TEST(AppSmokeTest, SigintAndSighupEndARunningTestHostCleanly)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    for (const int number : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        AppFolders folders;
+        AppProcess app(folders.testHostEnvironment());
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
+        ASSERT_TRUE(app.signal(number));
+        EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+        EXPECT_TRUE(app.output().contains("Shutting down")) << app.output().toStdString();
+    }
 }
 
 TEST(AppSmokeTest, WithoutASessionBusTheLockKeepsASecondCopyOut)

@@ -18,8 +18,7 @@
 #include "app/storage/ModelStore.h"
 #include "app/storage/SyncMonitor.h"
 #include "app/ui_kit/KitEnvironment.h"
-#include "tests/shell/FakePlatformApp.h"
-#include "tests/shell/FakePlatformServices.h"
+#include "tests/shell/ContainerFixture.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -31,39 +30,10 @@
 namespace stelvane {
 namespace {
 
-const Date start{700'000'000.0};
 constexpr AudioDeviceId phones = 7;
 
-Calendar calendarIn(const char* zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
-}
-
-// A clock and zone watcher the test speaks for.
-class FakeClockZone final : public ClockZoneWatching {
-public:
-    bool watchesClock() const override { return true; }
-    bool watchesZone() const override { return true; }
-};
-
-class AppContainerTest : public ::testing::Test {
+class AppContainerTest : public test::ContainerFixture {
 protected:
-    std::unique_ptr<AppContainer> build(StoreFacts facts = {}, CalendarSource::Builder systemCalendar = {})
-    {
-        return std::make_unique<AppContainer>(store->mainContext(), facts,
-            AppContainer::Environment{
-                .platform = platform,
-                .defaults = defaults,
-                .scheduler = scheduler,
-                .calendar = calendarIn("Europe/Berlin"),
-                .systemCalendar = std::move(systemCalendar),
-                .clockZone = &clockZone,
-                .app = app,
-                .windows = windows,
-                .relauncher = relauncher,
-            });
-    }
-
     // A volume record as a run killed in the middle of a dip leaves it: the device at 28 %,
     // to go back to 80 %.
     void leaveDippedRecord()
@@ -75,15 +45,6 @@ protected:
         platform.volume.devices[phones] = {QStringLiteral("bthp"), 0.28F};
         platform.volume.defaultDevice = phones;
     }
-
-    VirtualScheduler scheduler{start};
-    FakeClockZone clockZone;
-    MemoryDefaults defaults;
-    test::FakePlatformServices platform{scheduler};
-    test::FakePlatformApp app;
-    OpenWindowProxy windows{app};
-    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
-    std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
 };
 
 TEST_F(AppContainerTest, BuildsCompleteWithoutANotificationServerAndStartsNothing)
@@ -216,31 +177,6 @@ TEST_F(AppContainerTest, AVolumeRecordWaitsForTheSoundServer)
     scheduler.advanceSeconds(1);
     EXPECT_FLOAT_EQ(platform.volume.volumeOf(phones), 0.8F);
     EXPECT_FALSE(defaults.contains(QStringLiteral("audio.pendingVolumeRestores")));
-}
-
-TEST_F(AppContainerTest, AZoneChangeHandsTheNewCalendarToEveryHolderThenRefreshes)
-{
-    platform.notifications = test::FakePlatformServices::Notifications::server;
-    const auto container = build({}, [] { return calendarIn("Asia/Tokyo"); });
-    auto& notifications = dynamic_cast<NotificationManager&>(container->notifications());
-    ASSERT_NE(notifications.reminders(), nullptr);
-    // A screen model registers as it is built.
-    QObject screenModel;
-    QList<QByteArray> held;
-    container->calendars().addHolder(&screenModel, [&](const Calendar& c) { held.append(c.timeZone().id()); });
-    container->start();
-    QSignalSpy refreshed(&container->dayChange(), &DayChangeSource::dayChanged);
-
-    Q_EMIT clockZone.timeZoneChanged();
-    const QByteArray tokyo("Asia/Tokyo");
-    EXPECT_EQ(container->calendar().timeZone().id(), tokyo);
-    EXPECT_EQ(container->historyStore().calendar().timeZone().id(), tokyo);
-    EXPECT_EQ(notifications.reminders()->calendar().timeZone().id(), tokyo);
-    EXPECT_EQ(container->snooze().calendar().timeZone().id(), tokyo);
-    EXPECT_EQ(held, QList<QByteArray>{tokyo});
-    EXPECT_EQ(refreshed.count(), 1);
-    const Calendar& calendar = container->calendar();
-    EXPECT_EQ(container->dayChange().nextDayStart(), calendar.startOfDay(calendar.day(scheduler.now())->addDays(1)));
 }
 
 TEST_F(AppContainerTest, OutsideAddressesGoThroughTheOneOpener)

@@ -21,6 +21,7 @@ public:
     int quits = 0;
     bool trayHost = true;
     bool active = false;
+    bool visibleWindow = false;
     QPalette platform;
     std::optional<QPalette> installedPalette;
     int paletteChanges = 0;
@@ -43,6 +44,7 @@ public:
     void prepareWindow(QWidget&) override { }
     void activate() override { ++activations; }
     bool isActive() const override { return active; }
+    bool hasVisibleWindow() const override { return visibleWindow; }
     bool hasTrayHost() const override { return trayHost; }
     QPalette platformPalette() const override { return platform; }
     void setPalette(const std::optional<QPalette>& palette) override

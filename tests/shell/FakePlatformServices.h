@@ -3,6 +3,7 @@
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/services/LoginItemRegistry.h"
+#include "app/services/ToneOutput.h"
 #include "app/services/UnavailableProcessActivity.h"
 #include "app/shell/PlatformServices.h"
 #include "app/storage/CloudSyncEvents.h"
@@ -52,6 +53,22 @@ public:
     mutable int statusReads = 0;
 };
 
+// An audio output that takes every cue and plays nothing.
+class SilentToneOutput final : public ToneOutput {
+public:
+    double sampleRate() const override { return 44'100.0; }
+    bool isRunning() const override { return m_running; }
+    bool start() override { return m_running = true; }
+    void stop() override { m_running = false; }
+    void setVolume(float) override { }
+    void schedule(std::shared_ptr<const ToneBuffer>) override { }
+    void play() override { }
+    void stopPlayback() override { }
+
+private:
+    bool m_running = false;
+};
+
 // Every facility of the machine as a fake; the scheduler runs in virtual time.
 class FakePlatformServices final : public PlatformServices {
 public:
@@ -66,12 +83,17 @@ public:
     void followReduceMotion(ReduceMotion& target) override { reduceMotion = &target; }
     std::unique_ptr<HeadphoneMotionService> makeHeadMotionSource() override
     {
-        return std::make_unique<FakeHeadphoneMotionService>();
+        auto source = std::make_unique<FakeHeadphoneMotionService>();
+        headMotion = source.get();
+        return source;
     }
     SystemVolumeControlling& outputVolume() override { return volume; }
     AudioFeedback::OutputFactory toneOutputFactory() override
     {
-        return [] { return std::unique_ptr<ToneOutput>(); };
+        return [this] {
+            ++outputsMade;
+            return tones ? std::unique_ptr<ToneOutput>(std::make_unique<SilentToneOutput>()) : nullptr;
+        };
     }
     void whenSoundServerConnects(QObject* context, std::function<void()> action) override
     {
@@ -83,8 +105,9 @@ public:
             return nullptr;
         }
         auto centre = std::make_unique<FakeNotificationCenter>();
-        centre->status = notifications == Notifications::server ? NotificationAuthorization::authorized
-                                                                : NotificationAuthorization::unavailable;
+        centre->status
+            = notifications == Notifications::server ? serverAuthorization : NotificationAuthorization::unavailable;
+        notificationCentre = centre.get();
         return centre;
     }
     OutputDeviceSource* outputDevices() override { return nullptr; }
@@ -94,7 +117,12 @@ public:
     SharedSnapshotStore widgetSnapshotStore() override { return SharedSnapshotStore(appGroup); }
     std::function<void()> reloadWidgetTimelines() override
     {
-        return [this] { ++widgetReloads; };
+        return [this] {
+            ++widgetReloads;
+            if (onWidgetReload) {
+                onWidgetReload();
+            }
+        };
     }
     std::unique_ptr<SecureStoring> makeSecureStore(const QString& service) override
     {
@@ -122,6 +150,13 @@ public:
     }
 
     Notifications notifications = Notifications::noServer;
+    // What a server answers when asked for the authorization.
+    NotificationAuthorization serverAuthorization = NotificationAuthorization::authorized;
+    FakeNotificationCenter* notificationCentre = nullptr;
+    FakeHeadphoneMotionService* headMotion = nullptr;
+    // Cue outputs are silent ones when set, none otherwise; each one asked for is counted.
+    bool tones = false;
+    int outputsMade = 0;
     FakeDesktop desktop;
     ReduceMotion* reduceMotion = nullptr;
     FakeVolumeClient volume;
@@ -130,6 +165,7 @@ public:
     UnavailableProcessActivity activity;
     std::shared_ptr<MemoryDefaults> appGroup = std::make_shared<MemoryDefaults>();
     int widgetReloads = 0;
+    std::function<void()> onWidgetReload;
     QStringList secureStoreServices;
     QStringList keychainReads;
     UnavailableAppleCredentialChecker checker;

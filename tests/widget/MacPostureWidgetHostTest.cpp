@@ -2,6 +2,7 @@
 #include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
+#include "tests/support/FakeClockZoneWatcher.h"
 #include "tests/widget/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ namespace {
 
 using test::calendarIn;
 using test::wallClock;
-
-// Changes are announced by the test.
-class FakeWatcher final : public ClockZoneWatching {
-public:
-    bool watchesClock() const override { return true; }
-    bool watchesZone() const override { return true; }
-};
 
 // A host at 23:50 in Berlin over a suite in memory, with yesterday's score and a streak.
 class WidgetHostTest : public ::testing::Test {
@@ -42,7 +36,7 @@ protected:
     const char* zone = "Europe/Berlin";
     VirtualScheduler scheduler{start};
     std::shared_ptr<MemoryDefaults> suite = std::make_shared<MemoryDefaults>();
-    FakeWatcher watcher;
+    test::FakeClockZoneWatcher watcher;
     int calendarsBuilt = 0;
     std::unique_ptr<MacPostureWidgetHost> host;
 };

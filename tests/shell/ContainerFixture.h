@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/engine/MacSessionManager.h"
+#include "app/foundation/ClockZoneWatcher.h"
+#include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/VirtualScheduler.h"
+#include "app/shell/AppContainer.h"
+#include "app/shell/OpenWindowProxy.h"
+#include "app/shell/Relauncher.h"
+#include "app/storage/ModelStore.h"
+#include "app/storage/SettingsStore.h"
+#include "tests/services/SampleCollector.h"
+#include "tests/shell/FakePlatformApp.h"
+#include "tests/shell/FakePlatformServices.h"
+#include "tests/support/CalibratedSettings.h"
+#include "tests/support/FakeClockZoneWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace stelvane::test {
+
+inline Calendar calendarIn(const char* zone)
+{
+    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// The composition root over a faked machine, an in-memory session store and virtual time.
+class ContainerFixture : public ::testing::Test {
+protected:
+    static constexpr Date start{700'000'000.0};
+
+    std::unique_ptr<AppContainer> build(StoreFacts facts = {}, CalendarSource::Builder systemCalendar = {})
+    {
+        return std::make_unique<AppContainer>(store->mainContext(), facts,
+            AppContainer::Environment{
+                .platform = platform,
+                .defaults = defaults,
+                .scheduler = scheduler,
+                .calendar = calendarIn("Europe/Berlin"),
+                .systemCalendar = std::move(systemCalendar),
+                .clockZone = &clockZone,
+                .app = app,
+                .windows = windows,
+                .relauncher = relauncher,
+            });
+    }
+
+    // Settings calibrated for a level head, so a session starts at once.
+    static void calibrate(AppContainer& container, const std::function<void(AppSettings&)>& change = {})
+    {
+        AppSettings settings = calibratedSettings();
+        if (change) {
+            change(settings);
+        }
+        container.settingsStore().setSettings(settings);
+    }
+
+    // A level head for `seconds`, one reading every half second, each handed to the session
+    // before the next.
+    void holdLevel(double seconds)
+    {
+        for (double held = 0.0; held < seconds; held += 0.5) {
+            scheduler.advanceSeconds(0.5);
+            sampleClock += 0.5;
+            platform.headMotion->push({reading(0.0, sampleClock)});
+            settle();
+        }
+    }
+
+    VirtualScheduler scheduler{start};
+    FakeClockZoneWatcher clockZone;
+    MemoryDefaults defaults;
+    FakePlatformServices platform{scheduler};
+    FakePlatformApp app;
+    OpenWindowProxy windows{app};
+    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
+    std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
+    // The motion source's own clock, seconds.
+    double sampleClock = 1000.0;
+};
+
+} // namespace stelvane::test
