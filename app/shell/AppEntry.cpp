@@ -15,6 +15,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/update/MainBundle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,8 +73,13 @@ int runApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
     QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
-    QApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
     QApplication::setDesktopFileName(appIdentifier);
+    // Taken now and kept: a relaunch after an update must start the program at this path, and
+    // after the swap the program's own path names the copy that was dropped.
+    const QString executablePath = QCoreApplication::applicationFilePath();
+    const std::optional<MainBundle> mainBundle = MainBundle::locate(executablePath);
+    QApplication::setApplicationVersion(
+        MainBundle::shortVersion(mainBundle).value_or(QStringLiteral(STELVANE_VERSION)));
 
     const auto options = parseLaunchOptions(QCoreApplication::arguments());
     if (!options) {
@@ -92,8 +98,6 @@ int runApplication(QApplication& app)
     // What the program learns of the machine, read once here and handed on.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const bool testHost = isTestHost(environment);
-    // Taken now: a relaunch after an update must start the program at this path.
-    const QString executablePath = QCoreApplication::applicationFilePath();
     const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -1,12 +1,11 @@
 #include "app/update/UpdateDownload.h"
 
+#include "app/update/Descriptor.h"
 #include "app/update/UpdateFolders.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QThread>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -285,26 +284,8 @@ std::optional<QString> sha256OfFile(const QString& path, qsizetype chunkSize)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return std::nullopt;
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hasher(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!hasher || EVP_DigestInit_ex(hasher.get(), EVP_sha256(), nullptr) != 1) {
-        return std::nullopt;
-    }
-    QByteArray buffer(std::max<qsizetype>(chunkSize, 1), Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = file.read(buffer.data(), buffer.size());
-        if (count <= 0) {
-            break;
-        }
-        if (EVP_DigestUpdate(hasher.get(), buffer.constData(), static_cast<size_t>(count)) != 1) {
-            return std::nullopt;
-        }
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(hasher.get(), digest, &length) != 1) {
-        return std::nullopt;
-    }
-    return hexDigest(QByteArrayView(digest, length));
+    const auto digest = sha256Of(file.handle(), chunkSize);
+    return digest ? std::optional(hexDigest(*digest)) : std::nullopt;
 }
 
 void download(

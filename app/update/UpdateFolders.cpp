@@ -1,5 +1,7 @@
 #include "app/update/UpdateFolders.h"
 
+#include "app/update/Descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -21,34 +22,6 @@ namespace {
 
 // Deeper trees than this are not ours to remove; each level holds one descriptor open.
 constexpr int maxRemovalDepth = 128;
-
-// A descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 bool isPrivate(const struct stat& status)
 {
@@ -69,29 +42,6 @@ Descriptor openPrivateRoot(const QString& root)
 bool isPlainComponent(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
-}
-
-// The names in a directory, "." and ".." left out; nothing when it cannot be read.
-std::optional<std::vector<std::string>> namesIn(int directoryFd)
-{
-    const int listing = ::dup(directoryFd);
-    if (listing < 0) {
-        return std::nullopt;
-    }
-    DIR* directory = ::fdopendir(listing);
-    if (!directory) {
-        ::close(listing);
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(directory);
-    return names;
 }
 
 std::optional<Date> creationDateAt(int directoryFd, const char* name)

@@ -17,7 +17,7 @@ constexpr int appExitLimitMs = 120'000;
 
 inline QString appPath()
 {
-    return QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane");
+    return QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app/bin/stelvane");
 }
 
 // Tests that start the program run it on the private services of scripts/test-env only, never on

@@ -1,5 +1,7 @@
 #include "app/update/UpdateFolders.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,19 +15,10 @@
 namespace stelvane {
 namespace {
 
+using test::readAll;
+using test::writeFile;
+
 constexpr int waitMs = 60'000;
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool existsWithoutFollowing(const QString& path)
 {
