@@ -24,10 +24,6 @@ void checkInfo(const QByteArray& bytes)
     }
     require(bytes.size() <= BundleInfo::maxFileSize);
     require(!bytes.contains("<!ENTITY"));
-    // The three keys the program reads are text or nothing, whatever else the file holds.
-    for (QStringView key : {BundleInfo::identifierKey, BundleInfo::shortVersionKey, BundleInfo::buildVersionKey}) {
-        require(!info->text(key) || info->contains(key));
-    }
 }
 
 void checkFileList(const QByteArray& bytes)

@@ -32,7 +32,8 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 
 std::optional<std::vector<std::string>> namesIn(int directoryFd)
 {
-    // fdopendir takes the descriptor over, so it gets a duplicate of its own.
+    // fdopendir takes the descriptor over, so it gets a duplicate of its own. The duplicate
+    // shares the read position, hence the rewind: a folder listed before is listed whole.
     const int listing = ::dup(directoryFd);
     if (listing < 0) {
         return std::nullopt;
@@ -42,6 +43,7 @@ std::optional<std::vector<std::string>> namesIn(int directoryFd)
         ::close(listing);
         return std::nullopt;
     }
+    ::rewinddir(directory);
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(directory)) {
