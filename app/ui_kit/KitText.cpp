@@ -52,12 +52,13 @@ FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal
         .text = QFontMetricsF(shrunk).elidedText(text, Qt::ElideRight, std::max<qreal>(width, 0))};
 }
 
-WrappedText::WrappedText(const QString& text, const QFont& font, qreal width)
+WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment)
     : m_layout(std::make_shared<QTextLayout>(text, font))
 {
     const qreal lineWidth = std::max<qreal>(width, 0);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment & Qt::AlignHorizontal_Mask);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
     m_layout->beginLayout();

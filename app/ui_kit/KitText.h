@@ -35,11 +35,11 @@ FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal
 
 // Plain text broken into lines for a width once, at word boundaries (anywhere within a word
 // longer than the width), and drawn with exactly those breaks: what is measured is what is
-// drawn, at any scale, so wrapped text is never cut.
+// drawn, at any scale, so wrapped text is never cut. Each line is aligned within the width.
 class WrappedText {
 public:
     WrappedText() = default;
-    WrappedText(const QString& text, const QFont& font, qreal width);
+    WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment = Qt::AlignLeft);
 
     // The width given (at least the widest line) and the height of all lines.
     QSizeF size() const { return m_size; }
