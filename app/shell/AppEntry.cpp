@@ -6,9 +6,9 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppScenes.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/LinuxPlatformServices.h"
-#include "app/shell/MainWindow.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/Relauncher.h"
@@ -37,35 +37,6 @@ void print(std::FILE* stream, const QString& text)
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
-
-// Shows the main window for the window opener until the scenes and the application delegate
-// take the windows over; the other windows do not exist yet.
-class InterimWindowHost {
-public:
-    InterimWindowHost(PlatformApp& app, OpenWindowProxy& windows)
-        : m_app(app)
-    {
-        windows.registerAction([this](WindowID id) { show(id); });
-    }
-
-private:
-    void show(WindowID id)
-    {
-        if (id != WindowID::main) {
-            qCInfo(lcApp) << "No window for" << toRaw(id) << "yet";
-            return;
-        }
-        if (!m_mainWindow) {
-            m_mainWindow = std::make_unique<MainWindow>();
-            QObject::connect(m_mainWindow.get(), &MainWindow::quitRequested, &m_app, &PlatformApp::quit);
-            m_app.prepareWindow(*m_mainWindow);
-        }
-        m_mainWindow->show();
-    }
-
-    PlatformApp& m_app;
-    std::unique_ptr<MainWindow> m_mainWindow;
-};
 
 } // namespace
 
@@ -188,17 +159,11 @@ int runApplication(QApplication& app)
     AppDelegate delegate(platform.app(), windows);
     delegate.setContainer(&container);
     delegate.install(app);
-    InterimWindowHost windowHost(platform.app(), windows);
+    AppScenes scenes(container, {});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
-    // In the regular mode the main window opens at launch, once the mode is in force.
-    QMetaObject::invokeMethod(
-        &app,
-        [&platform, &windows] {
-            if (platform.app().activationPolicy() == ActivationPolicy::regular) {
-                windows.open(WindowID::main);
-            }
-        },
-        Qt::QueuedConnection);
+    // The scenes appear once the mode is in force: the tray icon with a host, the main window
+    // in the regular mode; then the windows asked for meanwhile open.
+    QMetaObject::invokeMethod(&app, [&scenes] { scenes.appear(); }, Qt::QueuedConnection);
 
     QMetaObject::invokeMethod(&app, [] { qCInfo(lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
     return QApplication::exec();

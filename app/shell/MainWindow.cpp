@@ -1,28 +1,35 @@
 #include "app/shell/MainWindow.h"
 
-#include <QAction>
-#include <QLabel>
+#include "app/shell/MenuCommands.h"
+
 #include <QMenuBar>
 
 namespace stelvane {
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+QString MainWindow::title(bool demoFeed)
 {
-    setWindowTitle(QStringLiteral("Stelvane"));
+    return demoFeed ? QStringLiteral("Stelvane \u2014 demo feed") : QStringLiteral("Stelvane");
+}
+
+MainWindow::MainWindow(const MenuCommands& commands, bool demoFeed, QWidget* parent)
+    : QMainWindow(parent)
+    , m_slot(new ScreenSlot(QStringLiteral("Today")))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("main"));
-    resize(720, 480);
+    setWindowTitle(title(demoFeed));
+    setMinimumSize(minimumWindowSize);
+    resize(defaultWindowSize);
+    commands.populateMenuBar(*menuBar());
+    addActions(commands.shortcutActions());
+    setCentralWidget(m_slot);
+}
 
-    auto* placeholder = new QLabel(QStringLiteral("Stelvane"), this);
-    placeholder->setTextFormat(Qt::PlainText);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-
-    auto* fileMenu = menuBar()->addMenu(QStringLiteral("&Stelvane"));
-    auto* quit = fileMenu->addAction(QStringLiteral("Quit Stelvane"));
-    quit->setObjectName(QStringLiteral("quitAction"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &MainWindow::quitRequested);
+void MainWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 } // namespace stelvane

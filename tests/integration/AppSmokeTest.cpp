@@ -1,11 +1,8 @@
-#include "app/shell/MainWindow.h"
 #include "app/storage/ModelContainer.h"
 #include "tests/integration/AppProcess.h"
 
-#include <QAction>
 #include <QDirIterator>
 #include <QRegularExpression>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -187,17 +184,6 @@ TEST(AppSmokeTest, WithoutASessionBusTheLockKeepsASecondCopyOut)
 
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
-}
-
-TEST(AppSmokeTest, QuitActionAsksTheApplicationToQuit)
-{
-    MainWindow window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Stelvane"));
-    auto* quit = window.findChild<QAction*>(QStringLiteral("quitAction"));
-    ASSERT_NE(quit, nullptr);
-    QSignalSpy spy(&window, &MainWindow::quitRequested);
-    quit->trigger();
-    EXPECT_EQ(spy.count(), 1);
 }
 
 } // namespace

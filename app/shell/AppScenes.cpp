@@ -1,0 +1,39 @@
+#include "app/shell/AppScenes.h"
+
+#include "app/shell/AppContainer.h"
+#include "app/shell/OpenWindowProxy.h"
+#include "app/shell/PlatformApp.h"
+#include "app/shell/SessionSummaryScene.h"
+
+namespace stelvane {
+
+AppScenes::AppScenes(AppContainer& container, Options options, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_commands({
+          .openWindow = [&container](WindowID id) { container.windows().open(id); },
+          .openUrl = [&container](const QUrl& url) { container.urlOpener().open(url); },
+          .openSettings = [this] { m_host.openSettings(); },
+          .quit = [&container] { container.app().quit(); },
+      })
+    , m_host(container.app(), container.kit(), m_commands, screens())
+{
+    m_commands.followSession(container.session());
+    m_host.setDemoFeed(options.demoFeed);
+}
+
+AppScenes::~AppScenes() = default;
+
+void AppScenes::appear()
+{
+    m_host.appear(m_container.windows());
+}
+
+SceneHost::Screens AppScenes::screens()
+{
+    return {
+        .summary = [this](QWidget&) -> QWidget* { return new SessionSummaryScene(m_container, {}); },
+    };
+}
+
+} // namespace stelvane

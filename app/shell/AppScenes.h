@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/shell/MenuCommands.h"
+#include "app/shell/SceneHost.h"
+
+#include <QObject>
+
+namespace stelvane {
+
+class AppContainer;
+
+// The app's scenes over the container: the commands (following the session manager, opening
+// windows through the container's window opener, Help through its https-only opener, quitting
+// through the platform) and the scene host with each window's screen. Main thread only; the
+// container must outlive it.
+class AppScenes : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The demo feed stands in for a headset; the main window's title says so.
+        bool demoFeed = false;
+    };
+
+    AppScenes(AppContainer& container, Options options, QObject* parent = nullptr);
+    ~AppScenes() override;
+
+    MenuCommands& commands() { return m_commands; }
+    SceneHost& host() { return m_host; }
+
+    // The first scenes appear (see SceneHost::appear) over the container's window opener.
+    void appear();
+
+private:
+    SceneHost::Screens screens();
+
+    AppContainer& m_container;
+    MenuCommands m_commands;
+    SceneHost m_host;
+};
+
+} // namespace stelvane

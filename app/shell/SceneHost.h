@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/shell/SceneWindow.h"
+#include "app/shell/WindowID.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace stelvane {
+
+class KitEnvironment;
+class MainWindow;
+class MenuCommands;
+class OpenWindowProxy;
+class PlatformApp;
+class TrayIcon;
+
+// Every window the user can open, and the tray icon. Each `WindowID` maps to its window, made
+// on first opening and raised after that; windows are deleted when closed, so the next opening
+// makes a fresh one. The settings window is opened by command rather than by identifier. Once
+// the first scene appears the host becomes the window opener's action. Main thread only.
+class SceneHost : public QObject {
+    Q_OBJECT
+public:
+    // The screen for a window's slot; none keeps the placeholder. `window` is the window that
+    // will hold it, for screens that close it.
+    using ScreenFactory = std::function<QWidget*(QWidget& window)>;
+
+    struct Screens {
+        ScreenFactory main = {};
+        ScreenFactory calibration = {};
+        ScreenFactory onboarding = {};
+        ScreenFactory summary = {};
+        ScreenFactory settings = {};
+        // The tray panel's content.
+        std::function<QWidget*()> panel = {};
+    };
+
+    static SceneLayout layoutOf(WindowID id);
+    static SceneLayout settingsLayout();
+
+    // `app`, `kit` and `commands` must outlive the host.
+    SceneHost(PlatformApp& app, const KitEnvironment& kit, const MenuCommands& commands, Screens screens,
+        QObject* parent = nullptr);
+    ~SceneHost() override;
+
+    // The main window's title names the demo feed; for windows made from now on.
+    void setDemoFeed(bool demoFeed) { m_demoFeed = demoFeed; }
+
+    // The first scenes appear: the tray icon when there is a tray host, the main window in the
+    // regular mode (with no tray host the mode is always regular), and the host becomes the
+    // window opener's action, which opens the windows asked for before.
+    void appear(OpenWindowProxy& windows);
+
+    // Makes the window when needed, shows and raises it. Activation is the opener's.
+    void open(WindowID id);
+    // Opens the settings window and brings the app forward.
+    void openSettings();
+
+    // The window of an identifier while it exists.
+    QWidget* window(WindowID id) const;
+    QWidget* settingsWindow() const { return m_settings; }
+    // The tray icon, once a tray host was reported.
+    TrayIcon* tray() const { return m_tray.get(); }
+
+private:
+    QWidget* make(WindowID id);
+    void makeTray();
+
+    PlatformApp& m_app;
+    const KitEnvironment& m_kit;
+    const MenuCommands& m_commands;
+    Screens m_screens;
+    bool m_demoFeed = false;
+    QHash<WindowID, QPointer<QWidget>> m_windows;
+    QPointer<SceneWindow> m_settings;
+    std::unique_ptr<TrayIcon> m_tray;
+};
+
+} // namespace stelvane

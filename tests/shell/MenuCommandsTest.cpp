@@ -1,0 +1,163 @@
+#include "app/shell/MenuCommands.h"
+#include "app/shell/AppScenes.h"
+#include "app/shell/MainWindow.h"
+#include "tests/engine/SessionFixture.h"
+#include "tests/shell/ContainerFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+struct Entry {
+    QString text;
+    QString shortcut; // native text; empty for none
+};
+
+// The entries of a menu as shown: separators as "-".
+QList<Entry> entriesOf(const QMenu& menu)
+{
+    QList<Entry> entries;
+    for (const QAction* action : menu.actions()) {
+        entries.append(action->isSeparator()
+                ? Entry{QStringLiteral("-"), {}}
+                : Entry{action->text(), action->shortcut().toString(QKeySequence::NativeText)});
+    }
+    return entries;
+}
+
+void expectEntries(const QMenu& menu, const QList<Entry>& expected)
+{
+    SCOPED_TRACE(menu.title().toStdString());
+    const QList<Entry> entries = entriesOf(menu);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].text, expected[i].text) << i;
+        EXPECT_EQ(entries[i].shortcut, expected[i].shortcut) << i;
+    }
+}
+
+class MenuCommandsTest : public test::SessionFixture {
+protected:
+    MenuCommands commands{{}};
+};
+
+TEST_F(MenuCommandsTest, CtrlRStopsAndSavesARunningSessionAndStartsAgain)
+{
+    commands.followSession(*manager);
+    MainWindow window(commands, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    manager->startMonitoring();
+    ASSERT_TRUE(manager->isMonitoring());
+    hold(0.0, 90);
+
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(manager->isMonitoring());
+    EXPECT_EQ(savedRows(), 1);
+    EXPECT_EQ(storedSessions().size(), 1U);
+
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(manager->isMonitoring());
+}
+
+TEST_F(MenuCommandsTest, TheToggleTitleFollowsMonitoringAndARefusedStartChangesNothing)
+{
+    commands.followSession(*manager);
+    QAction& toggle = *commands.toggleMonitoring();
+    EXPECT_EQ(toggle.text(), QStringLiteral("Start Monitoring"));
+
+    toggle.trigger();
+    EXPECT_EQ(toggle.text(), QStringLiteral("Stop Monitoring"));
+    // Stopped elsewhere (the panel, the lifecycle): the menu follows.
+    manager->stopMonitoring();
+    EXPECT_EQ(toggle.text(), QStringLiteral("Start Monitoring"));
+
+    // Without a calibration the engine refuses and the menu stays as it was.
+    configure([](AppSettings& s) { s.baselinePitch.reset(); });
+    toggle.trigger();
+    EXPECT_FALSE(manager->isMonitoring());
+    EXPECT_EQ(toggle.text(), QStringLiteral("Start Monitoring"));
+    EXPECT_EQ(monitoringChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MenuCommandsTest, MenusHoldTheCommandsWithTheDesktopsShortcutTexts)
+{
+    QMenuBar bar;
+    commands.populateMenuBar(bar);
+    const auto* file = bar.findChild<QMenu*>(QStringLiteral("fileMenu"));
+    const auto* window = bar.findChild<QMenu*>(QStringLiteral("windowMenu"));
+    const auto* help = bar.findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_TRUE(file && window && help);
+
+    const Entry toggle{QStringLiteral("Start Monitoring"), QStringLiteral("Ctrl+R")};
+    const Entry calibrate{QStringLiteral("Calibrate\u2026"), QStringLiteral("Ctrl+Shift+C")};
+    const Entry dashboard{QStringLiteral("Stelvane Dashboard"), QStringLiteral("Ctrl+0")};
+    const Entry settingsEntry{QStringLiteral("Settings\u2026"), QStringLiteral("Ctrl+,")};
+    const Entry quit{QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")};
+    const Entry helpPage{QStringLiteral("Stelvane Help"), {}};
+    const Entry welcome{QStringLiteral("Show Welcome\u2026"), {}};
+    const Entry separator{QStringLiteral("-"), {}};
+    expectEntries(*file, {toggle, separator, calibrate, separator, settingsEntry, separator, quit});
+    expectEntries(*window, {dashboard});
+    expectEntries(*help, {helpPage, welcome});
+
+    QMenu tray;
+    commands.populateTrayMenu(tray);
+    expectEntries(
+        tray, {toggle, separator, dashboard, calibrate, settingsEntry, separator, helpPage, welcome, separator, quit});
+    // One action per command wherever it shows, each key bound once for the whole app.
+    EXPECT_EQ(tray.actions().constFirst(), file->actions().constFirst());
+    for (const QAction* action : commands.shortcutActions()) {
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+    }
+}
+
+TEST_F(MenuCommandsTest, WindowCommandsGoThroughTheOpener)
+{
+    QList<WindowID> opened;
+    int settingsOpened = 0;
+    int quits = 0;
+    MenuCommands wired({
+        .openWindow = [&](WindowID id) { opened.append(id); },
+        .openSettings = [&] { ++settingsOpened; },
+        .quit = [&] { ++quits; },
+    });
+    wired.calibrate()->trigger();
+    wired.dashboard()->trigger();
+    wired.showWelcome()->trigger();
+    wired.settings()->trigger();
+    wired.quit()->trigger();
+    // No opener for addresses: Help does nothing rather than fail.
+    wired.help()->trigger();
+    EXPECT_EQ(opened, (QList<WindowID>{WindowID::calibration, WindowID::main, WindowID::onboarding}));
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+class AppCommandsTest : public test::ContainerFixture { };
+
+TEST_F(AppCommandsTest, HelpHandsTheHttpsOpenerTheHelpPage)
+{
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    scenes.commands().help()->trigger();
+
+    ASSERT_EQ(platform.openedUrls.size(), 1);
+    const QUrl url = platform.openedUrls.constFirst();
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(url.host().isEmpty());
+    EXPECT_TRUE(url.toString().endsWith(QStringLiteral("/products/stelvane/help/")));
+
+    scenes.commands().quit()->trigger();
+    EXPECT_EQ(app.quits, 1);
+}
+
+} // namespace
+} // namespace stelvane

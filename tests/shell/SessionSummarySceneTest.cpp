@@ -1,0 +1,105 @@
+#include "app/shell/SessionSummaryScene.h"
+#include "app/shell/SceneWindow.h"
+#include "app/shell/StoreWarning.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelContext.h"
+#include "tests/shell/ContainerFixture.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+TEST(StoreWarning, TheTemporaryStoreWinsOverAFailedSave)
+{
+    const QString temporary
+        = QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit.");
+    const QString saveFailed
+        = QStringLiteral("A change to your history couldn't be saved. Check free disk space, then try again.");
+    const struct {
+        bool temporaryStore;
+        bool lastSaveFailed;
+        std::optional<QString> warning;
+    } rows[] = {
+        {false, false, std::nullopt},
+        {false, true, saveFailed},
+        {true, false, temporary},
+        {true, true, temporary},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(storeWarning(row.temporaryStore, row.lastSaveFailed), row.warning)
+            << row.temporaryStore << row.lastSaveFailed;
+    }
+}
+
+class SessionSummarySceneTest : public test::ContainerFixture {
+protected:
+    PostureSession storedSession()
+    {
+        PostureSession session{.startDate = Date{699'999'000.0}, .endDate = Date{700'000'000.0}};
+        session.goodPostureDuration = 1000;
+        EXPECT_TRUE(container->historyStore().recordSession(session).has_value());
+        return session;
+    }
+
+    static bool showsEmptyState(const SessionSummaryScene& scene)
+    {
+        const auto* empty = scene.findChild<ContentUnavailableView*>();
+        return empty && empty->content() == SessionSummaryScene::emptyStateContent()
+            && empty->size() == SessionSummaryScene::emptyStateSize;
+    }
+
+    std::unique_ptr<AppContainer> container = build();
+    QList<QUuid> shownInHistory;
+    SessionSummaryScene::Actions actions{
+        .showSessionInHistory = [this](const QUuid& id) { shownInHistory.append(id); },
+    };
+};
+
+TEST_F(SessionSummarySceneTest, FollowsTheLastFinishedSessionAndEmptiesWhenItIsDeleted)
+{
+    SessionSummaryScene scene(*container, actions);
+    EXPECT_FALSE(scene.shownSession());
+    EXPECT_TRUE(showsEmptyState(scene));
+
+    const PostureSession first = storedSession();
+    container->setLastFinishedSessionID(first.id);
+    EXPECT_EQ(scene.shownSession(), first.id);
+    EXPECT_FALSE(scene.findChild<ContentUnavailableView*>());
+
+    const PostureSession second = storedSession();
+    container->setLastFinishedSessionID(second.id);
+    EXPECT_EQ(scene.shownSession(), second.id);
+
+    container->historyStore().deleteAll();
+    EXPECT_FALSE(scene.shownSession());
+    EXPECT_TRUE(showsEmptyState(scene));
+    // An identifier whose record never arrived shows the empty state too.
+    container->setLastFinishedSessionID(QUuid::createUuid());
+    EXPECT_TRUE(showsEmptyState(scene));
+}
+
+TEST_F(SessionSummarySceneTest, ViewInHistoryShowsTheSessionThenClosesAndDoneOnlyCloses)
+{
+    const PostureSession session = storedSession();
+    container->setLastFinishedSessionID(session.id);
+    for (const char* button : {"viewInHistory", "done"}) {
+        SCOPED_TRACE(button);
+        shownInHistory.clear();
+        auto* window = new SceneWindow({.title = QStringLiteral("Session Summary")}, QString());
+        window->slot().setScreen(new SessionSummaryScene(*container, actions));
+        window->present();
+        const QPointer<SceneWindow> alive(window);
+
+        window->findChild<QPushButton*>(QString::fromUtf8(button))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(shownInHistory, qstrcmp(button, "done") == 0 ? QList<QUuid>{} : QList<QUuid>{session.id});
+    }
+}
+
+} // namespace
+} // namespace stelvane
