@@ -21,6 +21,7 @@ std::vector<GalleryEntry> galleryEntries()
     addStatCardEntries(entries);
     addChartEntries(entries);
     addTypeAndColourEntries(entries);
+    addSceneEntries(entries);
     return entries;
 }
 
