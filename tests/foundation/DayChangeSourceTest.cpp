@@ -65,25 +65,27 @@ void expectNear(Date actual, Date expected)
     EXPECT_NEAR(actual.secondsSinceReference, expected.secondsSinceReference, 1e-6);
 }
 
+// Days of 23 and 25 hours and a day without a midnight, each with the next two day starts.
+const struct ZoneRow {
+    const char* name;
+    const char* zone;
+    const char* start;
+    const char* firstDay;
+    const char* secondDay;
+} zoneRows[] = {
+    {"into a 23-hour day", "Europe/Berlin", "2024-03-30T20:00:00+01:00", "2024-03-31T00:00:00+01:00",
+        "2024-04-01T00:00:00+02:00"},
+    {"into a 25-hour day", "Europe/Berlin", "2024-10-26T20:00:00+02:00", "2024-10-27T00:00:00+02:00",
+        "2024-10-28T00:00:00+01:00"},
+    {"through a 25-hour day", "America/New_York", "2024-11-02T09:30:00-04:00", "2024-11-03T00:00:00-04:00",
+        "2024-11-04T00:00:00-05:00"},
+    {"into a day that begins at 01:00", "America/Sao_Paulo", "2018-11-03T12:00:00-03:00", "2018-11-04T01:00:00-02:00",
+        "2018-11-05T00:00:00-02:00"},
+};
+
 TEST(DayChangeSource, FiresAtTheStartOfEachNextDayAndHoldsOneTimerBetween)
 {
-    const struct {
-        const char* name;
-        const char* zone;
-        const char* start;
-        const char* firstDay;
-        const char* secondDay;
-    } rows[] = {
-        {"into a 23-hour day", "Europe/Berlin", "2024-03-30T20:00:00+01:00", "2024-03-31T00:00:00+01:00",
-            "2024-04-01T00:00:00+02:00"},
-        {"into a 25-hour day", "Europe/Berlin", "2024-10-26T20:00:00+02:00", "2024-10-27T00:00:00+02:00",
-            "2024-10-28T00:00:00+01:00"},
-        {"through a 25-hour day", "America/New_York", "2024-11-02T09:30:00-04:00", "2024-11-03T00:00:00-04:00",
-            "2024-11-04T00:00:00-05:00"},
-        {"into a day that begins at 01:00", "America/Sao_Paulo", "2018-11-03T12:00:00-03:00",
-            "2018-11-04T01:00:00-02:00", "2018-11-05T00:00:00-02:00"},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : zoneRows) {
         SCOPED_TRACE(row.name);
         // No watcher at all: the timer alone carries the day.
         VirtualScheduler scheduler(at(row.start));
@@ -107,6 +109,31 @@ TEST(DayChangeSource, FiresAtTheStartOfEachNextDayAndHoldsOneTimerBetween)
             EXPECT_EQ(source.day(), calendar.current().day(day));
             EXPECT_EQ(scheduler.pendingCount(), 1U);
         }
+    }
+}
+
+TEST(DayChangeSource, InEachZoneASleepPastMidnightReportsAtOnceAndAZoneChangeAimsAtTheNewZone)
+{
+    for (const auto& row : zoneRows) {
+        SCOPED_TRACE(row.name);
+        Rig rig(row.zone, row.start, [] { return calendarIn("Asia/Tokyo"); });
+        // Asleep from the evening until two hours into the next day.
+        rig.scheduler.setWallClock(at(row.firstDay).addingSeconds(2 * 3600));
+        rig.source.systemDidWake();
+        ASSERT_EQ(rig.reports.size(), 1);
+        EXPECT_EQ(rig.source.nextDayStart(), at(row.secondDay));
+        rig.advanceTo(at(row.secondDay));
+        ASSERT_EQ(rig.reports.size(), 2);
+        expectNear(rig.reports.last(), at(row.secondDay));
+
+        Q_EMIT rig.watcher.timeZoneChanged();
+        ASSERT_EQ(rig.reports.size(), 3);
+        const Calendar tokyo = calendarIn("Asia/Tokyo");
+        const Date tokyoNext = *tokyo.startOfDay(tokyo.day(rig.scheduler.now())->addDays(1));
+        EXPECT_EQ(rig.source.nextDayStart(), tokyoNext);
+        rig.advanceTo(tokyoNext);
+        ASSERT_EQ(rig.reports.size(), 4);
+        expectNear(rig.reports.last(), tokyoNext);
     }
 }
 
