@@ -18,6 +18,7 @@
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppearanceController.h"
+#include "app/shell/MotionPrimer.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PlatformServices.h"
@@ -100,6 +101,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     // interrupted run left behind; it runs again whenever the sound server (re)appears, since
     // the devices cannot be seen before.
     m_motion = std::make_unique<MotionManager>(platform.makeHeadMotionSource());
+    m_motionPrimer = std::make_unique<MotionPrimer>(*m_motion, scheduler);
     auto dimmer = std::make_unique<SystemVolumeDimmer>(platform.outputVolume(), defaults, scheduler);
     platform.whenSoundServerConnects(dimmer.get(), [dimmer = dimmer.get()] { dimmer->recoverPendingRestores(); });
     m_audio = std::make_unique<AudioFeedback>(scheduler, std::move(dimmer), platform.toneOutputFactory());
@@ -241,6 +243,11 @@ void AppContainer::refreshForNewDay()
 {
     // The menu-bar, dashboard, progress, history, trend and insights models refresh here.
     m_sharedState->publish(true);
+}
+
+void AppContainer::primeMotion()
+{
+    m_motionPrimer->prime();
 }
 
 void AppContainer::showSessionInHistory(const QUuid& id)

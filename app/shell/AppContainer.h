@@ -29,6 +29,7 @@ class HistoryStore;
 class LoginItemControlling;
 class MacSessionManager;
 class ModelContext;
+class MotionPrimer;
 class MotionProviding;
 class NotificationProviding;
 class OpenWindowProxy;
@@ -130,6 +131,9 @@ public:
     // When the application ends: ends a snooze, saves a running session, stops the lifecycle
     // and the audio (a dipped volume goes back) and writes the final widget snapshot.
     void shutdown();
+    // Warms motion up for 3 s while the welcome window explains it. The container holds the
+    // claim, so it is released on time even when the window closes first.
+    void primeMotion();
     // Shows one stored session in the main window's history (a clicked summary notification,
     // the summary window's button). Any identifier is accepted.
     void showSessionInHistory(const QUuid& id);
@@ -182,6 +186,7 @@ private:
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<HistoryStore> m_historyStore;
     std::unique_ptr<MotionProviding> m_motion;
+    std::unique_ptr<MotionPrimer> m_motionPrimer;
     std::unique_ptr<AudioFeedbackProviding> m_audio;
     std::unique_ptr<NotificationProviding> m_notifications;
     std::unique_ptr<OutputDeviceObserving> m_devices;

@@ -1,5 +1,6 @@
 #include "app/shell/AppScenes.h"
 
+#include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
@@ -32,7 +33,16 @@ void AppScenes::appear()
 SceneHost::Screens AppScenes::screens()
 {
     return {
-        .summary = [this](QWidget&) -> QWidget* { return new SessionSummaryScene(m_container, {}); },
+        .summary = [this](QWidget&) -> QWidget* {
+            return new SessionSummaryScene(m_container,
+                {.showSessionInHistory
+                    = [container = &m_container](const QUuid& id) { container->showSessionInHistory(id); }});
+        },
+        // Each opening makes the window anew, so this runs whenever it appears.
+        .settings = [this](QWidget&) -> QWidget* {
+            m_container.settings().refreshLoginItemMessage();
+            return nullptr;
+        },
     };
 }
 

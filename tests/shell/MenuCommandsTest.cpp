@@ -1,12 +1,16 @@
 #include "app/shell/MenuCommands.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/PlatformApp.h"
+#include "app/storage/HistoryStore.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +161,50 @@ TEST_F(AppCommandsTest, HelpHandsTheHttpsOpenerTheHelpPage)
 
     scenes.commands().quit()->trigger();
     EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(AppCommandsTest, TheContainerHoldsTheMotionPrimedForTheWelcomeWindow)
+{
+    const auto container = build();
+    container->primeMotion();
+    EXPECT_TRUE(container->motion().isRunning());
+    scheduler.advanceSeconds(2.9);
+    EXPECT_TRUE(container->motion().isRunning());
+    scheduler.advanceSeconds(0.1);
+    EXPECT_FALSE(container->motion().isRunning());
+}
+
+TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
+{
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    app.policy = ActivationPolicy::accessory;
+    scenes.appear();
+    PostureSession session{.startDate = Date{start.secondsSinceReference - 600}, .endDate = start};
+    session.goodPostureDuration = 600;
+    ASSERT_TRUE(container->historyStore().recordSession(session).has_value());
+    container->setLastFinishedSessionID(session.id);
+
+    container->windows().open(WindowID::summary);
+    QWidget* summary = scenes.host().window(WindowID::summary);
+    ASSERT_TRUE(summary);
+    summary->findChild<QPushButton*>(QStringLiteral("viewInHistory"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(scenes.host().window(WindowID::summary), nullptr);
+    EXPECT_EQ(container->pendingSidebarItem(), SidebarItem::history);
+    ASSERT_TRUE(scenes.host().window(WindowID::main));
+    EXPECT_TRUE(scenes.host().window(WindowID::main)->isVisible());
+}
+
+TEST_F(AppCommandsTest, OpeningSettingsRereadsTheLoginItem)
+{
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    const int reads = platform.loginRegistry.statusReads;
+    scenes.commands().settings()->trigger();
+    EXPECT_GT(platform.loginRegistry.statusReads, reads);
+    EXPECT_TRUE(scenes.host().settingsWindow()->isVisible());
 }
 
 } // namespace
