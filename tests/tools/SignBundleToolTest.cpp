@@ -33,15 +33,13 @@ ProcessResult run(const QString& program, const QStringList& arguments)
         QString::fromUtf8(process.readAllStandardError())};
 }
 
-// The build's own bundle, copied (links and modes kept) so that signing it touches nothing the
-// other tests run.
-class BuiltBundleTest : public ::testing::Test {
+// A folder for the test's bundle, with a throwaway key written into it.
+class SigningFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
         m_bundle = m_folder.filePath(QStringLiteral("Stelvane.app"));
-        ASSERT_EQ(run(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), builtBundle, m_bundle}).exitCode, 0);
         m_keyFile = m_folder.filePath(QStringLiteral("private.pem"));
         ASSERT_TRUE(m_key.writePrivatePem(m_keyFile));
     }
@@ -57,6 +55,17 @@ protected:
     QString m_bundle;
     QString m_keyFile;
     test::TestSigningKey m_key;
+};
+
+// The build's own bundle, copied (links and modes kept) so that signing it touches nothing the
+// other tests run.
+class BuiltBundleTest : public SigningFolderTest {
+protected:
+    void SetUp() override
+    {
+        SigningFolderTest::SetUp();
+        ASSERT_EQ(run(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), builtBundle, m_bundle}).exitCode, 0);
+    }
 };
 
 TEST_F(BuiltBundleTest, SignedByTheToolItVerifiesWithThatKeyOnly)
@@ -77,8 +86,9 @@ TEST_F(BuiltBundleTest, SignedByTheToolItVerifiesWithThatKeyOnly)
         BundleSignature::check(m_bundle, BundleSignature::builtInRequirement()).error(), BundleCheckFailure::noKey);
 }
 
-TEST_F(BuiltBundleTest, ToolRefusesAKeyThatIsNotEd25519AndBadArguments)
+TEST_F(SigningFolderTest, ToolRefusesAKeyThatIsNotEd25519AndBadArguments)
 {
+    ASSERT_TRUE(QDir().mkpath(m_bundle + QStringLiteral("/bin")));
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> ecKey(
         EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free);
     const QString ecFile = m_folder.filePath(QStringLiteral("ec.pem"));
