@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the two readers an installer meets before a bundle's signature is
 // known good: the information file and the signed file list. An information file that reads
-// must be within the size limit and declare no entity; a file list that reads must be exactly
-// its canonical bytes, sorted and unique, with paths the walk could have produced; resolving
-// its links must end.
+// must be within the size limit, and read again by a plain XML reader it must declare and use
+// no entity; a file list that reads must be exactly its canonical bytes, sorted and unique,
+// with paths the walk could have produced; resolving its links must end.
 
 #include "app/update/BundleFileList.h"
 #include "app/update/BundleInfo.h"
 #include "fuzz/FuzzSupport.h"
+
+#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,15 @@ void checkInfo(const QByteArray& bytes)
         return;
     }
     require(bytes.size() <= BundleInfo::maxFileSize);
-    require(!bytes.contains("<!ENTITY"));
+    // Read again with nothing refused: an accepted file declares no entity and uses none
+    // beyond the predefined ones.
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        require(token != QXmlStreamReader::EntityReference);
+        require(token != QXmlStreamReader::DTD
+            || (reader.entityDeclarations().isEmpty() && !reader.text().contains(u"<!ENTITY")));
+    }
 }
 
 void checkFileList(const QByteArray& bytes)

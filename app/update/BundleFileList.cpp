@@ -5,7 +5,7 @@
 #include <QList>
 
 #include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
