@@ -1,11 +1,14 @@
 #include "app/ui_kit/CardView.h"
+#include "app/ui_kit/DaySeriesCard.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/PostureSeriesChart.h"
 #include "shared/SchemePalette.h"
 #include "shared/SymbolRegistry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +112,57 @@ void BM_PostureSeriesChartPaint(benchmark::State& state)
 }
 
 BENCHMARK(BM_PostureSeriesChartPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The day series card at its fullest: ten sessions of 600 readings each, both charts, a card
+// 860 points wide inside. The first paint builds the charts' paths; each iteration paints the
+// whole card (background, heading, both charts) from the cache. Target: under 16 ms a paint.
+void BM_DaySeriesCardPaint(benchmark::State& state)
+{
+    const auto scale = static_cast<int>(state.range(0));
+    const Calendar calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const Date day = Date::fromDateTime(QDateTime(QDate(2026, 2, 14), QTime(0, 0), QTimeZone("Europe/Berlin")));
+    DaySeries series{.day = day, .points = {}, .sessionCount = 10};
+    for (int session = 0; session < 10; ++session) {
+        const QUuid id(static_cast<uint>(session + 1), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0);
+        const double start = 6 + session * 1.5;
+        for (int i = 0; i < 600; ++i) {
+            const double t = i / 599.0;
+            const double hour = start + t * 1.2;
+            const double pitch = 10 + 8 * std::sin(t * 40 + session) + 5 * std::sin(t * 97);
+            series.points.append({id, hour, day.addingSeconds(hour * 3600), pitch, std::max(0.0, pitch * 0.4)});
+        }
+    }
+    DaySeriesCard card;
+    card.setPalette(schemePalette(ColorScheme::light));
+    card.refresh(series, calendar, LocaleFormat(calendar.locale()));
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    const int width = 860 + card.width() - card.contentRect().width();
+    card.resize(width, card.heightForWidth(width));
+    card.show();
+    QCoreApplication::processEvents(); // the measured width picks the 2-hour ticks
+    card.resize(width, card.heightForWidth(width));
+    QCoreApplication::processEvents();
+
+    QImage canvas(card.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(scale);
+    const auto paint = [&] {
+        QPainter painter(&canvas);
+        card.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+    canvas.fill(Qt::white);
+    paint();
+    const int builds = card.tiltChart()->geometryBuilds() + card.loadChart()->geometryBuilds();
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    if (card.tiltChart()->geometryBuilds() + card.loadChart()->geometryBuilds() != builds) {
+        state.SkipWithError("the paths were built again while painting");
+    }
+    state.SetLabel("target < 16 ms");
+}
+
+BENCHMARK(BM_DaySeriesCardPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -214,6 +214,15 @@ CardView::CardView(QWidget* content, CardStyle style, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void CardView::setContent(QWidget* content)
+{
+    if (m_content || !content) {
+        return;
+    }
+    m_content = content;
+    layout()->addWidget(m_content);
+}
+
 QRect CardView::surfaceRect() const
 {
     return cardSurfaceRect(rect());

@@ -42,6 +42,8 @@ public:
     void paint(QPainter* painter, const QRect& rect) const;
 
 protected:
+    // For cards that build their content after the card: takes `content` when there is none yet.
+    void setContent(QWidget* content);
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -20,6 +20,7 @@ std::vector<GalleryEntry> galleryEntries()
     addInstrumentEntries(entries);
     addStatCardEntries(entries);
     addChartEntries(entries);
+    addDayChartEntries(entries);
     addTypeAndColourEntries(entries);
     addSceneEntries(entries);
     return entries;

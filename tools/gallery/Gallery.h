@@ -41,6 +41,7 @@ std::vector<GalleryEntry> galleryEntries();
 void addKitEntries(std::vector<GalleryEntry>& entries);
 void addInstrumentEntries(std::vector<GalleryEntry>& entries);
 void addChartEntries(std::vector<GalleryEntry>& entries);
+void addDayChartEntries(std::vector<GalleryEntry>& entries);
 void addStatCardEntries(std::vector<GalleryEntry>& entries);
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
 void addSceneEntries(std::vector<GalleryEntry>& entries);
