@@ -37,7 +37,7 @@ protected:
         return std::make_unique<AppContainer>(store->mainContext(), facts,
             AppContainer::Environment{
                 .platform = platform,
-                .defaults = defaults,
+                .defaults = *suite,
                 .scheduler = scheduler,
                 .calendar = calendarIn("Europe/Berlin"),
                 .systemCalendar = std::move(systemCalendar),
@@ -73,6 +73,8 @@ protected:
     VirtualScheduler scheduler{start};
     FakeClockZoneWatcher clockZone;
     MemoryDefaults defaults;
+    // The standard suite the container is built over; a test may point it at a file.
+    Defaults* suite = &defaults;
     FakePlatformServices platform{scheduler};
     FakePlatformApp app;
     OpenWindowProxy windows{app};

@@ -1,15 +1,9 @@
 #include "app/foundation/SettingsFileDefaults.h"
-#include "app/foundation/VirtualScheduler.h"
 #include "app/settings/SettingsViewModel.h"
-#include "app/shell/AppContainer.h"
-#include "app/shell/OpenWindowProxy.h"
-#include "app/shell/Relauncher.h"
 #include "app/storage/HistoryStore.h"
-#include "app/storage/ModelStore.h"
 #include "app/storage/SettingsStore.h"
 #include "shared/SchemePalette.h"
-#include "tests/shell/FakePlatformApp.h"
-#include "tests/shell/FakePlatformServices.h"
+#include "tests/shell/ContainerFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,25 +13,10 @@
 namespace stelvane {
 namespace {
 
-const Date start{700'000'000.0};
-
-// The container over a real settings file and an in-memory session store, the machine faked.
-class SettingsWiringTest : public ::testing::Test {
+// The container over a real settings file.
+class SettingsWiringTest : public test::ContainerFixture {
 protected:
-    std::unique_ptr<AppContainer> build(StoreFacts facts = {})
-    {
-        return std::make_unique<AppContainer>(store->mainContext(), facts,
-            AppContainer::Environment{
-                .platform = platform,
-                .defaults = defaults,
-                .scheduler = scheduler,
-                .calendar
-                = Calendar(QTimeZone("Europe/Berlin"), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates)),
-                .app = app,
-                .windows = windows,
-                .relauncher = relauncher,
-            });
-    }
+    SettingsWiringTest() { suite = &settingsFile; }
 
     // The settings as another reader of the file finds them now.
     std::optional<AppSettings> settingsInFile() const
@@ -48,13 +27,7 @@ protected:
 
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("global.orrowin.stelvane.mac.conf"));
-    SettingsFileDefaults defaults{path};
-    VirtualScheduler scheduler{start};
-    test::FakePlatformServices platform{scheduler};
-    test::FakePlatformApp app;
-    OpenWindowProxy windows{app};
-    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
-    std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
+    SettingsFileDefaults settingsFile{path};
 };
 
 TEST_F(SettingsWiringTest, AWriteThroughTheModelReachesTheSettingsFileAtOnce)
