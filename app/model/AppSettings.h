@@ -53,6 +53,13 @@ struct AppSettings {
     static AppSettings defaults() { return {}; }
 
     bool isCalibrated() const { return baselinePitch || uprightGravity || reclinedGravity; }
+    // Stamps firstCalibrationDate with `now` when a calibration exists and no date is stored.
+    void noteFirstCalibration(Date now)
+    {
+        if (isCalibrated() && !firstCalibrationDate) {
+            firstCalibrationDate = now;
+        }
+    }
 
     // One object keyed by field name; absent optionals are left out. Fails on a non-finite
     // number, which JSON cannot hold.

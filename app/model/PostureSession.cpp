@@ -1,5 +1,6 @@
 #include "app/model/PostureSession.h"
 
+#include "app/foundation/Observable.h"
 #include "shared/PostureFormat.h"
 
 #include <algorithm>
@@ -23,6 +24,18 @@ SensitivityLevel PostureSession::sensitivity() const
 QList<SessionSample> PostureSession::samples() const
 {
     return SessionSample::decodeSeries(sampleSeriesData);
+}
+
+bool sameValue(const PostureSession& a, const PostureSession& b)
+{
+    return a.id == b.id && sameValue(a.startDate.secondsSinceReference, b.startDate.secondsSinceReference)
+        && sameValue(a.endDate.secondsSinceReference, b.endDate.secondsSinceReference)
+        && sameValue(a.goodPostureDuration, b.goodPostureDuration)
+        && sameValue(a.poorPostureDuration, b.poorPostureDuration) && a.warningCount == b.warningCount
+        && sameValue(a.longestGoodStreak, b.longestGoodStreak) && sameValue(a.longestPoorStreak, b.longestPoorStreak)
+        && sameValue(a.averagePitchDelta, b.averagePitchDelta) && a.sensitivityRaw == b.sensitivityRaw
+        && sameValue(a.averageNeckLoadKg, b.averageNeckLoadKg) && a.sampleSeriesData == b.sampleSeriesData
+        && a.breaksTaken == b.breaksTaken;
 }
 
 namespace {

@@ -55,4 +55,8 @@ struct PostureSession {
     QString addedLoadText(const LocaleFormat& locale) const;
 };
 
+// The same identifier and the same stored fields: how observed lists of records compare, so an
+// edited record counts as a change. A NaN in either counts as a change.
+bool sameValue(const PostureSession& a, const PostureSession& b);
+
 } // namespace stelvane

@@ -130,7 +130,11 @@ QList<PostureSession> HistoryStore::sessionsOnDay(Date date, SessionFetch::Serie
 
 QList<DailyPostureSummary> HistoryStore::dailySummaries() const
 {
-    const auto sessions = allSessions().value_or(QList<PostureSession>{});
+    return dailySummaries(allSessions().value_or(QList<PostureSession>{}));
+}
+
+QList<DailyPostureSummary> HistoryStore::dailySummaries(const QList<PostureSession>& sessions) const
+{
     QList<DailyPostureSummary> summaries;
     // Sessions come newest first, so each day's sessions are adjacent; the calendar is asked
     // once per day, not once per session.

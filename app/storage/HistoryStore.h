@@ -63,6 +63,9 @@ public:
 
     // One summary per calendar day that has sessions, newest day first.
     QList<DailyPostureSummary> dailySummaries() const;
+    // The same over sessions already read, as allSessions gives them (one per identifier,
+    // newest start first), for a caller that needs the list as well.
+    QList<DailyPostureSummary> dailySummaries(const QList<PostureSession>& sessions) const;
     // Today's summary, or nothing when no session started today.
     std::optional<DailyPostureSummary> todaySummary() const;
     // The Monday-first week holding `date` under `calendar`, with all seven days.
