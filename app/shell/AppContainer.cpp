@@ -8,6 +8,7 @@
 #include "app/foundation/DayChangeSource.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
+#include "app/screen_models/HistoryViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/HeadphoneDeviceMonitor.h"
 #include "app/services/LaunchAtLoginService.h"
@@ -128,6 +129,10 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         *m_session, *m_historyStore, platform.widgetSnapshotStore(), scheduler);
     m_sharedState->setReloadTimelines(platform.reloadWidgetTimelines());
 
+    // The screen models; each loads its first figures and then follows the history itself.
+    m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
+        .history = *m_historyStore, .settings = m_settingsStore.get(), .clock = scheduler, .calendars = *m_calendars});
+
     // The settings model; start installs its callbacks.
     m_settings = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
         .store = *m_settingsStore,
@@ -149,6 +154,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
 
     // Deletions reach the other devices only through the mirrored store.
     m_settings->setDeletesEverywhere(m_store.isCloudOpen);
+    m_history->setDeletesEverywhere(m_store.isCloudOpen);
 }
 
 AppContainer::~AppContainer() = default;
@@ -167,7 +173,7 @@ void AppContainer::start()
     m_session->setOnMonitoringChanged(weakly(this, &AppContainer::handleMonitoringChanged));
     m_session->setOnSessionFinished(weakly(this, &AppContainer::handleSessionFinished));
     m_settings->setOnHistoryChanged(weakly(this, &AppContainer::handleHistoryChanged));
-    // Here: the history model's delete-all callback.
+    m_history->setWillDeleteAll(weakly(this, &AppContainer::handleWillDeleteAll));
     // The proxy belongs to the application, which outlives the container.
     m_settings->setOnRequestOnboarding([&windows = m_windows] { windows.open(WindowID::onboarding); });
     observeDayChanges();
@@ -217,7 +223,8 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
         return;
     }
     m_lifecycle->endActivity();
-    // The history, trend and insights models reload here.
+    // The trend and insights models follow here.
+    m_history->reload();
 }
 
 void AppContainer::handleSessionFinished(const PostureSession& session)
@@ -236,12 +243,21 @@ void AppContainer::handleSessionFinished(const PostureSession& session)
 void AppContainer::handleHistoryChanged()
 {
     setLastFinishedSessionID(std::nullopt);
-    // The history, trend and insights models reload here.
+    // The trend and insights models follow here.
+    m_history->reload();
+}
+
+void AppContainer::handleWillDeleteAll()
+{
+    m_session->discardSession();
+    setLastFinishedSessionID(std::nullopt);
 }
 
 void AppContainer::refreshForNewDay()
 {
-    // The menu-bar, dashboard, progress, history, trend and insights models refresh here.
+    // The menu-bar, dashboard and progress models refresh here, the trend and insights models
+    // after the history.
+    m_history->reload();
     m_sharedState->publish(true);
 }
 
@@ -252,7 +268,8 @@ void AppContainer::primeMotion()
 
 void AppContainer::showSessionInHistory(const QUuid& id)
 {
-    Q_UNUSED(id); // The history model selects it once it exists.
+    m_history->reload();
+    m_history->setSelection({id});
     setPendingSidebarItem(SidebarItem::history);
     m_windows.open(WindowID::main);
 }

@@ -26,6 +26,7 @@ class CredentialRevocationEvents;
 class DayChangeSource;
 class Defaults;
 class HistoryStore;
+class HistoryViewModel;
 class LoginItemControlling;
 class MacSessionManager;
 class ModelContext;
@@ -49,9 +50,9 @@ class SystemStateEvents;
 
 // The composition root: owns every store, service and session-engine object of the app for the
 // life of the process. Construction builds and wires them over the program's interfaces and
-// starts nothing: no observer is installed, no motion or audio runs, the sync monitor is idle
-// and no widget snapshot is written. Only the launch-time replay of volume records a crashed
-// run left behind and the account's keychain read begin here, and both answer later. Main
+// starts nothing: no service observer is installed, no motion or audio runs, the sync monitor
+// is idle and no widget snapshot is written; the screen models load and follow the history. Only the launch-time replay
+// of volume records a crashed run left behind and the account's keychain read begin here, and both answer later. Main
 // thread only.
 class AppContainer final : public QObject {
     Q_OBJECT
@@ -104,6 +105,8 @@ public:
     // What every screen draws with: the symbols and the reduce-motion switch.
     KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
+    // The model behind the history list, the calendar's day panel and the session detail.
+    HistoryViewModel& history() const { return *m_history; }
     // The one model behind the settings window, its panes and onboarding.
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
@@ -141,8 +144,12 @@ public:
     // The reactions that start installs, open to the tests.
     void handleMonitoringChanged(bool isMonitoring);
     void handleSessionFinished(const PostureSession& session);
-    // The settings changed the stored history: the remembered last session goes.
+    // The settings changed the stored history: the remembered last session goes and the
+    // history reloads.
     void handleHistoryChanged();
+    // Before the history model deletes every session: a running session goes unsaved, and so
+    // does the remembered last session.
+    void handleWillDeleteAll();
     void refreshForNewDay();
 
     // The session the summary window shows; notifies only on a change.
@@ -195,6 +202,7 @@ private:
     std::unique_ptr<SnoozeController> m_snooze;
     std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
     std::unique_ptr<SharedStateController> m_sharedState;
+    std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;

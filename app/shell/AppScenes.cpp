@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
+#include "app/shell/HistorySessionList.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
@@ -33,6 +34,10 @@ void AppScenes::appear()
 SceneHost::Screens AppScenes::screens()
 {
     return {
+        // The history's sessions, until the sidebar's History screen takes the slot.
+        .main = [this](QWidget&) -> QWidget* {
+            return new HistorySessionList(m_container.history(), m_container.calendars());
+        },
         .summary = [this](QWidget&) -> QWidget* {
             return new SessionSummaryScene(m_container,
                 {.showSessionInHistory

@@ -1,0 +1,110 @@
+#include "app/foundation/CalendarSource.h"
+#include "app/foundation/LocaleFormat.h"
+#include "app/screen_models/HistoryViewModel.h"
+#include "app/shell/HistorySessionList.h"
+#include "app/storage/HistoryStore.h"
+#include "tests/shell/ContainerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace stelvane {
+namespace {
+
+// The container started, with a window host that notes what it was asked to open.
+class HistoryWiringTest : public test::ContainerFixture {
+protected:
+    void SetUp() override
+    {
+        windows.registerAction([this](WindowID id) { opened.append(id); });
+        container = build();
+        calibrate(*container);
+        container->start();
+        test::settle();
+    }
+
+    // Stored as another writer would leave it, with no revision to tell the models.
+    PostureSession storeQuietly()
+    {
+        const PostureSession session{
+            .startDate = start.addingSeconds(-3600.0), .endDate = start, .goodPostureDuration = 3600.0};
+        store->mainContext().insert(session);
+        EXPECT_TRUE(store->mainContext().save().has_value());
+        return session;
+    }
+
+    bool listed(const QUuid& id) const
+    {
+        return std::ranges::any_of(container->history().sessions(),
+            [&id](const PostureSession& session) { return HistoryViewModel::matchesSessionID(session, id); });
+    }
+
+    std::unique_ptr<AppContainer> container;
+    QList<WindowID> opened;
+};
+
+TEST_F(HistoryWiringTest, AStoppedSessionIsListedAtOnceAndTheMainWindowsListFollows)
+{
+    HistorySessionList list(container->history(), container->calendars());
+    EXPECT_EQ(list.count(), 0);
+
+    container->session().startMonitoring();
+    holdLevel(10);
+    container->session().stopMonitoring();
+
+    ASSERT_EQ(container->history().sessions().size(), 1);
+    // The stop's reload stood in for the one the new revision queued.
+    EXPECT_FALSE(container->history().isRefreshQueued());
+    ASSERT_EQ(list.count(), 1);
+    const Calendar& calendar = container->calendar();
+    EXPECT_EQ(list.item(0)->text(),
+        HistorySessionList::lineText(container->history().sessions()[0], calendar, LocaleFormat(calendar.locale())));
+}
+
+TEST_F(HistoryWiringTest, EachCallerOfTheReloadShowsWhatTheStoreHolds)
+{
+    struct Row {
+        const char* name;
+        std::function<void(AppContainer&, const QUuid&)> call;
+    };
+    const Row rows[] = {
+        {"monitoring stopped", [](AppContainer& c, const QUuid&) { c.handleMonitoringChanged(false); }},
+        {"the settings changed the history", [](AppContainer& c, const QUuid&) { c.handleHistoryChanged(); }},
+        {"a new day", [](AppContainer& c, const QUuid&) { c.refreshForNewDay(); }},
+        {"a session shown in the history", [](AppContainer& c, const QUuid& id) { c.showSessionInHistory(id); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PostureSession session = storeQuietly();
+        row.call(*container, session.id);
+        EXPECT_TRUE(listed(session.id));
+    }
+    const QUuid shown = container->history().sessions().front().id;
+    container->history().setSelection({});
+    container->showSessionInHistory(shown);
+    EXPECT_EQ(container->history().selection(), QSet<QUuid>{shown});
+    EXPECT_EQ(container->pendingSidebarItem(), SidebarItem::history);
+    EXPECT_EQ(opened.last(), WindowID::main);
+}
+
+TEST_F(HistoryWiringTest, DeletingEverythingDuringASessionDiscardsItUnsavedAndForgetsTheLastSession)
+{
+    storeQuietly();
+    container->history().reload();
+    container->setLastFinishedSessionID(QUuid::createUuid());
+    container->session().startMonitoring();
+    holdLevel(10);
+    ASSERT_TRUE(container->session().isMonitoring());
+
+    container->history().deleteAll();
+
+    EXPECT_FALSE(container->session().isMonitoring());
+    EXPECT_EQ(container->lastFinishedSessionID(), std::nullopt);
+    EXPECT_TRUE(container->history().sessions().isEmpty());
+    EXPECT_TRUE(container->historyStore().allSessions()->isEmpty());
+}
+
+} // namespace
+} // namespace stelvane
