@@ -9,6 +9,7 @@ namespace stelvane {
 namespace {
 
 const QString screenshotsArgument = QStringLiteral("-screenshots");
+const QString demoOption = QStringLiteral("demo");
 
 void describe(QCommandLineParser& parser)
 {
@@ -16,6 +17,8 @@ void describe(QCommandLineParser& parser)
                                                     "-screenshots shows demonstration values on the dashboard."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption({demoOption,
+        QStringLiteral("Play the bundled demo recording in a loop, as a connected headset named \"Demo feed\".")});
     addMotionFeedOptions(parser);
 }
 
@@ -28,7 +31,8 @@ QString launchUsage()
     return parser.helpText();
 }
 
-std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const QStringList& arguments)
+std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
+    const QStringList& arguments, const QString& demoRecording)
 {
     LaunchOptions options;
     QStringList remaining;
@@ -58,7 +62,18 @@ std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const QStrin
         options.action = LaunchOptions::Action::showVersion;
         return options;
     }
-    auto feed = motionFeedChoice(parser, UdpMotionSource::defaultPort);
+    options.demo = parser.isSet(demoOption);
+    MotionFeedChoice fallback = MotionFeedChoice::udp(UdpMotionSource::defaultPort);
+    if (options.demo) {
+        if (parser.isSet(QStringLiteral("motion-replay")) || parser.isSet(QStringLiteral("motion-udp"))) {
+            return failure(
+                QStringLiteral("--demo plays its own recording; leave out --motion-replay and --motion-udp."));
+        }
+        fallback.kind = MotionFeedChoice::Kind::replay;
+        fallback.replayPath = demoRecording;
+        fallback.replayLoop = true;
+    }
+    auto feed = motionFeedChoice(parser, fallback);
     if (!feed) {
         return failure(feed.error());
     }

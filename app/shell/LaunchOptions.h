@@ -14,6 +14,8 @@ struct LaunchOptions {
     enum class Action { run, showHelp, showVersion };
     Action action = Action::run;
     MotionFeedChoice motionFeed;
+    // "--demo": the demo recording plays in a loop as the headset "Demo feed".
+    bool demo = false;
     // "-screenshots": the dashboard shows demonstration values.
     bool screenshots = false;
 };
@@ -27,8 +29,9 @@ struct LaunchOptionsError {
 // Reads the arguments (the program name first, Qt's own options already taken out). The exact
 // element "-screenshots" is taken out before the options are parsed, since it is no option in
 // the parser's sense; anything the parser does not know, positional arguments and conflicting
-// or malformed motion options are errors.
-std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const QStringList& arguments);
+// or malformed motion options are errors. `demoRecording` is the recording --demo plays.
+std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
+    const QStringList& arguments, const QString& demoRecording = {});
 
 // The usage text, as --help prints it.
 QString launchUsage();

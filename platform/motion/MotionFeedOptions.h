@@ -20,13 +20,19 @@ struct MotionFeedChoice {
     quint16 udpPort = 0;
     QString replayPath;
     double replaySpeed = 1.0;
+    // At the end of the recording, play it again from the top.
+    bool replayLoop = false;
+
+    // The head-tracker listener on `port`.
+    static MotionFeedChoice udp(quint16 port);
 };
 
-// --motion-replay FILE, --motion-replay-speed FACTOR and --motion-udp PORT.
+// --motion-replay FILE, --motion-replay-speed FACTOR, --motion-replay-loop and --motion-udp PORT.
 void addMotionFeedOptions(QCommandLineParser& parser);
-// The choice the parsed command line makes; the listener on `defaultUdpPort` when it names
-// none. An error text for conflicting or malformed values.
-std::expected<MotionFeedChoice, QString> motionFeedChoice(const QCommandLineParser& parser, quint16 defaultUdpPort);
+// The choice the parsed command line makes; `fallback` when it names no feed, with the replay
+// options applied when that is a replay. An error text for conflicting or malformed values.
+std::expected<MotionFeedChoice, QString> motionFeedChoice(
+    const QCommandLineParser& parser, const MotionFeedChoice& fallback);
 std::unique_ptr<HeadphoneMotionService> makeMotionFeed(const MotionFeedChoice& choice);
 
 } // namespace stelvane

@@ -22,12 +22,15 @@ namespace {
 constexpr qint64 maxLineLength = 1024;
 // Bounds the wait for one reading, so a wild timestamp cannot overflow the clock.
 constexpr double maxOffsetSeconds = 1e9;
+// The gap between passes of a loop over a recording that holds a single reading.
+constexpr double singleReadingStepSeconds = 1.0;
 
 } // namespace
 
-ReplayMotionSource::ReplayMotionSource(QString path, double speed)
+ReplayMotionSource::ReplayMotionSource(QString path, double speed, bool loop)
     : m_path(std::move(path))
     , m_speed(speed)
+    , m_loop(loop)
 {
     if (!(std::isfinite(m_speed) && m_speed > 0.0)) {
         qCWarning(lcMotion) << "Replay speed" << speed << "is not a positive number; playing at the recorded pace";
@@ -54,9 +57,38 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     std::optional<double> firstTimestamp;
     auto startedAt = std::chrono::steady_clock::now();
     int lineNumber = 0;
+    // Added to every timestamp of the current pass; the first pass fixes span and step.
+    double passOffset = 0.0;
+    // The latest timestamp of the first pass.
+    double lastTimestamp = 0.0;
+    int passReadings = 0;
+    std::optional<double> passLength;
     sink.setConnected(true);
 
-    while (!stop.stop_requested() && !file.atEnd()) {
+    while (!stop.stop_requested()) {
+        if (file.atEnd()) {
+            if (!m_loop) {
+                return;
+            }
+            if (passReadings == 0) {
+                qCWarning(lcMotion) << "Motion recording has no reading to loop over";
+                return;
+            }
+            if (!passLength) {
+                const double span = std::max(lastTimestamp - *firstTimestamp, 0.0);
+                const double step
+                    = passReadings > 1 && span > 0.0 ? span / (passReadings - 1) : singleReadingStepSeconds;
+                passLength = span + step;
+            }
+            passOffset += *passLength;
+            if (!std::isfinite(passOffset) || !file.seek(0)) {
+                qCWarning(lcMotion) << "Motion recording cannot be looped further";
+                return;
+            }
+            lineNumber = 0;
+            passReadings = 0;
+            continue;
+        }
         QByteArray line = file.readLine(maxLineLength);
         ++lineNumber;
         if (!line.endsWith('\n') && !file.atEnd()) {
@@ -68,13 +100,21 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         }
         const auto parsed = parseRecordingLine(line);
         if (!parsed) {
-            qCWarning(lcMotion) << "Motion recording line" << lineNumber << "skipped:" << parsed.error();
+            // Each pass reads the same lines; one warning for each is enough.
+            if (!passLength) {
+                qCWarning(lcMotion) << "Motion recording line" << lineNumber << "skipped:" << parsed.error();
+            }
             continue;
         }
         if (!parsed->has_value()) {
             continue;
         }
-        const DeviceMotion& motion = **parsed;
+        DeviceMotion motion = **parsed;
+        if (!passLength) {
+            lastTimestamp = passReadings == 0 ? motion.timestamp : std::max(lastTimestamp, motion.timestamp);
+        }
+        ++passReadings;
+        motion.timestamp += passOffset;
 
         if (!firstTimestamp) {
             firstTimestamp = motion.timestamp;

@@ -151,6 +151,58 @@ TEST(ReplayFeedTest, StopInterruptsTheWaitAndStartPlaysFromTheTop)
     manager.stop();
 }
 
+TEST(ReplayFeedTest, ALoopKeepsTheTimestampsRising)
+{
+    QTemporaryDir folder;
+    const QByteArray text = "# two readings\n"
+        + formatRecordingLine(DeviceMotion{.attitude = {.pitch = 0.1}, .gravity = {0, 0, -1}, .timestamp = 5.0})
+        + formatRecordingLine(DeviceMotion{.attitude = {.pitch = 0.2}, .gravity = {0, 0, -1}, .timestamp = 5.5});
+    MotionManager manager(
+        std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 100.0, true)));
+    SampleCollector consumer(manager.samples());
+    ASSERT_TRUE(manager.start());
+    // The loop runs on, so more than six may have come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return consumer.samples.size() >= 6; }, 5000));
+    // Each pass is offset by the span (0.5 s) and one step (0.5 s).
+    const double expected[] = {5.0, 5.5, 6.0, 6.5, 7.0, 7.5};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_DOUBLE_EQ(consumer.samples[i].timestamp, expected[i]) << "reading " << i;
+        EXPECT_DOUBLE_EQ(consumer.samples[i].pitch, -(i % 2 == 0 ? 0.1 : 0.2)) << "reading " << i;
+    }
+    EXPECT_EQ(manager.availability(), MotionAvailability::available);
+    manager.stop();
+}
+
+TEST(ReplayFeedTest, ALoopOverNoReadingStops)
+{
+    for (const QByteArray& text : {QByteArray(), QByteArray("# a comment\nnot a reading\n")}) {
+        SCOPED_TRACE(text.toStdString());
+        QTemporaryDir folder;
+        MotionManager manager(
+            std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 1.0, true)));
+        test::LogCapture log;
+        ASSERT_TRUE(manager.start());
+        ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("no reading to loop over")); }, 10000));
+        manager.stop();
+    }
+}
+
+TEST(ReplayFeedTest, StopInterruptsALoopBetweenPasses)
+{
+    QTemporaryDir folder;
+    // One reading: the next pass is a second away at the recorded pace.
+    const QByteArray text = formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 1.0});
+    MotionManager manager(
+        std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 0.0001, true)));
+    SampleCollector consumer(manager.samples());
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(consumer.waitFor(1));
+    manager.stop();
+    EXPECT_EQ(manager.availability(), MotionAvailability::noDevice);
+    EXPECT_EQ(consumer.samples.size(), 1u);
+}
+
 TEST(ReplayFeedTest, MissingRecordingIsUnsupported)
 {
     MotionManager manager = replayManager(QStringLiteral("/nonexistent/recording.txt"), 1.0);

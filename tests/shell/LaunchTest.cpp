@@ -27,6 +27,9 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine)
         quint16 port = 4242;
         bool screenshots = false;
         const char* error = "";
+        bool loop = false;
+        bool demo = false;
+        double speed = 1.0;
     } rows[] = {
         {"nothing", {}, Action::run},
         {"help", {QStringLiteral("--help")}, Action::showHelp},
@@ -53,10 +56,23 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine)
         {"unknown option", {QStringLiteral("--frobnicate")}, std::nullopt, Kind::udp, 0, false, "frobnicate"},
         {"missing value", {QStringLiteral("--motion-udp")}, std::nullopt, Kind::udp, 0, false, "motion-udp"},
         {"positional argument", {QStringLiteral("store.db")}, std::nullopt, Kind::udp, 0, false, "store.db"},
+        {"looped replay",
+            {QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-replay-loop")},
+            Action::run, Kind::replay, 0, false, "", true},
+        {"loop without replay", {QStringLiteral("--motion-replay-loop")}, std::nullopt, Kind::udp, 0, false,
+            "only with --motion-replay"},
+        {"demo", {QStringLiteral("--demo")}, Action::run, Kind::replay, 0, false, "", true, true},
+        {"demo at a speed", {QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")},
+            Action::run, Kind::replay, 0, false, "", true, true, 20.0},
+        {"demo with a replay", {QStringLiteral("--demo"), QStringLiteral("--motion-replay"), QStringLiteral("/x.txt")},
+            std::nullopt, Kind::udp, 0, false, "--demo plays its own recording"},
+        {"demo with a tracker", {QStringLiteral("--motion-udp"), QStringLiteral("5000"), QStringLiteral("--demo")},
+            std::nullopt, Kind::udp, 0, false, "--demo plays its own recording"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto options = parseLaunchOptions(QStringList{QStringLiteral("stelvane")} + row.arguments);
+        const auto options
+            = parseLaunchOptions(QStringList{QStringLiteral("stelvane")} + row.arguments, QStringLiteral("/demo.txt"));
         if (!row.action) {
             ASSERT_FALSE(options.has_value());
             EXPECT_TRUE(options.error().message.contains(QLatin1String(row.error)))
@@ -72,6 +88,12 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine)
             EXPECT_EQ(options->motionFeed.kind, row.feed);
             if (row.feed == Kind::udp) {
                 EXPECT_EQ(options->motionFeed.udpPort, row.port);
+            }
+            EXPECT_EQ(options->motionFeed.replayLoop, row.loop);
+            EXPECT_EQ(options->demo, row.demo);
+            EXPECT_EQ(options->motionFeed.replaySpeed, row.speed);
+            if (row.demo) {
+                EXPECT_EQ(options->motionFeed.replayPath, QStringLiteral("/demo.txt"));
             }
         }
     }

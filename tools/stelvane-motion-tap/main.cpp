@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     parser.addOption(countOption);
     parser.process(app);
 
-    const auto choice = motionFeedChoice(parser, UdpMotionSource::defaultPort);
+    const auto choice = motionFeedChoice(parser, MotionFeedChoice::udp(UdpMotionSource::defaultPort));
     if (!choice) {
         printLine(stderr, choice.error());
         return 2;
