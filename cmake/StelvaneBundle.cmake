@@ -14,3 +14,8 @@ configure_file(cmake/bundle/Info.plist.in ${STELVANE_BUNDLE_DIR}/Contents/Info.p
 configure_file(cmake/bundle/global.orrowin.stelvane.mac.desktop
   ${STELVANE_BUNDLE_DIR}/share/applications/global.orrowin.stelvane.mac.desktop COPYONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The demo recording and the calibration of its level start, for --demo.
+foreach(name demo-motion.txt demo-calibration.json)
+  configure_file(${STELVANE_DATA_DIR}/${name} ${STELVANE_BUNDLE_DIR}/share/stelvane/${name} COPYONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()

@@ -99,11 +99,28 @@ TEST(MotionTapTest, ExplainsWhyItCannotRun)
 TEST(MotionFixturesTest, GeneratorReproducesTheCommittedRecordings)
 {
     QTemporaryDir folder;
-    ASSERT_EQ(runTool(QStringLiteral("stelvane-motion-fixtures"), {folder.path()}).exitCode, 0);
-    for (const QString& name : {QStringLiteral("motion-steady.txt"), QStringLiteral("motion-dips.txt")}) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(readAll(folder.filePath(name)), readAll(dataDir + name));
+    const QDir out(folder.path());
+    ASSERT_TRUE(out.mkdir(QStringLiteral("tests")) && out.mkdir(QStringLiteral("demo")));
+    ASSERT_EQ(runTool(QStringLiteral("stelvane-motion-fixtures"),
+                  {out.filePath(QStringLiteral("tests")), out.filePath(QStringLiteral("demo"))})
+                  .exitCode,
+        0);
+    const struct {
+        QString name;
+        QString committed;
+    } files[] = {
+        {QStringLiteral("tests/motion-steady.txt"), dataDir + QStringLiteral("motion-steady.txt")},
+        {QStringLiteral("tests/motion-dips.txt"), dataDir + QStringLiteral("motion-dips.txt")},
+        {QStringLiteral("demo/demo-motion.txt"), QStringLiteral(STELVANE_DATA_DIR "/demo-motion.txt")},
+        {QStringLiteral("demo/demo-calibration.json"), QStringLiteral(STELVANE_DATA_DIR "/demo-calibration.json")},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        const QByteArray committed = readAll(file.committed);
+        EXPECT_FALSE(committed.isEmpty());
+        EXPECT_EQ(readAll(out.filePath(file.name)), committed);
     }
+    EXPECT_EQ(runTool(QStringLiteral("stelvane-motion-fixtures"), {folder.path()}).exitCode, 2);
 }
 
 } // namespace
