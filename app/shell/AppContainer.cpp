@@ -6,10 +6,12 @@
 #include "app/engine/SnoozeController.h"
 #include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/DayChangeSource.h"
+#include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/services/AudioFeedback.h"
+#include "app/services/DemoOutputDevice.h"
 #include "app/services/HeadphoneDeviceMonitor.h"
 #include "app/services/LaunchAtLoginService.h"
 #include "app/services/MotionManager.h"
@@ -95,6 +97,10 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
 
     // The stores.
     m_settingsStore = std::make_unique<SettingsStore>(defaults);
+    if (environment.demoRun && environment.demoRun->calibration
+        && demo::prepareSettings(defaults, *m_settingsStore, *environment.demoRun->calibration)) {
+        qCInfo(lcApp) << "Demo profile stored as onboarded and calibrated";
+    }
     m_historyStore = std::make_unique<HistoryStore>(mainContext, scheduler, calendar);
     m_calendars->addHolder(*m_historyStore);
 
@@ -112,7 +118,11 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         = std::make_unique<NotificationManager>(platform.makeNotificationCenter(), scheduler, defaults, calendar);
     m_calendars->addHolder(*notifications);
     m_notifications = std::move(notifications);
-    m_devices = std::make_unique<HeadphoneDeviceMonitor>(platform.outputDevices());
+    if (environment.demoRun) {
+        m_devices = std::make_unique<DemoOutputDevice>();
+    } else {
+        m_devices = std::make_unique<HeadphoneDeviceMonitor>(platform.outputDevices());
+    }
     auto loginItem = std::make_unique<LaunchAtLoginService>(platform.loginItems());
     loginItem->refresh();
     m_loginItem = std::move(loginItem);

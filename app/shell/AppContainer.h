@@ -3,6 +3,7 @@
 #include "app/foundation/Calendar.h"
 #include "app/foundation/CalendarSource.h"
 #include "app/model/PostureSession.h"
+#include "app/shell/DemoRun.h"
 #include "app/shell/ExternalUrlOpener.h"
 #include "app/shell/SidebarItem.h"
 #include "app/shell/StoreFacts.h"
@@ -85,6 +86,12 @@ public:
         Relauncher& relauncher;
         // "-screenshots": the dashboard shows demonstration values.
         bool screenshots = false;
+        // The demo run: the output device is the demo headset, and settings never written are
+        // stored onboarded with the recording's calibration, when it could be read.
+        struct DemoRun {
+            std::optional<demo::Calibration> calibration{};
+        };
+        std::optional<DemoRun> demoRun{};
     };
 
     AppContainer(ModelContext& mainContext, StoreFacts store, Environment environment, QObject* parent = nullptr);

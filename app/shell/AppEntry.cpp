@@ -52,7 +52,8 @@ int runApplication(QApplication& app)
     QApplication::setApplicationVersion(
         MainBundle::shortVersion(mainBundle).value_or(QStringLiteral(STELVANE_VERSION)));
 
-    const auto options = parseLaunchOptions(QCoreApplication::arguments());
+    const auto options
+        = parseLaunchOptions(QCoreApplication::arguments(), demo::dataPath(executablePath, demo::recordingName));
     if (!options) {
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
@@ -131,6 +132,15 @@ int runApplication(QApplication& app)
         .currentDesktops = desktops,
         .motionFeed = options->motionFeed,
     });
+    std::optional<AppContainer::Environment::DemoRun> demoRun;
+    if (options->demo) {
+        auto calibration = demo::readCalibration(demo::dataPath(executablePath, demo::calibrationName));
+        if (!calibration) {
+            qCWarning(lcApp).noquote() << "The demo calibration cannot be read:" << calibration.error();
+        }
+        demoRun = AppContainer::Environment::DemoRun{
+            .calibration = calibration ? std::optional(*calibration) : std::nullopt};
+    }
     OpenWindowProxy windows(platform.app());
     Relauncher relauncher(platform.app(), executablePath, QCoreApplication::applicationPid());
     QtScheduler scheduler;
@@ -151,6 +161,7 @@ int runApplication(QApplication& app)
             .windows = windows,
             .relauncher = relauncher,
             .screenshots = options->screenshots,
+            .demoRun = demoRun,
         });
 
     // Launching finishes on the first turn of the event loop: the container starts (the stored
@@ -159,7 +170,7 @@ int runApplication(QApplication& app)
     AppDelegate delegate(platform.app(), windows);
     delegate.setContainer(&container);
     delegate.install(app);
-    AppScenes scenes(container, {});
+    AppScenes scenes(container, {.demoFeed = options->demo});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

@@ -45,6 +45,7 @@ protected:
                 .app = app,
                 .windows = windows,
                 .relauncher = relauncher,
+                .demoRun = demoRun,
             });
     }
 
@@ -82,6 +83,8 @@ protected:
     std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
     // The motion source's own clock, seconds.
     double sampleClock = 1000.0;
+    // Set before build() for a container of the demo run.
+    std::optional<AppContainer::Environment::DemoRun> demoRun;
 };
 
 } // namespace stelvane::test

@@ -1,0 +1,20 @@
+#include "app/services/DemoOutputDevice.h"
+
+namespace stelvane {
+
+void DemoOutputDevice::start()
+{
+    if (m_connected) {
+        return;
+    }
+    m_connected = true;
+    Q_EMIT outputDeviceNameChanged();
+    Q_EMIT isHeadphonesConnectedChanged();
+    // A copy, so that the action may replace itself while it runs.
+    const Action action = m_onConnect;
+    if (action) {
+        action();
+    }
+}
+
+} // namespace stelvane
