@@ -58,18 +58,6 @@ PostureSession sessionNumber(int i)
         .breaksTaken = 1};
 }
 
-// The whole history as the history screen holds it: every session once, newest first.
-QList<PostureSession> wholeHistory(ModelContext& context)
-{
-    auto fetched = context.fetch(SessionFetch::all()).value();
-    QList<PostureSession> sessions;
-    sessions.reserve(static_cast<qsizetype>(fetched.size()));
-    for (StoredSession& stored : fetched) {
-        sessions.append(std::move(stored.session));
-    }
-    return HistoryStore::uniqueSessions(sessions);
-}
-
 // Two thousand sessions of fifty minutes with full series, stored once per run, and their
 // backup written beside the store.
 struct Fixture {
@@ -86,9 +74,9 @@ struct Fixture {
                 std::abort();
             }
         }
-        const auto data = SessionBackupTransfer::makeBackupData(
-            wholeHistory(container->mainContext()), firstStart, QStringLiteral("0.1.0"));
-        if (!data || !SessionBackupTransfer::writeFile(backupPath, *data)) {
+        VirtualScheduler clock{firstStart};
+        HistoryStore history{container->mainContext(), clock, berlinCalendar()};
+        if (!SessionBackupTransfer::exportFile(history, backupPath, firstStart, QStringLiteral("0.1.0"))) {
             std::abort();
         }
     }
@@ -128,23 +116,20 @@ double peakMemoryMB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+// The whole history read from the store, encoded and written to a file.
 void exportBackup(benchmark::State& state)
 {
     Fixture& fixture = Fixture::shared();
     OpenHistory open(fixture.storePath);
     const QString target = fixture.folder.filePath(QStringLiteral("export.stelvanebackup"));
-    qsizetype bytes = 0;
     resetPeakMemory();
     for (auto _ : state) {
-        const auto data = SessionBackupTransfer::makeBackupData(
-            wholeHistory(open.container->mainContext()), open.clock.now(), QStringLiteral("0.1.0"));
-        if (!data || !SessionBackupTransfer::writeFile(target, *data)) {
+        if (!SessionBackupTransfer::exportFile(open.history, target, open.clock.now(), QStringLiteral("0.1.0"))) {
             state.SkipWithError("the export failed");
             return;
         }
-        bytes = data->size();
     }
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(QFile(target).size()) / 1e6;
     state.counters["peak_MB"] = peakMemoryMB();
 }
 BENCHMARK(exportBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

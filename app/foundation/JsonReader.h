@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 // The strict JSON reader under every document the app reads: RFC 8259 and nothing more (no
@@ -120,13 +121,22 @@ Read<void> forEachMember(ondemand::value& value, Member&& member)
     });
 }
 
-// Calls `element(value)` for each element of an array in order, with the same rules.
-template <class Element>
-Read<void> forEachElement(ondemand::value& value, Element&& element)
+// Calls `element(value)` for each element of an array in order, with the same rules. When
+// `count` is given, it is first called with the number of elements (which takes a quick pass
+// over the array), so that a list can be sized once instead of growing.
+template <class Element, class Count = std::nullptr_t>
+Read<void> forEachElement(ondemand::value& value, Element&& element, Count&& count = nullptr)
 {
     ondemand::array array;
     if (value.get_array().get(array) != simdjson::SUCCESS) {
         return detail::notTheContainer(value);
+    }
+    if constexpr (!std::is_same_v<std::remove_cvref_t<Count>, std::nullptr_t>) {
+        // A malformed array is not counted; reading it then reports the fault.
+        std::size_t elements = 0;
+        if (array.count_elements().get(elements) == simdjson::SUCCESS) {
+            count(elements);
+        }
     }
     return detail::visitEntries(array, [&element](auto entry) -> Read<void> {
         ondemand::value elementValue;

@@ -245,17 +245,18 @@ std::expected<void, StoreError> HistoryStore::recordSession(const PostureSession
 
 std::expected<void, StoreError> HistoryStore::insertSessions(const QList<PostureSession>& sessions)
 {
-    if (sessions.isEmpty()) {
+    return insertSessions(static_cast<std::size_t>(sessions.size()),
+        [&sessions](std::size_t index) { return sessions[static_cast<qsizetype>(index)]; });
+}
+
+std::expected<void, StoreError> HistoryStore::insertSessions(
+    std::size_t count, const std::function<PostureSession(std::size_t)>& sessionAt)
+{
+    if (count == 0) {
         return {};
     }
-    std::vector<qint64> keys;
-    keys.reserve(static_cast<std::size_t>(sessions.size()));
-    for (const PostureSession& session : sessions) {
-        keys.push_back(m_modelContext->insert(session));
-    }
-    if (auto saved = m_modelContext->save(); !saved) {
-        // Only this batch goes: a session whose own save failed earlier stays pending.
-        m_modelContext->discardInserts(keys);
+    // Only this batch goes on failure: a session whose own save failed earlier stays pending.
+    if (auto saved = m_modelContext->save(count, sessionAt); !saved) {
         return saved;
     }
     setRevision(m_revision + 1);

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace stelvane {
@@ -87,6 +88,10 @@ public:
     // Inserts and saves as one batch and moves revision. On failure none of these records
     // stays, other pending changes do, and the error is returned.
     std::expected<void, StoreError> insertSessions(const QList<PostureSession>& sessions);
+    // The same for `count` sessions made one at a time by `sessionAt` as they are written, so
+    // that a large batch is never held whole.
+    std::expected<void, StoreError> insertSessions(
+        std::size_t count, const std::function<PostureSession(std::size_t)>& sessionAt);
     // Deletes every session and saves; revision moves when the deleting step worked.
     void deleteAll();
     // The deleting step of deleteAll alone; does not save.

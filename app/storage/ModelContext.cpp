@@ -66,19 +66,24 @@ std::expected<std::vector<StoredSession>, StoreError> ModelContext::fetch(const 
 
 std::expected<void, StoreError> ModelContext::save()
 {
-    if (!hasChanges()) {
+    return save(0, {});
+}
+
+std::expected<void, StoreError> ModelContext::save(
+    std::size_t count, const std::function<PostureSession(std::size_t)>& recordAt)
+{
+    if (!hasChanges() && count == 0) {
         return {};
     }
     auto transaction = SqlTransaction::begin(m_database);
     if (!transaction) {
         return std::unexpected(transaction.error());
     }
-    std::vector<const PostureSession*> insertions;
-    insertions.reserve(m_pendingInserts.size());
-    for (const StoredSession& pending : m_pendingInserts) {
-        insertions.push_back(&pending.session);
-    }
-    if (auto written = SessionTable::write(m_database, m_pendingDeletes, insertions); !written) {
+    const std::size_t pendingCount = m_pendingInserts.size();
+    const auto insertionAt = [&](std::size_t index) {
+        return index < pendingCount ? m_pendingInserts[index].session : recordAt(index - pendingCount);
+    };
+    if (auto written = SessionTable::write(m_database, m_pendingDeletes, pendingCount + count, insertionAt); !written) {
         return std::unexpected(written.error());
     }
     if (auto committed = transaction->commit(); !committed) {

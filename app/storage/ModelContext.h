@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <expected>
+#include <functional>
 #include <vector>
 
 namespace stelvane {
@@ -30,6 +31,11 @@ public:
 
     // Writes every pending change in one transaction.
     std::expected<void, StoreError> save();
+    // The same, with `count` more records written after the pending ones in that transaction,
+    // each made by `recordAt` only as its row is written: a large batch is never held whole.
+    // These records are never pending; when the save fails none of them stays, nothing is
+    // written and the pending changes stay pending.
+    std::expected<void, StoreError> save(std::size_t count, const std::function<PostureSession(std::size_t)>& recordAt);
     // Discards every pending change.
     void rollback();
     // Discards only these pending inserts and keeps every other change.

@@ -2,6 +2,7 @@
 
 #include "app/foundation/JsonReader.h"
 
+#include <QIODevice>
 #include <QLocale>
 
 #include <algorithm>
@@ -265,17 +266,28 @@ constexpr std::array<std::string_view, 3> sampleKeys{"elapsed", "pitchDegrees", 
 Read<void> readSamples(ondemand::value& value, QList<SessionSample>& samples)
 {
     samples.clear();
-    return json::forEachElement(value, [&samples](ondemand::value& element) -> Read<void> {
-        SessionSample sample;
-        auto read = readKnownMembers(element, sampleKeys, [&sample](std::size_t index, ondemand::value& number) {
-            double* const targets[] = {&sample.elapsed, &sample.pitchDegrees, &sample.neckLoadKg};
-            return readNumber(number, *targets[index]);
-        });
-        if (read) {
-            samples.append(sample);
-        }
-        return read;
-    });
+    // Sized once: a backup holds millions of points, and lists grown point by point would
+    // copy them and hold spare room. The count is of elements not yet read, so it is capped:
+    // a file of bare numbers must not reserve memory for points it does not hold. A longer
+    // series than the cap (days of points at the recorded spacing) grows as it is read.
+    static constexpr std::size_t largestReservation = std::size_t{1} << 16;
+    const auto sized = [&samples](std::size_t count) {
+        samples.reserve(static_cast<qsizetype>(std::min(count, largestReservation)));
+    };
+    return json::forEachElement(
+        value,
+        [&samples](ondemand::value& element) -> Read<void> {
+            SessionSample sample;
+            auto read = readKnownMembers(element, sampleKeys, [&sample](std::size_t index, ondemand::value& number) {
+                double* const targets[] = {&sample.elapsed, &sample.pitchDegrees, &sample.neckLoadKg};
+                return readNumber(number, *targets[index]);
+            });
+            if (read) {
+                samples.append(sample);
+            }
+            return read;
+        },
+        sized);
 }
 
 constexpr std::array<std::string_view, 13> recordKeys{"id", "startDate", "endDate", "goodPostureDuration",
@@ -457,15 +469,47 @@ struct RecordPlanner {
 
 class PrettyWriter {
 public:
-    explicit PrettyWriter(qint64 sizeLimit)
+    // Writes into memory, or, when `device` is given, hands the text to it a piece at a time.
+    PrettyWriter(qint64 sizeLimit, QIODevice* device)
         : m_sizeLimit(sizeLimit)
+        , m_device(device)
     {
+        if (m_device) {
+            m_out.reserve(2 * pieceSize);
+        }
     }
 
     QByteArray& bytes() { return m_out; }
-    void reserve(qint64 size) { m_out.reserve(std::min(size, m_sizeLimit + 1)); }
     bool failed() const { return m_failed; }
-    bool overLimit() const { return m_out.size() > m_sizeLimit; }
+    bool overLimit() const { return m_handedOn + m_out.size() > m_sizeLimit; }
+
+    // In memory, room for about `size` bytes in all, capped just past the limit: growing a
+    // buffer of a few hundred megabytes copies it again and again.
+    void expect(qint64 size)
+    {
+        if (!m_device) {
+            m_out.reserve(std::min(size, m_sizeLimit + 1));
+        }
+    }
+
+    // Hands a full piece to the device; false when the device refuses it.
+    bool handOnFullPiece() { return m_out.size() < pieceSize || handOn(); }
+    bool handOn()
+    {
+        if (!m_device || m_out.isEmpty()) {
+            return true;
+        }
+        if (m_device->write(m_out) != m_out.size()) {
+            return false;
+        }
+        m_handedOn += m_out.size();
+        m_out.resize(0); // keeps the allocation for the next piece
+        return true;
+    }
+    SessionBackupError deviceFailure() const
+    {
+        return SessionBackupError::writeFailed(m_device ? m_device->errorString() : QString());
+    }
 
     void openObject() { open('{'); }
     void closeObject() { close('}'); }
@@ -611,8 +655,12 @@ private:
         m_out += '"';
     }
 
+    static constexpr qsizetype pieceSize = qsizetype{1} << 20;
+
     QByteArray m_out;
     qint64 m_sizeLimit = 0;
+    QIODevice* m_device = nullptr;
+    qint64 m_handedOn = 0;
     int m_depth = 0;
     bool m_firstInContainer = true;
     bool m_failed = false;
@@ -708,7 +756,14 @@ std::expected<SessionImportOutcome::Plan, SessionBackupError> SessionBackupDocum
 
 std::expected<QByteArray, SessionBackupError> SessionBackupDocument::encode(qint64 sizeLimit) const
 {
-    PrettyWriter writer(sizeLimit);
+    return encode(sessions.size(), [this](qsizetype index) { return sessions[index]; }, sizeLimit);
+}
+
+namespace {
+
+std::expected<void, SessionBackupError> writeDocument(PrettyWriter& writer, const SessionBackupDocument& header,
+    qsizetype recordCount, const SessionBackupDocument::RecordSource& recordAt)
+{
     const auto tooLarge = [] {
         return SessionBackupError::writeFailed(
             QStringLiteral("The backup would be larger than 1 GiB, the largest backup Stelvane can read back."));
@@ -717,46 +772,75 @@ std::expected<QByteArray, SessionBackupError> SessionBackupDocument::encode(qint
         return SessionBackupError::writeFailed(
             QStringLiteral("A session holds a date or a number that can't be written to a backup."));
     };
-
-    // Growing a buffer of a few hundred megabytes copies it again and again; guess it instead.
-    qint64 estimate = 1024;
-    for (const SessionBackupRecord& record : sessions) {
-        estimate += 1024 + 140 * record.samples.size();
-    }
-    writer.reserve(estimate);
+    const auto checked = [&]() -> std::expected<void, SessionBackupError> {
+        if (writer.failed()) {
+            return std::unexpected(unwritable());
+        }
+        // Stop early: a history that outgrows the limit should not first fill memory or disk.
+        if (writer.overLimit()) {
+            return std::unexpected(tooLarge());
+        }
+        return {};
+    };
 
     writer.openObject();
-    if (appVersion) {
-        writer.string("appVersion", *appVersion);
+    if (header.appVersion) {
+        writer.string("appVersion", *header.appVersion);
     }
-    writer.date("exportedAt", exportedAt);
-    writer.string("format", format);
-    writer.integer("schemaVersion", schemaVersion);
-    if (sessions.isEmpty()) {
+    writer.date("exportedAt", header.exportedAt);
+    writer.string("format", header.format);
+    writer.integer("schemaVersion", header.schemaVersion);
+    if (recordCount == 0) {
         writer.emptyArray("sessions");
     } else {
         writer.key("sessions");
         writer.openArray();
-        for (const SessionBackupRecord& record : sessions) {
-            writeRecord(writer, record);
-            if (writer.failed()) {
-                return std::unexpected(unwritable());
+        for (qsizetype index = 0; index < recordCount; ++index) {
+            const auto record = recordAt(index);
+            if (!record) {
+                return std::unexpected(record.error());
             }
-            // Stop early: a history that outgrows the limit should not first fill memory.
-            if (writer.overLimit()) {
-                return std::unexpected(tooLarge());
+            if (index == 0) {
+                // About 140 bytes a point; sessions of one history are alike enough for a guess.
+                writer.expect((2048 + 150 * qint64{record->samples.size()}) * recordCount);
+            }
+            writeRecord(writer, *record);
+            if (auto ok = checked(); !ok) {
+                return ok;
+            }
+            if (!writer.handOnFullPiece()) {
+                return std::unexpected(writer.deviceFailure());
             }
         }
         writer.closeArray();
     }
     writer.closeObject();
-    if (writer.failed()) {
-        return std::unexpected(unwritable());
+    if (auto ok = checked(); !ok) {
+        return ok;
     }
-    if (writer.overLimit()) {
-        return std::unexpected(tooLarge());
+    if (!writer.handOn()) {
+        return std::unexpected(writer.deviceFailure());
+    }
+    return {};
+}
+
+} // namespace
+
+std::expected<QByteArray, SessionBackupError> SessionBackupDocument::encode(
+    qsizetype recordCount, const RecordSource& recordAt, qint64 sizeLimit) const
+{
+    PrettyWriter writer(sizeLimit, nullptr);
+    if (auto written = writeDocument(writer, *this, recordCount, recordAt); !written) {
+        return std::unexpected(written.error());
     }
     return std::move(writer.bytes());
+}
+
+std::expected<void, SessionBackupError> SessionBackupDocument::encode(
+    QIODevice& device, qsizetype recordCount, const RecordSource& recordAt, qint64 sizeLimit) const
+{
+    PrettyWriter writer(sizeLimit, &device);
+    return writeDocument(writer, *this, recordCount, recordAt);
 }
 
 } // namespace stelvane

@@ -8,11 +8,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QLatin1String>
 #include <QList>
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace stelvane {
@@ -46,6 +48,16 @@ struct SessionBackupDocument {
     // the years 0 to 9999, or a result larger than `sizeLimit` fails with writeFailed; writing
     // stops as soon as the limit is passed.
     std::expected<QByteArray, SessionBackupError> encode(qint64 sizeLimit = maximumFileSize) const;
+    // The same bytes for this document's header with `recordCount` records that come one at a
+    // time from `recordAt` (in place of `sessions`), so that a whole history's points are never
+    // held at once. An error from `recordAt` stops the encoding and is returned as it is.
+    using RecordSource = std::function<std::expected<SessionBackupRecord, SessionBackupError>(qsizetype index)>;
+    std::expected<QByteArray, SessionBackupError> encode(
+        qsizetype recordCount, const RecordSource& recordAt, qint64 sizeLimit = maximumFileSize) const;
+    // The same bytes written to `device` as they are made, a megabyte at a time; a device that
+    // refuses them fails with writeFailed. After a failure the device holds part of a document.
+    std::expected<void, SessionBackupError> encode(QIODevice& device, qsizetype recordCount,
+        const RecordSource& recordAt, qint64 sizeLimit = maximumFileSize) const;
 
     // "YYYY-MM-DDTHH:MM:SS.fffZ" or the same without the fraction (1 to 9 digits); nothing else,
     // no other zone, no space for the "T".

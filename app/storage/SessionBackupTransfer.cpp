@@ -43,13 +43,29 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
     return data;
 }
 
+namespace {
+
+// The whole history is in a backup: owner-only, whatever the umask or a file it replaces allow.
+// Set on the temporary file before anything is written, and kept by the rename.
+bool openPrivately(QSaveFile& file)
+{
+    return file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+SessionBackupDocument backupHeader(Date exportedAt, const std::optional<QString>& appVersion)
+{
+    SessionBackupDocument document;
+    document.exportedAt = exportedAt;
+    document.appVersion = appVersion;
+    return document;
+}
+
+} // namespace
+
 std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    // The whole history is in it: owner-only, whatever the umask or a file it replaces allow.
-    // Set on the temporary file before anything is written, and kept by the rename.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(data) != data.size() || !file.commit()) {
+    if (!openPrivately(file) || file.write(data) != data.size() || !file.commit()) {
         return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
     }
     return {};
@@ -58,14 +74,43 @@ std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const Q
 std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupData(
     const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit)
 {
-    SessionBackupDocument document;
-    document.exportedAt = exportedAt;
-    document.appVersion = appVersion;
-    document.sessions.reserve(sessions.size());
-    for (const PostureSession& session : sessions) {
-        document.sessions.append(SessionBackupRecord::fromSession(session));
+    // Each series is decoded as its record is written and let go after it.
+    return backupHeader(exportedAt, appVersion)
+        .encode(
+            sessions.size(), [&sessions](qsizetype index) { return SessionBackupRecord::fromSession(sessions[index]); },
+            sizeLimit);
+}
+
+std::expected<void, SessionBackupError> SessionBackupTransfer::exportFile(HistoryStore& history, const QString& path,
+    Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit)
+{
+    // The history without its series is small; each series is then read by the session's
+    // identifier, which picks the same one of repeated identifiers as the whole history does.
+    const auto summaries = history.allSessions(SessionFetch::Series::omitted);
+    if (!summaries) {
+        return std::unexpected(SessionBackupError::writeFailed(summaries.error().message));
     }
-    return document.encode(sizeLimit);
+    const auto recordAt = [&](qsizetype index) -> std::expected<SessionBackupRecord, SessionBackupError> {
+        const auto session = history.session((*summaries)[index].id);
+        if (!session) {
+            return std::unexpected(
+                SessionBackupError::writeFailed(QStringLiteral("A session could not be read from the history.")));
+        }
+        return SessionBackupRecord::fromSession(*session);
+    };
+    QSaveFile file(path);
+    if (!openPrivately(file)) {
+        return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
+    }
+    // A failed export never commits, so the temporary file goes and an old backup stays.
+    if (auto written = backupHeader(exportedAt, appVersion).encode(file, summaries->size(), recordAt, sizeLimit);
+        !written) {
+        return written;
+    }
+    if (!file.commit()) {
+        return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
+    }
+    return {};
 }
 
 std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> SessionBackupTransfer::existingRecords(
@@ -88,18 +133,20 @@ std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> SessionBack
 std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::apply(
     HistoryStore& history, SessionImportOutcome::Plan plan)
 {
-    QList<PostureSession> newSessions;
-    newSessions.reserve(plan.toInsert.size());
-    for (SessionBackupRecord& record : plan.toInsert) {
-        newSessions.append(record.makeSession());
-        // The points now live in the encoded series; the decoded copy can go.
+    // Each session is made, its series encoded, only as its row is written, and the record's
+    // points go right after: the batch never sits in memory twice.
+    QList<SessionBackupRecord>& records = plan.toInsert;
+    const auto sessionAt = [&records](std::size_t index) {
+        SessionBackupRecord& record = records[static_cast<qsizetype>(index)];
+        PostureSession session = record.makeSession();
         record.samples = {};
-    }
-    if (auto inserted = history.insertSessions(newSessions); !inserted) {
+        return session;
+    };
+    if (auto inserted = history.insertSessions(static_cast<std::size_t>(records.size()), sessionAt); !inserted) {
         return std::unexpected(SessionBackupError::saveFailed(inserted.error().message));
     }
     return SessionImportOutcome{
-        .imported = newSessions.size(),
+        .imported = records.size(),
         .duplicates = plan.duplicates,
         .conflicts = plan.conflicts,
         .issues = std::move(plan.issues),

@@ -35,6 +35,15 @@ public:
     static std::expected<QByteArray, SessionBackupError> makeBackupData(const QList<PostureSession>& sessions,
         Date exportedAt, const std::optional<QString>& appVersion,
         qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
+    // Writes the backup of the whole history as the store holds it straight into the file at
+    // `path`, replacing it in one step as writeFile does: the same bytes as makeBackupData of
+    // every session, but each series is read and decoded only when its record is written and
+    // the text goes out a megabyte at a time, so memory never holds the history or the file.
+    // Any failure, a history or session that cannot be read included, is writeFailed and leaves
+    // an old file as it was.
+    static std::expected<void, SessionBackupError> exportFile(HistoryStore& history, const QString& path,
+        Date exportedAt, const std::optional<QString>& appVersion,
+        qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
 
     // An import in three steps, so that the middle one can run on a worker thread:
     // existingRecords reads the history (main thread), SessionBackupDocument::decodeAndPlan

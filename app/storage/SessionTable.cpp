@@ -224,8 +224,8 @@ std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& databas
     return sessions;
 }
 
-std::expected<std::vector<qint64>, StoreError> write(
-    SqlDatabase& database, const QSet<qint64>& deletedKeys, const std::vector<const PostureSession*>& insertions)
+std::expected<std::vector<qint64>, StoreError> write(SqlDatabase& database, const QSet<qint64>& deletedKeys,
+    std::size_t insertionCount, const std::function<PostureSession(std::size_t)>& insertionAt)
 {
     if (!deletedKeys.isEmpty()) {
         auto deletion = database.prepare("DELETE FROM ZPOSTURESESSION WHERE Z_PK = ?1");
@@ -240,7 +240,7 @@ std::expected<std::vector<qint64>, StoreError> write(
         }
     }
     std::vector<qint64> keys;
-    if (insertions.empty()) {
+    if (insertionCount == 0) {
         return keys;
     }
     auto insertion = database.prepare(R"(
@@ -251,22 +251,23 @@ VALUES (1, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
     if (!insertion) {
         return std::unexpected(insertion.error());
     }
-    keys.reserve(insertions.size());
-    for (const PostureSession* session : insertions) {
+    keys.reserve(insertionCount);
+    for (std::size_t index = 0; index < insertionCount; ++index) {
+        const PostureSession session = insertionAt(index);
         insertion->reset();
-        insertion->bind(1, session->id.toRfc4122())
-            .bind(2, session->startDate.secondsSinceReference)
-            .bind(3, session->endDate.secondsSinceReference)
-            .bind(4, session->goodPostureDuration)
-            .bind(5, session->poorPostureDuration)
-            .bind(6, session->warningCount)
-            .bind(7, session->longestGoodStreak)
-            .bind(8, session->longestPoorStreak)
-            .bind(9, session->averagePitchDelta)
-            .bind(10, session->sensitivityRaw)
-            .bind(11, session->averageNeckLoadKg)
-            .bind(12, session->sampleSeriesData)
-            .bind(13, session->breaksTaken);
+        insertion->bind(1, session.id.toRfc4122())
+            .bind(2, session.startDate.secondsSinceReference)
+            .bind(3, session.endDate.secondsSinceReference)
+            .bind(4, session.goodPostureDuration)
+            .bind(5, session.poorPostureDuration)
+            .bind(6, session.warningCount)
+            .bind(7, session.longestGoodStreak)
+            .bind(8, session.longestPoorStreak)
+            .bind(9, session.averagePitchDelta)
+            .bind(10, session.sensitivityRaw)
+            .bind(11, session.averageNeckLoadKg)
+            .bind(12, session.sampleSeriesData)
+            .bind(13, session.breaksTaken);
         if (auto done = insertion->run(); !done) {
             return std::unexpected(done.error());
         }

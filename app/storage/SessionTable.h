@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <expected>
+#include <functional>
 #include <vector>
 
 namespace stelvane {
@@ -25,10 +26,11 @@ std::expected<qint64, StoreError> rowCount(SqlDatabase& database);
 // Newest start first. Without the series the query reads only the summary index.
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);
 
-// Deletes the rows with the given keys, then inserts the records in order; returns the keys
-// of the new rows. Runs inside the caller's transaction.
-std::expected<std::vector<qint64>, StoreError> write(
-    SqlDatabase& database, const QSet<qint64>& deletedKeys, const std::vector<const PostureSession*>& insertions);
+// Deletes the rows with the given keys, then inserts `insertionCount` records in order, each
+// made by `insertionAt` just before its row is written (so a large batch is never held whole);
+// returns the keys of the new rows. Runs inside the caller's transaction.
+std::expected<std::vector<qint64>, StoreError> write(SqlDatabase& database, const QSet<qint64>& deletedKeys,
+    std::size_t insertionCount, const std::function<PostureSession(std::size_t)>& insertionAt);
 
 } // namespace SessionTable
 } // namespace stelvane

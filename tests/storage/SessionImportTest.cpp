@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace stelvane {
@@ -231,6 +232,86 @@ TEST_F(BackupImportTest, AnExportReimportedIntoTheSameHistoryIsAllAlreadyThere)
              "Nothing already in your history was changed or removed."));
     EXPECT_EQ(savedRows(), 5);
     EXPECT_EQ(history().revision(), 1);
+}
+
+// Sessions with a full recorded series each: a few of them make more than a megabyte of backup.
+QList<PostureSession> longSessions(int count)
+{
+    QList<PostureSession> sessions = recordedSessions(count);
+    for (int i = 0; i < count; ++i) {
+        QList<SessionSample> samples;
+        for (int point = 0; point < 600; ++point) {
+            samples.append({5.0 * (point + 1), 12.0 + 9.0 * std::sin(point * 0.1 + i), 9.5 + point * 1e-3 / 3});
+        }
+        sessions[i].sampleSeriesData = SessionSample::encodeSeries(samples).value();
+    }
+    return sessions;
+}
+
+TEST_F(BackupImportTest, TheFileExportIsTheEncodedWholeHistoryByteForByte)
+{
+    // Over a megabyte, with an identifier stored twice (the one with the later end is the
+    // history's) and a session not yet saved.
+    QList<PostureSession> sessions = longSessions(14);
+    ASSERT_TRUE(history().insertSessions(sessions).has_value());
+    PostureSession older = sessions[3];
+    older.endDate = older.endDate.addingSeconds(-60.0);
+    older.sampleSeriesData = SessionSample::encodeSeries({{5.0, 1.0, 6.0}}).value();
+    ASSERT_TRUE(history().insertSessions({older}).has_value());
+    context().insert(recordedSessions(1).front());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Stelvane-Backup-2025-03-13.stelvanebackup"));
+    ASSERT_TRUE(SessionBackupTransfer::exportFile(history(), path, test::march13, QStringLiteral("0.1.0")));
+
+    const auto whole = history().allSessions(SessionFetch::Series::included);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->size(), 15);
+    const auto expected = SessionBackupTransfer::makeBackupData(*whole, test::march13, QStringLiteral("0.1.0"));
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_GT(expected->size(), 1 << 20);
+    const auto written = SessionBackupTransfer::readFile(path);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, *expected);
+    EXPECT_EQ(test::permissionBits(path), 0600);
+
+    const auto document = SessionBackupDocument::decode(*written);
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->sessions.size(), 15);
+    for (qsizetype i = 0; i < whole->size(); ++i) {
+        // Dates keep milliseconds only; every point reads back exactly.
+        EXPECT_EQ(document->sessions[i].id, (*whole)[i].id);
+        EXPECT_EQ(document->sessions[i].samples, (*whole)[i].samples());
+    }
+}
+
+TEST_F(BackupImportTest, AFailedFileExportLeavesTheOldFileAsItWas)
+{
+    ASSERT_TRUE(history().insertSessions(longSessions(2)).has_value());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("old.stelvanebackup"));
+    ASSERT_TRUE(SessionBackupTransfer::writeFile(path, "old"));
+    const auto full = SessionBackupTransfer::makeBackupData(
+        history().allSessions(SessionFetch::Series::included).value(), test::march13, std::nullopt);
+    ASSERT_TRUE(full.has_value());
+
+    const auto tooLarge
+        = SessionBackupTransfer::exportFile(history(), path, test::march13, std::nullopt, full->size() - 1);
+    ASSERT_FALSE(tooLarge.has_value());
+    EXPECT_EQ(tooLarge.error().kind, SessionBackupError::Case::writeFailed);
+    EXPECT_EQ(SessionBackupTransfer::readFile(path).value(), QByteArray("old"));
+
+    const auto noFolder = SessionBackupTransfer::exportFile(
+        history(), folder.filePath(QStringLiteral("no/such/folder/x.stelvanebackup")), test::march13, std::nullopt);
+    ASSERT_FALSE(noFolder.has_value());
+    EXPECT_EQ(noFolder.error().kind, SessionBackupError::Case::writeFailed);
+    EXPECT_FALSE(noFolder.error().detail.isEmpty());
+
+    ASSERT_TRUE(context().database().execute("ALTER TABLE ZPOSTURESESSION RENAME TO ZGONE").has_value());
+    const auto unreadable = SessionBackupTransfer::exportFile(history(), path, test::march13, std::nullopt);
+    ASSERT_FALSE(unreadable.has_value());
+    EXPECT_EQ(unreadable.error().kind, SessionBackupError::Case::writeFailed);
+    EXPECT_EQ(SessionBackupTransfer::readFile(path).value(), QByteArray("old"));
 }
 
 TEST_F(BackupImportTest, AnExportRestoresEveryFieldIntoAnEmptyHistory)
