@@ -180,3 +180,61 @@ void importIntoAnEmptyHistory(benchmark::State& state)
 BENCHMARK(importIntoAnEmptyHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
+
+namespace {
+
+// The import's three costs apart: the file into memory, its decoding and planning against an
+// empty history, and the insert of the planned sessions.
+void readBackupFile(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::shared();
+    resetPeakMemory();
+    for (auto _ : state) {
+        auto data = SessionBackupTransfer::readFile(fixture.backupPath);
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+BENCHMARK(readBackupFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void decodeAndPlanBackup(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::shared();
+    const QByteArray data = SessionBackupTransfer::readFile(fixture.backupPath).value();
+    const QHash<QUuid, SessionBackupRecord> none;
+    resetPeakMemory();
+    for (auto _ : state) {
+        auto plan = SessionBackupDocument::decodeAndPlan(data, none);
+        if (!plan || plan->toInsert.size() != sessionCount) {
+            state.SkipWithError("the backup did not decode");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+BENCHMARK(decodeAndPlanBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void applyPlanToAnEmptyHistory(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::shared();
+    const QByteArray data = SessionBackupTransfer::readFile(fixture.backupPath).value();
+    const auto plan = SessionBackupDocument::decodeAndPlan(data, {}).value();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        auto open = std::make_unique<OpenHistory>(folder.filePath(QStringLiteral("Stelvane.store")));
+        auto copy = plan;
+        state.ResumeTiming();
+        const auto outcome = SessionBackupTransfer::apply(open->history, std::move(copy));
+        if (!outcome || outcome->imported != sessionCount) {
+            state.SkipWithError("the plan was not applied");
+            return;
+        }
+        state.PauseTiming();
+        open.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(applyPlanToAnEmptyHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

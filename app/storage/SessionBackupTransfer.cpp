@@ -21,15 +21,29 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
         return std::unexpected(SessionBackupError::malformedFile());
     }
     const qint64 wanted = sizeLimit + 1;
-    // The reported size is only a hint (it may change while reading, or be 0 for a pipe);
-    // the buffer grows with what actually arrives, up to the limit. The spare bytes at the end
-    // let the JSON reader use the buffer as it is instead of copying it.
+    // The reported size is only a hint (it may change while reading, or be 0 for a pipe). The
+    // buffer is reserved for it, with spare bytes at the end that let the JSON reader use the
+    // buffer as it is instead of copying it, and filled in place; it grows only for a file
+    // that turns out longer, which a small probe read tells without growing it at the end.
     constexpr qint64 chunk = 1 << 20;
     QByteArray data;
     data.reserve(std::clamp(file.size(), qint64{0}, wanted) + json::PaddedInput::padding);
     while (data.size() < wanted) {
-        const qint64 step = std::min(chunk, wanted - data.size());
+        const qint64 room = data.capacity() - data.size() - json::PaddedInput::padding;
         const qsizetype before = data.size();
+        if (room <= 0) {
+            char probe[4096];
+            const qint64 got = file.read(probe, std::min<qint64>(sizeof probe, wanted - before));
+            if (got < 0) {
+                return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
+            }
+            if (got == 0) {
+                break;
+            }
+            data.append(probe, got);
+            continue;
+        }
+        const qint64 step = std::min({chunk, room, wanted - before});
         data.resize(before + step);
         const qint64 got = file.read(data.data() + before, step);
         if (got < 0) {

@@ -8,6 +8,7 @@
 #include "tests/storage/StoreFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -409,6 +410,19 @@ TEST(SessionBackupFile, RefusesAFileOverTheLimitWithoutReadingIt)
     EXPECT_EQ(SessionBackupTransfer::readFile(path, exact).value().size(), exact);
     // What arrives past the limit is capped at one byte more and refused without parsing.
     EXPECT_EQ(SessionBackupDocument::decode(*whole + ' ', exact).error(), SessionBackupError::malformedFile());
+}
+
+// A file may report a size of 0 (files under /proc do) or grow while it is read: the read goes
+// on to the end of what arrives, still capped at one byte past the limit.
+TEST(SessionBackupFile, AFileLongerThanItsReportedSizeIsReadToItsEnd)
+{
+    const QString maps = QStringLiteral("/proc/self/maps");
+    ASSERT_EQ(QFileInfo(maps).size(), 0);
+    const auto whole = SessionBackupTransfer::readFile(maps);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_GT(whole->size(), 4096);
+    EXPECT_TRUE(whole->endsWith('\n'));
+    EXPECT_EQ(SessionBackupTransfer::readFile(maps, 100).value().size(), 101);
 }
 
 TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
