@@ -1,5 +1,7 @@
 #include "app/services/DemoOutputDevice.h"
 
+#include "app/foundation/Logging.h"
+
 namespace stelvane {
 
 void DemoOutputDevice::start()
@@ -8,6 +10,7 @@ void DemoOutputDevice::start()
         return;
     }
     m_connected = true;
+    qCInfo(lcLifecycle).noquote() << "Headset connected:" << deviceName << "(the demo recording)";
     Q_EMIT outputDeviceNameChanged();
     Q_EMIT isHeadphonesConnectedChanged();
     // A copy, so that the action may replace itself while it runs.

@@ -38,19 +38,57 @@ void print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// Names the program and gives it the version of its bundle, or the built one.
+void describeApplication(const QString& executablePath)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Stelvane"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QCoreApplication::setApplicationVersion(
+        MainBundle::shortVersion(MainBundle::locate(executablePath)).value_or(QStringLiteral(STELVANE_VERSION)));
+}
+
+// Prints the help or the version text; false when the options ask for a run.
+bool answerWithText(const LaunchOptions& options)
+{
+    switch (options.action) {
+    case LaunchOptions::Action::showHelp:
+        print(stdout, launchUsage());
+        return true;
+    case LaunchOptions::Action::showVersion:
+        print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
+        return true;
+    case LaunchOptions::Action::run:
+        break;
+    }
+    return false;
+}
+
 } // namespace
+
+std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    // Anything else goes through the application object, which takes out Qt's own options first.
+    const auto options = parseLaunchOptions(arguments);
+    if (!options || options->action == LaunchOptions::Action::run) {
+        return std::nullopt;
+    }
+    const QCoreApplication core(argc, argv);
+    describeApplication(QCoreApplication::applicationFilePath());
+    answerWithText(*options);
+    return 0;
+}
 
 int runApplication(QApplication& app)
 {
-    QApplication::setApplicationName(QStringLiteral("Stelvane"));
-    QApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
     QApplication::setDesktopFileName(appIdentifier);
     // Taken now and kept: a relaunch after an update must start the program at this path, and
     // after the swap the program's own path names the copy that was dropped.
     const QString executablePath = QCoreApplication::applicationFilePath();
-    const std::optional<MainBundle> mainBundle = MainBundle::locate(executablePath);
-    QApplication::setApplicationVersion(
-        MainBundle::shortVersion(mainBundle).value_or(QStringLiteral(STELVANE_VERSION)));
+    describeApplication(executablePath);
 
     const auto options
         = parseLaunchOptions(QCoreApplication::arguments(), demo::dataPath(executablePath, demo::recordingName));
@@ -58,12 +96,7 @@ int runApplication(QApplication& app)
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
     }
-    if (options->action == LaunchOptions::Action::showHelp) {
-        print(stdout, launchUsage());
-        return 0;
-    }
-    if (options->action == LaunchOptions::Action::showVersion) {
-        print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
+    if (answerWithText(*options)) {
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class QApplication;
 
 namespace stelvane {
@@ -11,5 +13,10 @@ namespace stelvane {
 // that cannot run, 1 when another copy holds the instance lock, 0 after a normal run and when
 // another copy was brought forward instead.
 int runApplication(QApplication& app);
+
+// Help and version need no display: when the command line, as given, asks for one of them,
+// prints it over a core application and returns the exit code; otherwise nothing, and the
+// program goes on to build the application object and run.
+std::optional<int> answerWithoutDisplay(int& argc, char* argv[]);
 
 } // namespace stelvane

@@ -1,6 +1,7 @@
 #include "app/shell/SceneHost.h"
 
 #include "app/foundation/Logging.h"
+#include "app/shell/FirstPaintLog.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/OpenWindowProxy.h"
@@ -96,6 +97,7 @@ void SceneHost::open(WindowID id)
 {
     QWidget* window = m_windows.value(id);
     if (!window) {
+        qCInfo(lcApp).noquote() << "Opening the" << toRaw(id) << "window";
         window = make(id);
         m_windows.insert(id, window);
         m_app.prepareWindow(*window);
@@ -131,6 +133,10 @@ QWidget* SceneHost::make(WindowID id)
     if (id == WindowID::main) {
         auto* main = new MainWindow(m_commands, m_demoFeed);
         fill(main->slot(), m_screens.main, *main);
+        if (!m_firstPaintWatched) {
+            m_firstPaintWatched = true;
+            logFirstPaint(*main);
+        }
         return main;
     }
     auto* window = new SceneWindow(layoutOf(id), screenName(id));

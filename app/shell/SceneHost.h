@@ -76,6 +76,8 @@ private:
     const MenuCommands& m_commands;
     Screens m_screens;
     bool m_demoFeed = false;
+    // Only the process's first main window logs its first paint.
+    bool m_firstPaintWatched = false;
     QHash<WindowID, QPointer<QWidget>> m_windows;
     QPointer<SceneWindow> m_settings;
     std::unique_ptr<TrayIcon> m_tray;

@@ -4,6 +4,9 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto answered = stelvane::answerWithoutDisplay(argc, argv)) {
+        return *answered;
+    }
     QApplication app(argc, argv);
     return stelvane::runApplication(app);
 }

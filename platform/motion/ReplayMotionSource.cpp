@@ -62,6 +62,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     // The latest timestamp of the first pass.
     double lastTimestamp = 0.0;
     int passReadings = 0;
+    int pass = 1;
     std::optional<double> passLength;
     sink.setConnected(true);
 
@@ -87,6 +88,8 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             }
             lineNumber = 0;
             passReadings = 0;
+            ++pass;
+            qCInfo(lcMotion) << "Motion recording looped: pass" << pass;
             continue;
         }
         QByteArray line = file.readLine(maxLineLength);

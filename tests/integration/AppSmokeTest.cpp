@@ -65,6 +65,18 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
         if (row.exitCode == 2) {
             EXPECT_TRUE(app.output().contains("Usage:"));
         }
+        // Help and version need no display: without one, building the window system aborts.
+        if (row.exitCode == 0) {
+            QProcessEnvironment headless = folders.environment();
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+                headless.remove(QString::fromLatin1(name));
+            }
+            AppProcess withoutDisplay(headless);
+            ASSERT_TRUE(withoutDisplay.start(row.arguments));
+            ASSERT_TRUE(withoutDisplay.waitForExit());
+            EXPECT_TRUE(withoutDisplay.exitedCleanly()) << withoutDisplay.output().toStdString();
+            EXPECT_TRUE(withoutDisplay.output().contains(row.output)) << withoutDisplay.output().toStdString();
+        }
     }
     EXPECT_EQ(treeOf(folders.root.path()), QStringList{});
 }

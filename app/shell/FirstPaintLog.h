@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace stelvane {
+
+// Logs one line, "Main window painted: <title>", once the first paint of `window` (or of any
+// widget inside it) has been handled: start-up is measured up to that line. Watches only
+// until then; a window deleted before it paints logs nothing.
+void logFirstPaint(QWidget& window);
+
+} // namespace stelvane

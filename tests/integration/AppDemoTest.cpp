@@ -1,0 +1,102 @@
+#include "app/foundation/SettingsFileDefaults.h"
+#include "app/storage/SettingsStore.h"
+#include "tests/integration/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+using test::AppFolders;
+using test::AppProcess;
+
+const QStringList demoArguments{
+    QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")};
+// How long one pass of the demo recording lasts on its own clock.
+constexpr double recordingSpanSeconds = 180.0;
+
+QString settingsPath(const AppFolders& folders)
+{
+    return SettingsFileDefaults::pathForSuite(folders.config, QStringLiteral("global.orrowin.stelvane.mac"));
+}
+
+// The sqlite3 program's answer to `query` over the store at `path`, trimmed.
+QString askStore(const QString& path, const QString& query)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), path, query});
+    if (!sqlite.waitForFinished(test::appExitLimitMs) || sqlite.exitCode() != 0) {
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite.readAllStandardError());
+    }
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
+TEST(AppDemoTest, AFreshProfilePlaysTheLoopIntoASavedSessionWithNudges)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    AppProcess app(folders.testHostEnvironment());
+    ASSERT_TRUE(app.start(demoArguments));
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Main window painted: Stelvane \u2014 demo feed").toUtf8()))
+        << app.output().toStdString();
+    ASSERT_TRUE(app.waitForOutput("Session started")) << app.output().toStdString();
+    // The third pass begins only once the second was played in full.
+    ASSERT_TRUE(app.waitForOutput("Motion recording looped: pass 3")) << app.output().toStdString();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+
+    const QByteArray& output = app.output();
+    EXPECT_TRUE(output.contains("Demo profile stored as onboarded and calibrated"));
+    EXPECT_FALSE(output.contains("Opening the onboarding window")) << output.toStdString();
+    // Started by the demo headset's arrival, with nobody pressing start.
+    const qsizetype connected = output.indexOf("Headset connected: Demo feed");
+    ASSERT_GE(connected, 0) << output.toStdString();
+    EXPECT_LT(connected, output.indexOf("Session started"));
+
+    const QStringList stores = QDir(folders.tmp).entryList({QStringLiteral("*.store")}, QDir::Files);
+    ASSERT_EQ(stores.size(), 1);
+    const QString store = QDir(folders.tmp).filePath(stores.first());
+    const QStringList row = askStore(store,
+        QStringLiteral("SELECT COUNT(*), MIN(ZWARNINGCOUNT), "
+                       "MIN(ZGOODPOSTUREDURATION + ZPOORPOSTUREDURATION) FROM ZPOSTURESESSION"))
+                                .split(u'|');
+    ASSERT_EQ(row.size(), 3) << row.join(u'|').toStdString();
+    EXPECT_EQ(row[0], QStringLiteral("1"));
+    EXPECT_GT(row[1].toInt(), 0) << "no nudges";
+    // More monitored time than one pass holds: the samples went on past the first loop.
+    EXPECT_GT(row[2].toDouble(), recordingSpanSeconds);
+}
+
+TEST(AppDemoTest, SettingsThatSayNotCalibratedAreLeftAsTheyAre)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    std::optional<QByteArray> written;
+    {
+        SettingsFileDefaults defaults(settingsPath(folders));
+        SettingsStore(defaults).setSettings(AppSettings{});
+        ASSERT_TRUE(defaults.sync());
+        written = defaults.data(SettingsStore::settingsKey);
+        ASSERT_TRUE(written.has_value());
+    }
+
+    AppProcess app(folders.testHostEnvironment());
+    ASSERT_TRUE(app.start(demoArguments));
+    ASSERT_TRUE(app.waitForOutput("Headset connected: Demo feed")) << app.output().toStdString();
+    // Not onboarded, so the welcome opens, as it would for anyone's first run.
+    ASSERT_TRUE(app.waitForOutput("Opening the onboarding window")) << app.output().toStdString();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+    EXPECT_FALSE(app.output().contains("Demo profile stored"));
+    EXPECT_FALSE(app.output().contains("Session started"));
+
+    const SettingsFileDefaults after(settingsPath(folders));
+    EXPECT_EQ(after.data(SettingsStore::settingsKey), written);
+    const auto settings = SettingsStore::load(after);
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_FALSE(settings->isCalibrated());
+    EXPECT_FALSE(settings->hasCompletedOnboarding);
+}
+
+} // namespace
+} // namespace stelvane
