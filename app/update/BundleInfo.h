@@ -17,6 +17,8 @@ namespace stelvane {
 class BundleInfo {
 public:
     static constexpr qint64 maxFileSize = 64 * 1024;
+    // The identifier every Stelvane bundle carries; the installer expects nothing else.
+    static constexpr QStringView applicationIdentifier = u"global.orrowin.stelvane.mac";
     static constexpr QStringView infoPath = u"Contents/Info.plist";
 
     static constexpr QStringView identifierKey = u"CFBundleIdentifier";

@@ -1,6 +1,7 @@
 #include "app/update/BundleSignature.h"
 
 #include "app/update/BundleFileList.h"
+#include "app/update/BundleInfo.h"
 #include "app/update/Descriptor.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ Requirement builtInRequirement()
 {
     return {
         .publicKey = QByteArray::fromHex(STELVANE_UPDATE_PUBLIC_KEY),
-        .bundleIdentifier = QStringLiteral("global.orrowin.stelvane.mac"),
+        .bundleIdentifier = BundleInfo::applicationIdentifier.toString(),
         .teamIdentifier = QStringLiteral(STELVANE_TEAM_IDENTIFIER),
     };
 }

@@ -147,7 +147,12 @@ bool removeEntry(const QString& root, const QString& name)
         return false;
     }
     const Descriptor rootFd = openPrivateRoot(root);
-    return rootFd.isOpen() && removeAt(rootFd.get(), QFile::encodeName(name).constData(), 0, true);
+    return rootFd.isOpen() && removeEntryIn(rootFd.get(), name);
+}
+
+bool removeEntryIn(int folderFd, const QString& name)
+{
+    return isPlainComponent(name) && removeAt(folderFd, QFile::encodeName(name).constData(), 0, true);
 }
 
 std::optional<Date> creationDate(const QString& path)

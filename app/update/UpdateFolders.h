@@ -34,6 +34,11 @@ QString newDownloadFolderName();
 // name is not one plain component, or something could not be removed.
 bool removeEntry(const QString& root, const QString& name);
 
+// Removes the entry `name` of the folder open as folderFd in the same way, without asking the
+// folder to be private: a directory only when it is owned by the user. For the folder that
+// holds the running application, whose owner and mode are the installer's to judge.
+bool removeEntryIn(int folderFd, const QString& name);
+
 // The item's creation date, not following a link at its path: the birth time where the
 // filesystem records one, else the status-change time. Nothing when it cannot be read.
 std::optional<Date> creationDate(const QString& path);

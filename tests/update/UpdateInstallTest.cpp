@@ -1,0 +1,394 @@
+#include "app/update/UpdateInstall.h"
+#include "app/update/BundleInfo.h"
+#include "app/update/UpdateFolders.h"
+
+#include "tests/support/AnswerOf.h"
+#include "tests/support/TestArchive.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestSigningKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace stelvane {
+namespace {
+
+using test::readAll;
+using test::TestArchive;
+using test::TestSigningKey;
+using test::writeFile;
+
+const QString team = BundleSignature::builtInRequirement().teamIdentifier;
+const QString identifier = BundleInfo::applicationIdentifier.toString();
+
+QByteArray infoPlist(const QString& bundleIdentifier, const QString& version)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>"
+        + bundleIdentifier.toUtf8() + "</string><key>CFBundleShortVersionString</key><string>" + version.toUtf8()
+        + "</string></dict></plist>\n";
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder playing the one that holds the running application, with the running bundle in it;
+// a private update root with one download folder; a release made from a bundle built on disk;
+// and an outside folder with a canary.
+class UpdateInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_apps = path("apps");
+        m_running = path("apps/Stelvane.app");
+        makeBundle(m_running, identifier, QStringLiteral("1.0.0"), "old");
+        const QString root = path("updates");
+        ASSERT_TRUE(UpdateFolders::preparePrivateRoot(root));
+        m_download = QDir(root).filePath(UpdateFolders::newDownloadFolderName());
+        ASSERT_EQ(::mkdir(QFile::encodeName(m_download).constData(), 0700), 0);
+        m_archive = QDir(m_download).filePath(QStringLiteral("Stelvane-2.0.0.tar.xz"));
+        ASSERT_TRUE(QDir().mkpath(path("outside")));
+        ASSERT_TRUE(writeFile(path("outside/canary"), "keep"));
+        m_options.requirement = BundleSignature::builtInRequirement();
+        m_options.requirement.publicKey = m_key.publicKey();
+    }
+
+    QString path(const char* relative) const { return m_folder.filePath(QString::fromUtf8(relative)); }
+
+    void makeBundle(
+        const QString& bundle, const QString& bundleIdentifier, const QString& version, const QByteArray& program) const
+    {
+        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
+        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/lib")));
+        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
+        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/bin/stelvane"), program));
+        ASSERT_EQ(::chmod(QFile::encodeName(bundle + QStringLiteral("/bin/stelvane")).constData(), 0755), 0);
+        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/lib/libcue.so.1"), "library"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("libcue.so.1"), bundle + QStringLiteral("/lib/libcue.so")));
+        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(bundleIdentifier, version)));
+    }
+
+    // A signed release bundle in its own folder under source, archived with that folder's name.
+    void makeRelease(const QString& version, const TestSigningKey* key = nullptr, const QString& signedTeam = team,
+        const char* nameInArchive = "Stelvane.app")
+    {
+        const QString bundle = path("source/Stelvane.app");
+        QDir(path("source")).removeRecursively();
+        makeBundle(bundle, identifier, version, "new");
+        if (key) {
+            ASSERT_TRUE(BundleSignature::sign(bundle, key->get(), signedTeam, identifier).has_value());
+        }
+        ASSERT_TRUE(TestArchive(TestArchive::Compression::xz).tree(bundle, nameInArchive).writeTo(m_archive));
+    }
+    void makeSignedRelease(const QString& version = QStringLiteral("2.0.0")) { makeRelease(version, &m_key); }
+
+    UpdateInstall::Result installAs(const QString& runningBundle, const QString& version = QStringLiteral("2.0.0"))
+    {
+        return UpdateInstall::installSynchronously(m_archive, version, runningBundle, m_options);
+    }
+
+    void expectNoTraces() const
+    {
+        EXPECT_EQ(namesIn(m_download), QStringList{QFileInfo(m_archive).fileName()});
+        EXPECT_EQ(namesIn(m_apps), QStringList{QStringLiteral("Stelvane.app")});
+        EXPECT_EQ(readAll(path("outside/canary")), "keep");
+    }
+    void expectRunningUntouched() const
+    {
+        EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "old");
+        EXPECT_EQ(BundleInfo::readBundle(m_running)->shortVersion(), QStringLiteral("1.0.0"));
+    }
+
+    QTemporaryDir m_folder;
+    QString m_apps;
+    QString m_running;
+    QString m_download;
+    QString m_archive;
+    TestSigningKey m_key;
+    UpdateInstall::Options m_options;
+};
+
+TEST_F(UpdateInstallTest, InstallsTheNewBundleInPlaceAndAnswersOnTheMainThread)
+{
+    makeSignedRelease();
+    UpdateManifest manifest;
+    manifest.version = QStringLiteral("2.0.0");
+    const auto answer = test::answerOf<UpdateInstall::Result>(
+        [&](QObject* context, std::function<void(UpdateInstall::Result)> done) {
+            UpdateInstall::install(m_archive, manifest, m_running, m_options, context, std::move(done));
+        },
+        60'000);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value()) << qPrintable(toRaw(answer->error()));
+    EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "new");
+    EXPECT_EQ(BundleInfo::readBundle(m_running)->shortVersion(), QStringLiteral("2.0.0"));
+    EXPECT_TRUE(BundleSignature::check(m_running, m_options.requirement).has_value());
+    expectNoTraces();
+}
+
+TEST_F(UpdateInstallTest, AnArchiveWithoutTheExpectedBundleIsTheWrongApp)
+{
+    const struct {
+        const char* name;
+        std::function<void()> release;
+        const char* version;
+    } rows[] = {
+        {"bundle under another name", [&] { makeRelease(QStringLiteral("2.0.0"), &m_key, team, "Other.app"); },
+            "2.0.0"},
+        {"bundle as a link",
+            [&] {
+                const QString bundle = path("source/Other.app");
+                QDir(path("source")).removeRecursively();
+                makeBundle(bundle, identifier, QStringLiteral("2.0.0"), "new");
+                ASSERT_TRUE(BundleSignature::sign(bundle, m_key.get(), team, identifier).has_value());
+                ASSERT_TRUE(
+                    TestArchive().tree(bundle, "Other.app").link("Stelvane.app", "Other.app").writeTo(m_archive));
+            },
+            "2.0.0"},
+        {"two-part version against three", [&] { makeSignedRelease(QStringLiteral("1.2")); }, "1.2.0"},
+        {"another identifier",
+            [&] {
+                const QString bundle = path("source/Stelvane.app");
+                QDir(path("source")).removeRecursively();
+                makeBundle(bundle, QStringLiteral("global.orrowin.other"), QStringLiteral("2.0.0"), "new");
+                ASSERT_TRUE(BundleSignature::sign(bundle, m_key.get(), team, identifier).has_value());
+                ASSERT_TRUE(TestArchive().tree(bundle, "Stelvane.app").writeTo(m_archive));
+            },
+            "2.0.0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.release();
+        const auto result = installAs(m_running, QString::fromLatin1(row.version));
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), InstallFailure::wrongApp);
+        expectNoTraces();
+        expectRunningUntouched();
+    }
+}
+
+TEST_F(UpdateInstallTest, ABundleThatFailsItsSignatureIsNeverCopiedBesideTheApp)
+{
+    const TestSigningKey otherKey;
+    const struct {
+        const char* name;
+        std::function<void()> release;
+    } rows[] = {
+        {"another key", [&] { makeRelease(QStringLiteral("2.0.0"), &otherKey); }},
+        {"another team", [&] { makeRelease(QStringLiteral("2.0.0"), &m_key, QStringLiteral("OTHERTEAM1")); }},
+        {"unsigned", [&] { makeRelease(QStringLiteral("2.0.0")); }},
+        {"no key configured",
+            [&] {
+                makeSignedRelease();
+                m_options.requirement.publicKey.clear();
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int copies = 0;
+        m_options.runTool = [&](const QString&, const QStringList&, std::chrono::milliseconds) { return ++copies > 0; };
+        row.release();
+        const auto result = installAs(m_running);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), InstallFailure::signature);
+        EXPECT_EQ(copies, 0);
+        expectNoTraces();
+        expectRunningUntouched();
+    }
+}
+
+TEST_F(UpdateInstallTest, ALocationThatCannotBeReplacedIsRefusedBeforeAnythingIsCopied)
+{
+    makeSignedRelease();
+    const QString plainFolder = path("apps/Stelvane");
+    const QString translocated = path("AppTranslocation/D1E2/Stelvane.app");
+    ASSERT_TRUE(QDir().mkpath(plainFolder));
+    ASSERT_TRUE(QDir().mkpath(translocated));
+    const struct {
+        const char* name;
+        QString running;
+        std::function<bool(const QString&)> isWritable;
+    } rows[] = {
+        {"folder not writable", m_running, [&](const QString& item) { return item != m_apps; }},
+        {"bundle not writable", m_running, [&](const QString& item) { return item != m_running; }},
+        {"no .app", plainFolder, {}},
+        {"translocated", translocated, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int copies = 0;
+        m_options.isWritable = row.isWritable;
+        m_options.runTool = [&](const QString&, const QStringList&, std::chrono::milliseconds) { return ++copies > 0; };
+        const auto result = installAs(row.running);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), InstallFailure::notReplaceable);
+        EXPECT_EQ(copies, 0);
+        EXPECT_EQ(namesIn(m_download), QStringList{QFileInfo(m_archive).fileName()});
+        expectRunningUntouched();
+    }
+    EXPECT_TRUE(UpdateInstall::canReplace(m_running));
+    EXPECT_EQ(namesIn(m_apps), (QStringList{QStringLiteral("Stelvane"), QStringLiteral("Stelvane.app")}));
+}
+
+TEST_F(UpdateInstallTest, LeftoversBesideTheAppAreRemovedWithoutFollowingLinks)
+{
+    makeSignedRelease();
+    const QString leftover = path("apps/.Stelvane-update-0a1b2c3d.app");
+    ASSERT_TRUE(QDir().mkpath(leftover + QStringLiteral("/bin")));
+    ASSERT_TRUE(writeFile(leftover + QStringLiteral("/bin/stelvane"), "stale"));
+    ASSERT_TRUE(QFile::link(path("outside"), path("apps/.Stelvane-update-4e5f6a7b.app")));
+    ASSERT_TRUE(installAs(m_running).has_value());
+    expectNoTraces();
+    EXPECT_EQ(namesIn(path("outside")), QStringList{QStringLiteral("canary")});
+}
+
+TEST_F(UpdateInstallTest, AnUnsafeArchiveIsRefusedAsMountAndLeavesNoMountPoint)
+{
+    const QByteArray canary = QFile::encodeName(path("outside/canary"));
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+        ArchiveExtraction::Limits limits = {};
+    } rows[] = {
+        {"absolute name", [&] { return TestArchive().folder("Stelvane.app").file(canary, "x").writeTo(m_archive); }},
+        {"parent component",
+            [&] {
+                return TestArchive().folder("Stelvane.app").file("../../../outside/canary", "x").writeTo(m_archive);
+            }},
+        {"escaping link",
+            [&] {
+                return TestArchive().folder("Stelvane.app").link("Stelvane.app/lib", "../../..").writeTo(m_archive);
+            }},
+        {"too many entries",
+            [&] { return TestArchive().folder("Stelvane.app").folder("Stelvane.app/bin").writeTo(m_archive); },
+            {.maxEntries = 1}},
+        {"not an archive", [&] { return writeFile(m_archive, QByteArray(4096, 'x')); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.write());
+        m_options.limits = row.limits;
+        const auto result = installAs(m_running);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), InstallFailure::mount);
+        expectNoTraces();
+        expectRunningUntouched();
+    }
+}
+
+TEST_F(UpdateInstallTest, AFailedCopyIsDropped)
+{
+    makeSignedRelease();
+    // The copy runs, then the tool reports failure, as one killed half-way would.
+    m_options.runTool = [](const QString& tool, const QStringList& arguments, std::chrono::milliseconds) {
+        QProcess::execute(tool, arguments);
+        return false;
+    };
+    const auto result = installAs(m_running);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), InstallFailure::copy);
+    expectNoTraces();
+    expectRunningUntouched();
+}
+
+TEST_F(UpdateInstallTest, ASwapThatFailsLeavesTheRunningBundleInPlace)
+{
+    // Each row answers the renames in order with these errors (0 does the real rename).
+    const struct {
+        const char* name;
+        std::vector<int> errors;
+        bool installed;
+        int renames;
+    } rows[] = {
+        {"exchange", {0}, true, 1},
+        {"no exchange, two renames", {EINVAL, 0, 0}, true, 3},
+        {"second rename fails, rolled back", {ENOSYS, 0, EIO, 0}, false, 4},
+        {"first rename fails", {EINVAL, EACCES}, false, 2},
+        {"exchange fails otherwise", {EBUSY}, false, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeSignedRelease();
+        size_t calls = 0;
+        m_options.rename = [&](int folderFd, const char* from, const char* to, unsigned flags) {
+            const int error = calls < row.errors.size() ? row.errors[calls] : 0;
+            ++calls;
+            if (error != 0) {
+                return error;
+            }
+            return ::renameat2(folderFd, from, folderFd, to, flags) == 0 ? 0 : errno;
+        };
+        const auto result = installAs(m_running);
+        EXPECT_EQ(result.has_value(), row.installed);
+        EXPECT_EQ(calls, static_cast<size_t>(row.renames));
+        if (row.installed) {
+            EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "new");
+            ASSERT_TRUE(QDir(m_running).removeRecursively());
+            makeBundle(m_running, identifier, QStringLiteral("1.0.0"), "old");
+        } else {
+            EXPECT_EQ(result.error(), InstallFailure::swap);
+            expectRunningUntouched();
+        }
+        expectNoTraces();
+    }
+}
+
+TEST_F(UpdateInstallTest, TheBuildsOwnBundleInstallsOverACopyOfItself)
+{
+    const QString built = QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app");
+    const QString source = path("source/Stelvane.app");
+    ASSERT_TRUE(QDir(m_running).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(path("source")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), built, m_running}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), built, source}), 0);
+    const QString info = source + QStringLiteral("/Contents/Info.plist");
+    QByteArray content = readAll(info);
+    ASSERT_TRUE(content.contains("<string>" STELVANE_VERSION "</string>"));
+    content.replace("<string>" STELVANE_VERSION "</string>", "<string>99.1.0</string>");
+    ASSERT_TRUE(writeFile(info, content));
+    ASSERT_TRUE(BundleSignature::sign(source, m_key.get(), team, identifier).has_value());
+    ASSERT_TRUE(TestArchive(TestArchive::Compression::gzip).tree(source, "Stelvane.app").writeTo(m_archive));
+
+    ASSERT_TRUE(installAs(m_running, QStringLiteral("99.1.0")).has_value());
+    QProcess program;
+    program.start(m_running + QStringLiteral("/bin/stelvane"), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(60'000));
+    EXPECT_EQ(program.readAllStandardOutput().trimmed(), "Stelvane 99.1.0");
+    expectNoTraces();
+}
+
+TEST(UpdateInstallRules, DirectoryAndBundleChecks)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bundle = folder.filePath(QStringLiteral("Stelvane.app"));
+    ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
+    ASSERT_TRUE(QFile::link(bundle, folder.filePath(QStringLiteral("Alias.app"))));
+    EXPECT_TRUE(UpdateInstall::isDirectory(bundle));
+    EXPECT_FALSE(UpdateInstall::isDirectory(folder.filePath(QStringLiteral("Alias.app"))));
+    EXPECT_FALSE(UpdateInstall::isDirectory(folder.filePath(QStringLiteral("missing"))));
+
+    EXPECT_EQ(UpdateInstall::verifyBundle(bundle, QStringLiteral("2.0.0")).error(), InstallFailure::wrongApp);
+    ASSERT_TRUE(
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(identifier, QStringLiteral("2.0.0"))));
+    EXPECT_TRUE(UpdateInstall::verifyBundle(bundle, QStringLiteral("2.0.0")).has_value());
+    for (const char* version : {"2.0", "2.0.0.0", " 2.0.0", ""}) {
+        EXPECT_FALSE(UpdateInstall::verifyBundle(bundle, QString::fromLatin1(version)).has_value()) << version;
+    }
+}
+
+} // namespace
+} // namespace stelvane
