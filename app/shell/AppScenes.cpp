@@ -3,6 +3,7 @@
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/HistorySessionList.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
@@ -34,10 +35,7 @@ void AppScenes::appear()
 SceneHost::Screens AppScenes::screens()
 {
     return {
-        // The history's sessions, until the sidebar's History screen takes the slot.
-        .main = [this](QWidget&) -> QWidget* {
-            return new HistorySessionList(m_container.history(), m_container.calendars());
-        },
+        .main = [this](MainWindow& window) { fillMainWindow(window); },
         .summary = [this](QWidget&) -> QWidget* {
             return new SessionSummaryScene(m_container,
                 {.showSessionInHistory
@@ -49,6 +47,15 @@ SceneHost::Screens AppScenes::screens()
             return nullptr;
         },
     };
+}
+
+void AppScenes::fillMainWindow(MainWindow& window)
+{
+    window.follow(m_container);
+    // The history's sessions, until the History screen takes the slot.
+    auto* sessions = new HistorySessionList(m_container.history(), m_container.calendars());
+    connect(sessions, &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
+    window.section(SidebarItem::history).setScreen(sessions);
 }
 
 } // namespace stelvane

@@ -8,6 +8,7 @@
 namespace stelvane {
 
 class AppContainer;
+class MainWindow;
 
 // The app's scenes over the container: the commands (following the session manager, opening
 // windows through the container's window opener, Help through its https-only opener, quitting
@@ -32,6 +33,8 @@ public:
 
 private:
     SceneHost::Screens screens();
+    // Each main window's slots and its ties to the container.
+    void fillMainWindow(MainWindow& window);
 
     AppContainer& m_container;
     MenuCommands m_commands;

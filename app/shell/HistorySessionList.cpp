@@ -6,18 +6,28 @@
 #include "app/model/DurationFormat.h"
 #include "app/screen_models/HistoryViewModel.h"
 
+#include <QScopedValueRollback>
+
 namespace stelvane {
 
-HistorySessionList::HistorySessionList(
-    const HistoryViewModel& history, const CalendarSource& calendars, QWidget* parent)
+namespace {
+
+constexpr int idRole = Qt::UserRole;
+
+} // namespace
+
+HistorySessionList::HistorySessionList(HistoryViewModel& history, const CalendarSource& calendars, QWidget* parent)
     : QListWidget(parent)
     , m_history(history)
     , m_calendars(calendars)
 {
     setObjectName(QStringLiteral("historySessionList"));
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     showSessions();
     connect(&m_history, &HistoryViewModel::changed, this, &HistorySessionList::showSessions);
+    connect(this, &QListWidget::itemSelectionChanged, this, &HistorySessionList::takeSelection);
+    connect(this, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* line) { Q_EMIT sessionActivated(line->data(idRole).toUuid()); });
 }
 
 QString HistorySessionList::lineText(
@@ -31,6 +41,7 @@ QString HistorySessionList::lineText(
 
 void HistorySessionList::showSessions()
 {
+    const QScopedValueRollback showing(m_showing, true);
     const Calendar& calendar = m_calendars.current();
     const LocaleFormat locale(calendar.locale());
     const QList<PostureSession>& sessions = m_history.sessions();
@@ -39,14 +50,40 @@ void HistorySessionList::showSessions()
     }
     for (qsizetype i = 0; i < sessions.size(); ++i) {
         const QString text = lineText(sessions[i], calendar, locale);
-        if (i < count()) {
-            if (item(static_cast<int>(i))->text() != text) {
-                item(static_cast<int>(i))->setText(text);
-            }
-        } else {
-            addItem(text);
+        QListWidgetItem* line = i < count() ? item(static_cast<int>(i)) : nullptr;
+        if (!line) {
+            line = new QListWidgetItem(this);
+        }
+        if (line->text() != text) {
+            line->setText(text);
+        }
+        line->setData(idRole, sessions[i].id);
+    }
+    showSelection();
+}
+
+void HistorySessionList::showSelection()
+{
+    const QSet<QUuid>& selected = m_history.selection();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* line = item(i);
+        const bool chosen = selected.contains(line->data(idRole).toUuid());
+        if (line->isSelected() != chosen) {
+            line->setSelected(chosen);
         }
     }
+}
+
+void HistorySessionList::takeSelection()
+{
+    if (m_showing) {
+        return;
+    }
+    QSet<QUuid> ids;
+    for (const QListWidgetItem* line : selectedItems()) {
+        ids.insert(line->data(idRole).toUuid());
+    }
+    m_history.setSelection(ids);
 }
 
 } // namespace stelvane

@@ -131,8 +131,10 @@ QWidget* SceneHost::make(WindowID id)
 {
     const QString name = toRaw(id);
     if (id == WindowID::main) {
-        auto* main = new MainWindow(m_commands, m_demoFeed);
-        fill(main->slot(), m_screens.main, *main);
+        auto* main = new MainWindow(m_commands, m_kit, m_demoFeed);
+        if (m_screens.main) {
+            m_screens.main(*main);
+        }
         if (!m_firstPaintWatched) {
             m_firstPaintWatched = true;
             logFirstPaint(*main);

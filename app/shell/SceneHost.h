@@ -31,7 +31,8 @@ public:
     using ScreenFactory = std::function<QWidget*(QWidget& window)>;
 
     struct Screens {
-        ScreenFactory main = {};
+        // Fills the main window's slots and ties it to the app; runs before it is first shown.
+        std::function<void(MainWindow& window)> main = {};
         ScreenFactory calibration = {};
         ScreenFactory onboarding = {};
         ScreenFactory summary = {};

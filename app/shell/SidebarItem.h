@@ -20,6 +20,15 @@ struct EnumCases<SidebarItem> {
     };
 };
 
+inline constexpr std::size_t sidebarItemCount = EnumCases<SidebarItem>::values.size();
+
+// The item's place in the sidebar, from 0.
+constexpr std::size_t sidebarIndex(SidebarItem item)
+{
+    return static_cast<std::size_t>(item);
+}
+static_assert(sidebarIndex(SidebarItem::progress) + 1 == sidebarItemCount);
+
 // The row's title ("Today") and the name of its symbol in the symbol registry.
 QString sidebarTitle(SidebarItem item);
 QString sidebarSymbolName(SidebarItem item);

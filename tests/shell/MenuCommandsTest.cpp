@@ -3,6 +3,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlatformApp.h"
 #include "app/storage/HistoryStore.h"
+#include "app/ui_kit/KitEnvironment.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/shell/ContainerFixture.h"
 
@@ -54,7 +55,8 @@ protected:
 TEST_F(MenuCommandsTest, CtrlRStopsAndSavesARunningSessionAndStartsAgain)
 {
     commands.followSession(*manager);
-    MainWindow window(commands, false);
+    KitEnvironment kit;
+    MainWindow window(commands, kit, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
@@ -192,9 +194,11 @@ TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(scenes.host().window(WindowID::summary), nullptr);
-    EXPECT_EQ(container->pendingSidebarItem(), SidebarItem::history);
-    ASSERT_TRUE(scenes.host().window(WindowID::main));
-    EXPECT_TRUE(scenes.host().window(WindowID::main)->isVisible());
+    auto* main = qobject_cast<MainWindow*>(scenes.host().window(WindowID::main));
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->selection(), SidebarItem::history);
+    EXPECT_EQ(main->sessionPath(), QList<QUuid>{session.id});
 }
 
 TEST_F(AppCommandsTest, OpeningSettingsRereadsTheLoginItem)

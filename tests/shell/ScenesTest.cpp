@@ -133,7 +133,9 @@ TEST_F(SceneHostTest, WindowsHaveTheirTitlesSizesAndScreens)
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Stelvane \u2014 demo feed"));
     EXPECT_EQ(main->minimumSize(), QSize(860, 560));
     EXPECT_EQ(main->size(), QSize(980, 660));
-    EXPECT_TRUE(main->slot().showsPlaceholder());
+    for (const SidebarItem item : allCases<SidebarItem>()) {
+        EXPECT_TRUE(main->section(item).showsPlaceholder());
+    }
 
     const struct {
         WindowID id;

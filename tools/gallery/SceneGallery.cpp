@@ -1,5 +1,7 @@
+#include "app/shell/MainWindow.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SessionSummaryScene.h"
+#include "app/shell/StoreWarning.h"
 #include "app/ui_kit/ContentUnavailableView.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
@@ -70,6 +72,35 @@ GalleryEntry trayMenuSheet()
     };
 }
 
+// The main window at its first size, on one section, perhaps with a session pushed and the
+// store's warning across the top.
+struct MainWindowState {
+    QString state;
+    SidebarItem section = SidebarItem::today;
+    bool pushed = false;
+    std::optional<QString> warning = {};
+};
+
+GalleryEntry mainWindowSheet(const MainWindowState& shown)
+{
+    return GalleryEntry{
+        .component = QStringLiteral("scenes"),
+        .state = shown.state,
+        .size = MainWindow::defaultWindowSize,
+        .paint =
+            [shown](QPainter& painter, const GalleryScene& scene) {
+                MenuCommands commands({});
+                MainWindow window(commands, scene.kit, false);
+                window.setSelection(shown.section);
+                if (shown.pushed) {
+                    window.pushSession(QUuid(QStringLiteral("{6f1c2a56-1e0b-4a7e-9a51-3b7c0d2e8f41}")));
+                }
+                window.setStoreWarning(shown.warning);
+                drawWidget(painter, scene, window, QRect(QPoint(0, 0), MainWindow::defaultWindowSize));
+            },
+    };
+}
+
 } // namespace
 
 void addSceneEntries(std::vector<GalleryEntry>& entries)
@@ -78,6 +109,18 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(fileMenuSheet(false));
     entries.push_back(fileMenuSheet(true));
     entries.push_back(trayMenuSheet());
+    const MainWindowState mainStates[] = {
+        {.state = QStringLiteral("main-today")},
+        {.state = QStringLiteral("main-history-pushed"), .section = SidebarItem::history, .pushed = true},
+        {.state = QStringLiteral("main-trends"), .section = SidebarItem::trends},
+        {.state = QStringLiteral("main-banner-temporary"), .warning = storeWarning(true, false)},
+        {.state = QStringLiteral("main-banner-save-failed"), .warning = storeWarning(false, true)},
+        // Both problems at once: the temporary store's text wins.
+        {.state = QStringLiteral("main-banner-both"), .warning = storeWarning(true, true)},
+    };
+    for (const MainWindowState& shown : mainStates) {
+        entries.push_back(mainWindowSheet(shown));
+    }
 }
 
 } // namespace stelvane

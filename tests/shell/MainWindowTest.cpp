@@ -1,0 +1,323 @@
+#include "app/shell/MainWindow.h"
+
+#include "app/screen_models/HistoryViewModel.h"
+#include "app/shell/AppScenes.h"
+#include "app/shell/HistorySessionList.h"
+#include "app/shell/MainSidebar.h"
+#include "app/shell/StorageBanner.h"
+#include "app/shell/StoreWarning.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelContext.h"
+#include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/SettingsToolbarButton.h"
+#include "tests/shell/ContainerFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+void clickSidebarRow(MainWindow& window, SidebarItem item)
+{
+    auto* sidebar = window.findChild<MainSidebar*>();
+    const QRect row = sidebar->visualItemRect(sidebar->item(static_cast<int>(sidebarIndex(item))));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, row.center());
+}
+
+// Whether the toolbar shows `widget` once it has laid itself out.
+bool onToolbar(const QWidget* widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return widget && widget->isVisibleTo(widget->window());
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    KitEnvironment kit;
+    MenuCommands commands{{}};
+    MainWindow window{commands, kit, false};
+};
+
+TEST_F(MainWindowTest, ChoosingASectionInTheSidebarPopsAPushedSession)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.selection(), SidebarItem::today);
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+
+    window.setSelection(SidebarItem::history);
+    window.pushSession(first);
+    window.pushSession(second);
+    EXPECT_TRUE(window.backAction()->isVisible());
+    window.backAction()->trigger();
+    EXPECT_EQ(window.sessionPath(), QList<QUuid>{first});
+
+    // Another section, then the section already on screen: both leave the pushed session.
+    clickSidebarRow(window, SidebarItem::trends);
+    EXPECT_EQ(window.selection(), SidebarItem::trends);
+    EXPECT_TRUE(window.sessionPath().isEmpty());
+    EXPECT_FALSE(window.backAction()->isVisible());
+    window.pushSession(first);
+    clickSidebarRow(window, SidebarItem::trends);
+    EXPECT_TRUE(window.sessionPath().isEmpty());
+    // The keyboard chooses too.
+    window.pushSession(first);
+    QTest::keyClick(window.findChild<MainSidebar*>(), Qt::Key_Down);
+    EXPECT_EQ(window.selection(), SidebarItem::insights);
+    EXPECT_TRUE(window.sessionPath().isEmpty());
+}
+
+TEST_F(MainWindowTest, APushedSessionShowsItsDetailUntilTheLastPop)
+{
+    QList<QUuid> made;
+    window.setSessionDetailFactory([&made](const QUuid& id) {
+        made.append(id);
+        return new QWidget;
+    });
+    const QUuid id = QUuid::createUuid();
+    window.setSelection(SidebarItem::history);
+    window.pushSession(id);
+    ASSERT_FALSE(window.sessionDetail().showsPlaceholder());
+    const QPointer<QWidget> detail = window.sessionDetail().screen();
+    EXPECT_TRUE(detail->isVisibleTo(&window));
+    EXPECT_FALSE(window.section(SidebarItem::history).isVisibleTo(&window));
+
+    window.popSession();
+    EXPECT_FALSE(detail) << "the detail goes with its pop";
+    EXPECT_TRUE(window.section(SidebarItem::history).isVisibleTo(&window));
+    window.popSession();
+    EXPECT_TRUE(window.sessionPath().isEmpty());
+    EXPECT_EQ(made, QList<QUuid>{id});
+}
+
+TEST_F(MainWindowTest, TheSidebarStartsAt200AndStaysBetween180And260)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* sidebar = window.findChild<MainSidebar*>();
+    auto* splitter = window.findChild<QSplitter*>();
+    EXPECT_EQ(sidebar->width(), MainWindow::sidebarIdealWidth);
+    for (const int wanted : {40, 400}) {
+        splitter->setSizes({wanted, 980 - wanted});
+        EXPECT_EQ(sidebar->width(), wanted < 180 ? 180 : 260) << wanted;
+    }
+    // Every row is its section's title with its symbol, and no symbol is unknown.
+    const int fallbacks = kit.symbols().fallbackCount();
+    for (const SidebarItem item : allCases<SidebarItem>()) {
+        QListWidgetItem* row = sidebar->item(static_cast<int>(sidebarIndex(item)));
+        EXPECT_EQ(row->text(), sidebarTitle(item));
+        EXPECT_EQ(row->data(Qt::DecorationRole).toString(), sidebarSymbolName(item));
+    }
+    sidebar->grab();
+    EXPECT_EQ(kit.symbols().fallbackCount(), fallbacks);
+}
+
+TEST_F(MainWindowTest, TheToolbarShowsTheItemsOfTheSectionOnScreen)
+{
+    auto* settings = window.findChild<SettingsToolbarButton*>();
+    auto* progressItem = new QWidget;
+    auto* everywhere = new QWidget;
+    window.addToolbarItem(SidebarItem::progress, progressItem);
+    window.addWindowToolbarItem(everywhere);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_FALSE(onToolbar(settings));
+    EXPECT_FALSE(onToolbar(progressItem));
+    EXPECT_TRUE(onToolbar(everywhere));
+    EXPECT_EQ(window.navigationTitle(), QString());
+
+    window.setSidebarSelection(SidebarItem::trends);
+    EXPECT_TRUE(onToolbar(settings));
+    EXPECT_EQ(window.navigationTitle(), QStringLiteral("Trends"));
+    int settingsOpened = 0;
+    QObject::connect(commands.settings(), &QAction::triggered, [&settingsOpened] { ++settingsOpened; });
+    settings->click();
+    EXPECT_EQ(settingsOpened, 1);
+
+    // A pushed session has the back control instead of the section's items.
+    window.pushSession(QUuid::createUuid());
+    EXPECT_FALSE(onToolbar(settings));
+    EXPECT_TRUE(onToolbar(everywhere));
+    EXPECT_EQ(window.navigationTitle(), QString());
+
+    window.setSidebarSelection(SidebarItem::progress);
+    EXPECT_TRUE(onToolbar(progressItem));
+    EXPECT_FALSE(onToolbar(settings));
+}
+
+// The main window as the app makes it: over the container, filled by the scenes.
+class MainWindowSceneTest : public test::ContainerFixture {
+protected:
+    void SetUp() override { scenes.appear(); }
+
+    MainWindow* mainWindow() { return qobject_cast<MainWindow*>(scenes.host().window(WindowID::main)); }
+
+    static void closeWindow(QWidget* window)
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    PostureSession storedSession(double minutesAgo)
+    {
+        PostureSession session{.startDate = Date{start.secondsSinceReference - minutesAgo * 60 - 600},
+            .endDate = Date{start.secondsSinceReference - minutesAgo * 60}};
+        session.goodPostureDuration = 600;
+        EXPECT_TRUE(container->historyStore().recordSession(session).has_value());
+        // The model would reload on the next turn of the event loop.
+        container->history().reload();
+        return session;
+    }
+
+    void refuseSaves()
+    {
+        ASSERT_TRUE(store->mainContext()
+                .database()
+                .execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ZPOSTURESESSION "
+                         "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                .has_value());
+    }
+    void acceptSaves() { ASSERT_TRUE(store->mainContext().database().execute("DROP TRIGGER refuse").has_value()); }
+
+    std::unique_ptr<AppContainer> container = build();
+    AppScenes scenes{*container, {}};
+};
+
+TEST_F(MainWindowSceneTest, ShowingASessionInHistoryOpensOrTurnsTheWindowToIt)
+{
+    const PostureSession session = storedSession(30);
+    storedSession(90);
+
+    // Closed: it opens at History with the session pushed.
+    closeWindow(mainWindow());
+    ASSERT_FALSE(mainWindow());
+    container->showSessionInHistory(session.id);
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->selection(), SidebarItem::history);
+    EXPECT_EQ(window->sessionPath(), QList<QUuid>{session.id});
+    EXPECT_EQ(container->pendingSidebarItem(), std::nullopt);
+    EXPECT_TRUE(container->history().selection().isEmpty());
+
+    // Open on Trends: it turns to History and pushes the session.
+    window->setSidebarSelection(SidebarItem::trends);
+    container->showSessionInHistory(session.id);
+    EXPECT_EQ(mainWindow(), window);
+    EXPECT_EQ(window->selection(), SidebarItem::history);
+    EXPECT_EQ(window->sessionPath(), QList<QUuid>{session.id});
+}
+
+TEST_F(MainWindowSceneTest, APendingItemSelectsItsSectionClearsTheHistorySelectionAndPushesOnlyOneSession)
+{
+    const QUuid a = storedSession(30).id;
+    const QUuid b = storedSession(90).id;
+    const struct {
+        const char* name;
+        SidebarItem pending;
+        QSet<QUuid> selected;
+        QList<QUuid> pushed;
+    } rows[] = {
+        {"history, one selected", SidebarItem::history, {a}, {a}},
+        {"history, none selected", SidebarItem::history, {}, {}},
+        {"history, two selected", SidebarItem::history, {a, b}, {}},
+        {"history, one selected that is gone", SidebarItem::history, {QUuid::createUuid()}, {}},
+        {"insights, one selected", SidebarItem::insights, {a}, {}},
+        {"today, two selected", SidebarItem::today, {a, b}, {}},
+    };
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(window);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->setSidebarSelection(SidebarItem::progress);
+        window->pushSession(QUuid::createUuid());
+        container->history().setSelection(row.selected);
+        container->setPendingSidebarItem(row.pending);
+
+        EXPECT_EQ(window->selection(), row.pending);
+        EXPECT_EQ(window->sessionPath(), row.pushed);
+        EXPECT_TRUE(container->history().selection().isEmpty());
+        EXPECT_EQ(container->pendingSidebarItem(), std::nullopt);
+    }
+}
+
+TEST_F(MainWindowSceneTest, AReopenedWindowStartsAtTodayWithNothingPushed)
+{
+    MainWindow* window = mainWindow();
+    window->setSidebarSelection(SidebarItem::insights);
+    window->pushSession(storedSession(30).id);
+    closeWindow(window);
+
+    container->windows().open(WindowID::main);
+    ASSERT_TRUE(mainWindow());
+    EXPECT_EQ(mainWindow()->selection(), SidebarItem::today);
+    EXPECT_TRUE(mainWindow()->sessionPath().isEmpty());
+}
+
+TEST_F(MainWindowSceneTest, TheBannerShowsAFailedSaveUntilASaveSucceeds)
+{
+    StorageBanner& banner = mainWindow()->banner();
+    EXPECT_EQ(banner.text(), std::nullopt);
+    EXPECT_FALSE(banner.isVisible());
+
+    refuseSaves();
+    EXPECT_FALSE(container->historyStore().recordSession(PostureSession{}).has_value());
+    EXPECT_EQ(banner.text(), storeWarning(false, true));
+    EXPECT_TRUE(banner.isVisible());
+
+    acceptSaves();
+    storedSession(30);
+    EXPECT_EQ(banner.text(), std::nullopt);
+    EXPECT_FALSE(banner.isVisible());
+}
+
+TEST_F(MainWindowSceneTest, OnATemporaryStoreTheBannerKeepsItsTextThroughAFailedSave)
+{
+    const auto temporary = build({.isTemporary = true});
+    AppScenes temporaryScenes(*temporary, {});
+    temporaryScenes.host().open(WindowID::main);
+    auto* window = qobject_cast<MainWindow*>(temporaryScenes.host().window(WindowID::main));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->banner().text(), storeWarning(true, false));
+
+    refuseSaves();
+    EXPECT_FALSE(temporary->historyStore().recordSession(PostureSession{}).has_value());
+    ASSERT_TRUE(temporary->historyStore().lastSaveFailed());
+    EXPECT_EQ(window->banner().text(), storeWarning(true, false));
+}
+
+TEST_F(MainWindowSceneTest, TheInterimHistoryFollowsTheSelectionAndADoubleClickPushesTheSession)
+{
+    const PostureSession newer = storedSession(30);
+    const PostureSession older = storedSession(90);
+    MainWindow* window = mainWindow();
+    clickSidebarRow(*window, SidebarItem::history);
+    auto* list = qobject_cast<HistorySessionList*>(window->section(SidebarItem::history).screen());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+
+    container->history().setSelection({older.id});
+    EXPECT_FALSE(list->item(0)->isSelected());
+    EXPECT_TRUE(list->item(1)->isSelected());
+    list->setCurrentRow(0);
+    EXPECT_EQ(container->history().selection(), QSet<QUuid>{newer.id});
+
+    const QRect line = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(window->sessionPath(), QList<QUuid>{older.id});
+    window->backAction()->trigger();
+    EXPECT_TRUE(window->sessionPath().isEmpty());
+    EXPECT_EQ(window->selection(), SidebarItem::history);
+}
+
+} // namespace
+} // namespace stelvane
