@@ -8,6 +8,7 @@
 #include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContext.h"
+#include "app/ui_kit/AdaptiveGrid.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 #include "tests/shell/ContainerFixture.h"
@@ -151,6 +152,47 @@ TEST_F(MainWindowTest, TheToolbarShowsTheItemsOfTheSectionOnScreen)
     window.setSidebarSelection(SidebarItem::progress);
     EXPECT_TRUE(onToolbar(progressItem));
     EXPECT_FALSE(onToolbar(settings));
+}
+
+TEST_F(MainWindowTest, InsightsColumnsStayWithin296WhileTheDashboardsFillTheWidenedWindow)
+{
+    // Each slot holds a grid of tiles over the columns the window gives its screen.
+    const auto fillSlot = [this](SidebarItem item, const AdaptiveGridColumn& column) {
+        auto* screen = new QWidget;
+        auto* grid = new AdaptiveGridLayout(column, screen);
+        for (int i = 0; i < 12; ++i) {
+            grid->addWidget(new QWidget);
+        }
+        window.section(item).setScreen(screen);
+        return screen;
+    };
+    QWidget* dashboard = fillSlot(SidebarItem::today, MainWindow::dashboardColumns);
+    QWidget* insights = fillSlot(SidebarItem::insights, MainWindow::insightsColumns);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (const int width : {860, 1280, 2400}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        for (QWidget* screen : {dashboard, insights}) {
+            window.setSelection(screen == dashboard ? SidebarItem::today : SidebarItem::insights);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto* grid = static_cast<AdaptiveGridLayout*>(screen->layout());
+            // The slot widens with the window; the sidebar does not.
+            EXPECT_EQ(screen->width(), width - MainWindow::sidebarIdealWidth - 1);
+            const AdaptiveGridTrack track = grid->track();
+            const int tileWidth = grid->itemAt(0)->widget()->width();
+            EXPECT_EQ(tileWidth, track.width);
+            if (screen == insights) {
+                EXPECT_GE(tileWidth, 180);
+                EXPECT_LE(tileWidth, 296);
+            } else {
+                // Without a maximum the columns take the whole width between them.
+                EXPECT_GE(tileWidth, 240);
+                EXPECT_GT(track.count * tileWidth + (track.count - 1) * 16, screen->width() - track.count);
+            }
+        }
+    }
 }
 
 // The main window as the app makes it: over the container, filled by the scenes.
