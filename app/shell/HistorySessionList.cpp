@@ -23,6 +23,7 @@ HistorySessionList::HistorySessionList(HistoryViewModel& history, const Calendar
 {
     setObjectName(QStringLiteral("historySessionList"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFrameShape(QFrame::NoFrame);
     showSessions();
     connect(&m_history, &HistoryViewModel::changed, this, &HistorySessionList::showSessions);
     connect(this, &QListWidget::itemSelectionChanged, this, &HistorySessionList::takeSelection);

@@ -204,7 +204,7 @@ void MainWindow::setSessionDetailFactory(SessionDetailFactory factory)
     m_sessionDetailFactory = std::move(factory);
     // A screen already pushed is made again by the new factory.
     m_shownSession.reset();
-    m_sessionDetail->setScreen(nullptr);
+    retireSessionDetail();
     showCurrentPage();
 }
 
@@ -335,6 +335,7 @@ void MainWindow::showCurrentPage()
         const QUuid& id = m_sessionPath.last();
         if (m_shownSession != id) {
             m_shownSession = id;
+            retireSessionDetail();
             m_sessionDetail->setScreen(m_sessionDetailFactory ? m_sessionDetailFactory(id) : nullptr);
         }
         m_pages->setCurrentWidget(m_sessionDetail);
@@ -342,7 +343,7 @@ void MainWindow::showCurrentPage()
         // The pushed screen goes with the last pop.
         if (m_shownSession) {
             m_shownSession.reset();
-            m_sessionDetail->setScreen(nullptr);
+            retireSessionDetail();
         }
         m_pages->setCurrentWidget(m_sections);
     }
@@ -352,6 +353,15 @@ void MainWindow::showCurrentPage()
     m_titleAction->setVisible(!m_title->text().isEmpty());
     for (std::size_t i = 0; i < sidebarItemCount; ++i) {
         m_sectionItemActions[i]->setVisible(!pushed && i == current && m_sectionItems[i]->layout()->count() > 0);
+    }
+}
+
+void MainWindow::retireSessionDetail()
+{
+    // Deleted once control is back in the event loop: the detail may be the one that asked to
+    // go, from a signal of its own.
+    if (QWidget* detail = m_sessionDetail->takeScreen()) {
+        detail->deleteLater();
     }
 }
 

@@ -117,6 +117,7 @@ private:
     QWidget* makeSectionPage(SidebarItem item);
     void makeToolbar();
     void showCurrentPage();
+    void retireSessionDetail();
     void updateSymbols();
 
     const MenuCommands& m_commands;

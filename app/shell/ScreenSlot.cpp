@@ -26,6 +26,18 @@ void ScreenSlot::setScreen(QWidget* screen)
     updateGeometry();
 }
 
+QWidget* ScreenSlot::takeScreen()
+{
+    QWidget* screen = m_screen;
+    if (screen) {
+        screen->hide();
+        layout()->removeWidget(screen);
+        m_content = nullptr;
+        setScreen(nullptr);
+    }
+    return screen;
+}
+
 QWidget* ScreenSlot::makePlaceholder() const
 {
     auto* placeholder = new QLabel(m_screenName);

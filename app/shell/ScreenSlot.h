@@ -15,6 +15,9 @@ public:
     // Takes `screen` over in place of the placeholder or an earlier screen, which is deleted.
     // A null screen puts the placeholder back.
     void setScreen(QWidget* screen);
+    // Gives the screen up, if one is set, and puts the placeholder back. The screen stays a
+    // hidden child of the slot until its new owner reparents or deletes it.
+    QWidget* takeScreen();
     // The screen set, or none while the placeholder shows.
     QWidget* screen() const { return m_screen; }
     bool showsPlaceholder() const { return m_screen == nullptr; }

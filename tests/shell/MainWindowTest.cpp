@@ -90,7 +90,11 @@ TEST_F(MainWindowTest, APushedSessionShowsItsDetailUntilTheLastPop)
     EXPECT_TRUE(detail->isVisibleTo(&window));
     EXPECT_FALSE(window.section(SidebarItem::history).isVisibleTo(&window));
 
-    window.popSession();
+    // A detail may pop itself from its own signal: it goes once that has returned.
+    QObject::connect(detail, &QObject::objectNameChanged, &window, &MainWindow::popSession);
+    detail->setObjectName(QStringLiteral("popped"));
+    EXPECT_FALSE(detail->isVisibleTo(&window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(detail) << "the detail goes with its pop";
     EXPECT_TRUE(window.section(SidebarItem::history).isVisibleTo(&window));
     window.popSession();
