@@ -269,7 +269,7 @@ private:
     // Deepest first, so a folder without owner access is closed only after all below it.
     Result applyFolderModes()
     {
-        std::ranges::stable_sort(
+        std::ranges::sort(
             m_folders, std::ranges::greater{}, [](const Folder& folder) { return folder.components.size(); });
         for (const Folder& folder : m_folders) {
             const size_t depth = folder.components.size();
