@@ -397,7 +397,7 @@ void MacSessionManager::requestNotificationsOnFirstStart()
     }
     // Stored before asking, so a declined request is never repeated.
     settings.hasRequestedNotificationAuthorization = true;
-    noteFirstCalibration(settings);
+    settings.noteFirstCalibration(m_scheduler.now());
     m_settings.setSettings(settings);
 
     m_notifications.requestAuthorization([self = QPointer(this)](bool granted) {
@@ -406,16 +406,9 @@ void MacSessionManager::requestNotificationsOnFirstStart()
         }
         AppSettings current = self->m_settings.settings();
         current.notificationsEnabled = true;
-        self->noteFirstCalibration(current);
+        current.noteFirstCalibration(self->m_scheduler.now());
         self->m_settings.setSettings(current);
     });
-}
-
-void MacSessionManager::noteFirstCalibration(AppSettings& settings) const
-{
-    if (isCalibrated(settings) && !settings.firstCalibrationDate) {
-        settings.firstCalibrationDate = m_scheduler.now();
-    }
 }
 
 void MacSessionManager::applyScreenshotState()
@@ -462,6 +455,11 @@ void MacSessionManager::setHeadphonesConnected(bool connected)
 void MacSessionManager::setIsCalibrating(bool calibrating)
 {
     assign(m_isCalibrating, calibrating, &MacSessionManager::isCalibratingChanged);
+}
+
+void MacSessionManager::observeHeadphones(QObject* context, std::function<void()> changed)
+{
+    connect(this, &MacSessionManager::headphonesConnectedChanged, context, std::move(changed));
 }
 
 void MacSessionManager::observeLiveState(QObject* context, std::function<void()> changed)

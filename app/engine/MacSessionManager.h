@@ -6,6 +6,7 @@
 #include "app/engine/PostureInput.h"
 #include "app/engine/SessionAccounting.h"
 #include "app/engine/SessionAdjusting.h"
+#include "app/engine/SessionCalibrating.h"
 #include "app/engine/SessionControlling.h"
 #include "app/engine/SessionPauseReason.h"
 #include "app/foundation/Date.h"
@@ -54,6 +55,7 @@ class SettingsStore;
 class MacSessionManager final : public QObject,
                                 public SessionControlling,
                                 public SessionAdjusting,
+                                public SessionCalibrating,
                                 public LiveSessionProviding {
     Q_OBJECT
     Q_PROPERTY(stelvane::AppConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
@@ -116,7 +118,7 @@ public:
     void dismissBreakPrompt();
     // Claims motion and starts a session at the first sample, while auto-start is wanted.
     void startAutoStartProbe() override;
-    void stopAutoStartProbe();
+    void stopAutoStartProbe() override;
     // Headphones went away: the session ends after the grace period unless they return.
     void headphonesDidDisconnect() override;
     // Detection settings or the calibration changed: a fresh detector, the figures stay.
@@ -173,19 +175,20 @@ public:
     qint64 breakPromptCount() const { return m_breakPromptCount; }
     std::optional<Date> breakStartedAt() const { return m_breakStartedAt; }
     AlertSuppression alertSuppression() const override { return m_alertSuppression; }
-    bool headphonesConnected() const { return m_headphonesConnected; }
-    bool isCalibrating() const { return m_isCalibrating; }
+    bool headphonesConnected() const override { return m_headphonesConnected; }
+    bool isCalibrating() const override { return m_isCalibrating; }
     bool autoStartSuppressed() const { return m_autoStartSuppressed; }
 
     // The lifecycle coordinator keeps this current.
     void setAlertSuppression(AlertSuppression suppression) override;
     // On a change the connection state is derived again; a reconnect ends the disconnect grace.
     void setHeadphonesConnected(bool connected) override;
-    void setIsCalibrating(bool calibrating);
+    void setIsCalibrating(bool calibrating) override;
     // Setting it true also ends a running auto-start probe.
     void setAutoStartSuppressed(bool suppressed) override;
     // The widget snapshot follows isMonitoring, pauseReason and postureState.
     void observeLiveState(QObject* context, std::function<void()> changed) override;
+    void observeHeadphones(QObject* context, std::function<void()> changed) override;
 
     // Session figures that screens and the saved record use.
     const QList<SessionSample>& series() const { return m_accounting.series(); }
@@ -258,7 +261,6 @@ private:
     void endSessionForLostMotion(StopReason reason);
     std::optional<PostureSession> saveSession();
     void requestNotificationsOnFirstStart();
-    void noteFirstCalibration(AppSettings& settings) const;
 
     void setPostureState(PostureState state);
     void setPauseReason(std::optional<SessionPauseReason> reason);

@@ -56,6 +56,26 @@ double PostureCalibration::detectorBaseline() const
     return usesGravity() ? 0.0 : baselinePitch.value_or(0.0);
 }
 
+PostureCalibration::ContextMatch PostureCalibration::nearestContext(const GravityVector& gravity) const
+{
+    ContextMatch match;
+    if (upright && reclined) {
+        const double toUpright = upright->angle(gravity);
+        const double toReclined = reclined->angle(gravity);
+        // Ties go to upright.
+        match = toUpright > toReclined ? ContextMatch{PostureContext::reclined, toReclined}
+                                       : ContextMatch{PostureContext::upright, toUpright};
+    } else if (upright) {
+        match = {PostureContext::upright, upright->angle(gravity)};
+    } else if (reclined) {
+        match = {PostureContext::reclined, reclined->angle(gravity)};
+    }
+    if (!(match.angle <= contextLimit)) {
+        match.context = PostureContext::uncalibrated;
+    }
+    return match;
+}
+
 void PostureInputResolver::reset()
 {
     m_context = PostureContext::upright;
@@ -100,29 +120,7 @@ PostureInputResolver::Input PostureInputResolver::resolve(const PitchSample& sam
         if (headMoved(gravity, sample.timestamp)) {
             return Input{.moving = true};
         }
-        PostureContext context = PostureContext::uncalibrated;
-        double angle = 0.0;
-        if (m_calibration.upright && m_calibration.reclined) {
-            const double toUpright = m_calibration.upright->angle(gravity);
-            const double toReclined = m_calibration.reclined->angle(gravity);
-            // Ties go to upright.
-            if (toUpright > toReclined) {
-                context = PostureContext::reclined;
-                angle = toReclined;
-            } else {
-                context = PostureContext::upright;
-                angle = toUpright;
-            }
-        } else if (m_calibration.upright) {
-            context = PostureContext::upright;
-            angle = m_calibration.upright->angle(gravity);
-        } else if (m_calibration.reclined) {
-            context = PostureContext::reclined;
-            angle = m_calibration.reclined->angle(gravity);
-        }
-        if (!(angle <= contextLimit)) {
-            context = PostureContext::uncalibrated;
-        }
+        const auto [context, angle] = m_calibration.nearestContext(gravity);
         if (context != PostureContext::uncalibrated) {
             m_context = context;
         }

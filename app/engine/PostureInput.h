@@ -37,6 +37,17 @@ struct PostureCalibration {
     // measured from the calibration) and without a baseline, else the baseline.
     double detectorBaseline() const;
 
+    // Farther than this from every calibrated direction, no calibration applies.
+    static constexpr double contextLimit = std::numbers::pi / 3.0;
+    struct ContextMatch {
+        // Uncalibrated without a calibrated direction or beyond contextLimit.
+        PostureContext context = PostureContext::uncalibrated;
+        // To the nearer calibrated direction (0 without one), also beyond the limit.
+        double angle = 0.0;
+    };
+    // The calibrated direction nearest `gravity`; with both stored, a tie goes to upright.
+    ContextMatch nearestContext(const GravityVector& gravity) const;
+
     friend bool operator==(const PostureCalibration&, const PostureCalibration&) = default;
 };
 
@@ -52,8 +63,6 @@ class PostureInputResolver {
 public:
     // Gravity turning faster than this (rad/s) is a head movement, not a posture.
     static constexpr double movementRateLimit = 0.5;
-    // Farther than this from every calibration, no calibration applies.
-    static constexpr double contextLimit = std::numbers::pi / 3.0;
     // Movement is only judged over gaps up to this many seconds.
     static constexpr double longestMovementGap = 2.0;
     static constexpr double reclinedExtraMargin = radiansFromDegrees(6.0);

@@ -62,9 +62,7 @@ void SettingsViewModel::writeSettings(const std::function<void(AppSettings&)>& c
 {
     AppSettings copy = m_store.settings();
     change(copy);
-    if (copy.isCalibrated() && !copy.firstCalibrationDate) {
-        copy.firstCalibrationDate = m_clock.now();
-    }
+    copy.noteFirstCalibration(m_clock.now());
     m_store.setSettings(copy);
 }
 
