@@ -11,20 +11,30 @@ ScreenModel::ScreenModel(QObject* parent)
 
 void ScreenModel::queueRefresh()
 {
-    if (m_refreshQueued) {
+    postOnce(&ScreenModel::m_refreshQueued, &ScreenModel::runRefresh);
+}
+
+void ScreenModel::runRefresh()
+{
+    Batch batch(*this);
+    refresh();
+}
+
+void ScreenModel::postOnce(bool ScreenModel::* queued, void (ScreenModel::*run)())
+{
+    if (this->*queued) {
         return;
     }
-    m_refreshQueued = true;
+    this->*queued = true;
     QMetaObject::invokeMethod(
         this,
-        [self = QPointer(this)] {
-            // Gone, or refreshed directly since the request.
-            if (!self || !self->m_refreshQueued) {
+        [self = QPointer(this), queued, run] {
+            // Gone, or done directly since the request.
+            if (!self || !(self->*queued)) {
                 return;
             }
-            self->m_refreshQueued = false;
-            Batch batch(*self);
-            self->refresh();
+            self->*queued = false;
+            (self->*run)();
         },
         Qt::QueuedConnection);
 }
@@ -35,13 +45,27 @@ void ScreenModel::noteChange()
         m_changedInBatch = true;
         return;
     }
+    emitChanged();
+}
+
+void ScreenModel::emitChanged()
+{
+    // Readers re-read everything, so a queued emission has nothing left to tell.
+    m_changedQueued = false;
     Q_EMIT changed();
 }
 
-ScreenModel::Batch::Batch(ScreenModel& model)
+void ScreenModel::queueChanged()
+{
+    postOnce(&ScreenModel::m_changedQueued, &ScreenModel::emitChanged);
+}
+
+ScreenModel::Batch::Batch(ScreenModel& model, Emit emit)
     : m_model(model)
 {
-    ++m_model.m_batchDepth;
+    if (m_model.m_batchDepth++ == 0) {
+        m_model.m_batchEmit = emit;
+    }
 }
 
 ScreenModel::Batch::~Batch()
@@ -50,7 +74,11 @@ ScreenModel::Batch::~Batch()
         return;
     }
     m_model.m_changedInBatch = false;
-    Q_EMIT m_model.changed();
+    if (m_model.m_batchEmit == Emit::nextTurn) {
+        m_model.queueChanged();
+    } else {
+        m_model.emitChanged();
+    }
 }
 
 } // namespace stelvane

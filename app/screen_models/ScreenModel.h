@@ -54,11 +54,16 @@ protected:
     // Counts as a change whatever was written, for writes that always notify.
     void noteChange();
 
+    // When the outermost batch emits changed(): at its end, or on the next turn of the event
+    // loop, where every batch that ended since emits once (for sources that deliver in bursts,
+    // such as live motion samples).
+    enum class Emit { atEnd, nextTurn };
+
     // Holds changed() back while it lives; nested batches emit once, when the outermost ends,
     // and only when something changed inside them.
     class Batch {
     public:
-        explicit Batch(ScreenModel& model);
+        explicit Batch(ScreenModel& model, Emit emit = Emit::atEnd);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -68,8 +73,17 @@ protected:
     };
 
 private:
+    // Runs `run` on the next turn of the event loop unless `queued` is set already; it is
+    // skipped when `queued` was cleared meanwhile. The call holds the model weakly.
+    void postOnce(bool ScreenModel::* queued, void (ScreenModel::*run)());
+    void runRefresh();
+    void emitChanged();
+    void queueChanged();
+
     int m_batchDepth = 0;
     bool m_changedInBatch = false;
+    Emit m_batchEmit = Emit::atEnd;
+    bool m_changedQueued = false;
     bool m_refreshQueued = false;
 };
 

@@ -27,6 +27,12 @@ public:
         }
         assign(shown, second);
     }
+    // One write whose changed() waits for the next turn.
+    void writeLater(int value)
+    {
+        Batch batch(*this, Emit::nextTurn);
+        assign(shown, value);
+    }
     void refreshNow()
     {
         dropQueuedRefresh();
@@ -82,6 +88,30 @@ TEST(ScreenModelTest, nestedBatchesEmitOnceAndOnlyForARealChange)
     EXPECT_EQ(changed.count(), 1);
     model.write(2, 2);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ScreenModelTest, aBurstOfNextTurnWritesEmitsOnceAndAnEarlierEmissionCoversIt)
+{
+    auto model = std::make_unique<CountingModel>();
+    QSignalSpy changed(model.get(), &ScreenModel::changed);
+    for (int value = 1; value <= 5; ++value) {
+        model->writeLater(value);
+    }
+    model->writeLater(5); // no change
+    EXPECT_EQ(changed.count(), 0);
+    runQueued();
+    EXPECT_EQ(changed.count(), 1);
+    runQueued();
+    EXPECT_EQ(changed.count(), 1);
+
+    model->writeLater(6);
+    model->write(7, 8); // emits now, telling of 6 too
+    runQueued();
+    EXPECT_EQ(changed.count(), 2);
+
+    model->writeLater(9);
+    model.reset();
+    runQueued(); // the queued emission must not outlive the model (ASan)
 }
 
 } // namespace
