@@ -19,7 +19,7 @@ namespace stelvane::test {
 class FakeMotion final : public MotionProviding {
 public:
     MotionAvailability availability() const override { return currentAvailability; }
-    std::optional<PitchSample> latestSample() const override { return std::nullopt; }
+    std::optional<PitchSample> latestSample() const override { return latest; }
     bool isRunning() const override { return claims > 0; }
     bool start() override
     {
@@ -42,7 +42,7 @@ public:
         fanout->add(stream->continuation());
         return stream;
     }
-    void refreshAvailability() override { }
+    void refreshAvailability() override { ++refreshCalls; }
 
     // Hands the sample to every open stream and lets it reach the main-thread consumers.
     void deliver(const PitchSample& sample)
@@ -53,7 +53,9 @@ public:
     std::size_t openStreams() const { return fanout->streamCount(); }
 
     MotionAvailability currentAvailability = MotionAvailability::available;
+    std::optional<PitchSample> latest;
     bool startAllowed = true;
+    int refreshCalls = 0;
     int claims = 0;
     int stopCalls = 0;
     std::shared_ptr<SampleFanout> fanout = std::make_shared<SampleFanout>();
