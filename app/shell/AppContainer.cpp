@@ -9,6 +9,7 @@
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
+#include "app/screen_models/CalibrationViewModel.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/DemoOutputDevice.h"
@@ -140,6 +141,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_sharedState->setReloadTimelines(platform.reloadWidgetTimelines());
 
     // The screen models; each loads its first figures and then follows the history itself.
+    m_calibration = std::make_unique<CalibrationViewModel>(CalibrationViewModel::Services{
+        .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
     m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
         .history = *m_historyStore, .settings = m_settingsStore.get(), .clock = scheduler, .calendars = *m_calendars});
 

@@ -22,6 +22,7 @@ class ActivationPolicyController;
 class AppearanceController;
 class AppearanceProvider;
 class AudioFeedbackProviding;
+class CalibrationViewModel;
 class ClockZoneWatching;
 class CredentialRevocationEvents;
 class DayChangeSource;
@@ -112,6 +113,8 @@ public:
     // What every screen draws with: the symbols and the reduce-motion switch.
     KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
+    // The model behind the calibration window.
+    CalibrationViewModel& calibration() const { return *m_calibration; }
     // The model behind the history list, the calendar's day panel and the session detail.
     HistoryViewModel& history() const { return *m_history; }
     // The one model behind the settings window, its panes and onboarding.
@@ -209,6 +212,7 @@ private:
     std::unique_ptr<SnoozeController> m_snooze;
     std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
     std::unique_ptr<SharedStateController> m_sharedState;
+    std::unique_ptr<CalibrationViewModel> m_calibration;
     std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;

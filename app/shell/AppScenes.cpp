@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
+#include "app/shell/CalibrationPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/OpenWindowProxy.h"
@@ -36,6 +37,8 @@ SceneHost::Screens AppScenes::screens()
 {
     return {
         .main = [this](MainWindow& window) { fillMainWindow(window); },
+        // The live pitch and the capture buttons, until the calibration screen takes the slot.
+        .calibration = [this](QWidget&) -> QWidget* { return new CalibrationPlaceholder(m_container.calibration()); },
         .summary = [this](QWidget&) -> QWidget* {
             return new SessionSummaryScene(m_container,
                 {.showSessionInHistory
