@@ -10,6 +10,7 @@
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
 #include "app/screen_models/CalibrationViewModel.h"
+#include "app/screen_models/HistoryTrendViewModel.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/DemoOutputDevice.h"
@@ -145,6 +146,9 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
     m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
         .history = *m_historyStore, .settings = m_settingsStore.get(), .clock = scheduler, .calendars = *m_calendars});
+    m_trend = std::make_unique<HistoryTrendViewModel>(
+        HistoryTrendViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
+    // The insights model comes here, after the trend.
 
     // The settings model; start installs its callbacks.
     m_settings = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
@@ -236,8 +240,9 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
         return;
     }
     m_lifecycle->endActivity();
-    // The trend and insights models follow here.
     m_history->reload();
+    m_trend->refresh();
+    // The insights model follows the trend here.
 }
 
 void AppContainer::handleSessionFinished(const PostureSession& session)
@@ -256,8 +261,9 @@ void AppContainer::handleSessionFinished(const PostureSession& session)
 void AppContainer::handleHistoryChanged()
 {
     setLastFinishedSessionID(std::nullopt);
-    // The trend and insights models follow here.
     m_history->reload();
+    m_trend->refresh();
+    // The insights model follows the trend here.
 }
 
 void AppContainer::handleWillDeleteAll()
@@ -268,9 +274,10 @@ void AppContainer::handleWillDeleteAll()
 
 void AppContainer::refreshForNewDay()
 {
-    // The menu-bar, dashboard and progress models refresh here, the trend and insights models
-    // after the history.
+    // The menu-bar, dashboard and progress models refresh here, the insights model after the
+    // trend.
     m_history->reload();
+    m_trend->refresh();
     m_sharedState->publish(true);
 }
 

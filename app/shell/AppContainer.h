@@ -28,6 +28,7 @@ class CredentialRevocationEvents;
 class DayChangeSource;
 class Defaults;
 class HistoryStore;
+class HistoryTrendViewModel;
 class HistoryViewModel;
 class LoginItemControlling;
 class MacSessionManager;
@@ -117,6 +118,8 @@ public:
     CalibrationViewModel& calibration() const { return *m_calibration; }
     // The model behind the history list, the calendar's day panel and the session detail.
     HistoryViewModel& history() const { return *m_history; }
+    // The daily points behind the Trends chart.
+    HistoryTrendViewModel& trend() const { return *m_trend; }
     // The one model behind the settings window, its panes and onboarding.
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
@@ -214,6 +217,7 @@ private:
     std::unique_ptr<SharedStateController> m_sharedState;
     std::unique_ptr<CalibrationViewModel> m_calibration;
     std::unique_ptr<HistoryViewModel> m_history;
+    std::unique_ptr<HistoryTrendViewModel> m_trend;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;

@@ -8,6 +8,7 @@
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
+#include "app/shell/TrendRangeText.h"
 
 namespace stelvane {
 
@@ -59,6 +60,8 @@ void AppScenes::fillMainWindow(MainWindow& window)
     auto* sessions = new HistorySessionList(m_container.history(), m_container.calendars());
     connect(sessions, &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(sessions);
+    // The range and its averages as text, until the trend chart takes the slot.
+    window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
 }
 
 } // namespace stelvane
