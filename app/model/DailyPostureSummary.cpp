@@ -29,7 +29,7 @@ DailyPostureSummary DailyPostureSummary::make(Date day, const QList<PostureSessi
     return summary;
 }
 
-int DailyPostureSummary::score() const
+int DailyPostureSummary::scoreOf(double goodPostureTime, double totalMonitoredTime)
 {
     if (!(totalMonitoredTime > 0.0)) {
         return 100;

@@ -27,7 +27,8 @@ struct DailyPostureSummary {
 
     // Good share of monitored time in percent, halves away from zero, not clamped; 100 when
     // nothing was monitored, 0 when the share is not a finite number.
-    int score() const;
+    int score() const { return scoreOf(goodPostureTime, totalMonitoredTime); }
+    static int scoreOf(double goodPostureTime, double totalMonitoredTime);
 
     friend bool operator==(const DailyPostureSummary&, const DailyPostureSummary&) = default;
 };

@@ -12,6 +12,7 @@
 #include "app/screen_models/CalibrationViewModel.h"
 #include "app/screen_models/HistoryTrendViewModel.h"
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screen_models/InsightsViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/DemoOutputDevice.h"
 #include "app/services/HeadphoneDeviceMonitor.h"
@@ -148,7 +149,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         .history = *m_historyStore, .settings = m_settingsStore.get(), .clock = scheduler, .calendars = *m_calendars});
     m_trend = std::make_unique<HistoryTrendViewModel>(
         HistoryTrendViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
-    // The insights model comes here, after the trend.
+    m_insights = std::make_unique<InsightsViewModel>(
+        InsightsViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
 
     // The settings model; start installs its callbacks.
     m_settings = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
@@ -242,7 +244,7 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
     m_lifecycle->endActivity();
     m_history->reload();
     m_trend->refresh();
-    // The insights model follows the trend here.
+    m_insights->refresh();
 }
 
 void AppContainer::handleSessionFinished(const PostureSession& session)
@@ -263,7 +265,7 @@ void AppContainer::handleHistoryChanged()
     setLastFinishedSessionID(std::nullopt);
     m_history->reload();
     m_trend->refresh();
-    // The insights model follows the trend here.
+    m_insights->refresh();
 }
 
 void AppContainer::handleWillDeleteAll()
@@ -274,10 +276,10 @@ void AppContainer::handleWillDeleteAll()
 
 void AppContainer::refreshForNewDay()
 {
-    // The menu-bar, dashboard and progress models refresh here, the insights model after the
-    // trend.
+    // The menu-bar, dashboard and progress models refresh here.
     m_history->reload();
     m_trend->refresh();
+    m_insights->refresh();
     m_sharedState->publish(true);
 }
 

@@ -30,6 +30,7 @@ class Defaults;
 class HistoryStore;
 class HistoryTrendViewModel;
 class HistoryViewModel;
+class InsightsViewModel;
 class LoginItemControlling;
 class MacSessionManager;
 class ModelContext;
@@ -120,6 +121,8 @@ public:
     HistoryViewModel& history() const { return *m_history; }
     // The daily points behind the Trends chart.
     HistoryTrendViewModel& trend() const { return *m_trend; }
+    // The week in review behind the Insights screen.
+    InsightsViewModel& insights() const { return *m_insights; }
     // The one model behind the settings window, its panes and onboarding.
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
@@ -218,6 +221,7 @@ private:
     std::unique_ptr<CalibrationViewModel> m_calibration;
     std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<HistoryTrendViewModel> m_trend;
+    std::unique_ptr<InsightsViewModel> m_insights;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;
