@@ -4,6 +4,7 @@
 #include "app/shell/AppContainer.h"
 #include "app/shell/CalibrationPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
+#include "app/shell/InsightsWeekText.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
@@ -62,6 +63,8 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::history).setScreen(sessions);
     // The range and its averages as text, until the trend chart takes the slot.
     window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
+    // The week in review as text, until the Insights screen takes the slot.
+    window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
 }
 
 } // namespace stelvane

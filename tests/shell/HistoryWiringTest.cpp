@@ -1,6 +1,7 @@
 #include "app/foundation/CalendarSource.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screen_models/InsightsViewModel.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/storage/HistoryStore.h"
 #include "tests/shell/ContainerFixture.h"
@@ -68,18 +69,21 @@ TEST_F(HistoryWiringTest, EachCallerOfTheReloadShowsWhatTheStoreHolds)
     struct Row {
         const char* name;
         std::function<void(AppContainer&, const QUuid&)> call;
+        bool refreshesInsights;
     };
     const Row rows[] = {
-        {"monitoring stopped", [](AppContainer& c, const QUuid&) { c.handleMonitoringChanged(false); }},
-        {"the settings changed the history", [](AppContainer& c, const QUuid&) { c.handleHistoryChanged(); }},
-        {"a new day", [](AppContainer& c, const QUuid&) { c.refreshForNewDay(); }},
-        {"a session shown in the history", [](AppContainer& c, const QUuid& id) { c.showSessionInHistory(id); }},
+        {"monitoring stopped", [](AppContainer& c, const QUuid&) { c.handleMonitoringChanged(false); }, true},
+        {"the settings changed the history", [](AppContainer& c, const QUuid&) { c.handleHistoryChanged(); }, true},
+        {"a new day", [](AppContainer& c, const QUuid&) { c.refreshForNewDay(); }, true},
+        {"a session shown in the history", [](AppContainer& c, const QUuid& id) { c.showSessionInHistory(id); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const QString weekBefore = container->insights().weekSessionCountText();
         const PostureSession session = storeQuietly();
         row.call(*container, session.id);
         EXPECT_TRUE(listed(session.id));
+        EXPECT_EQ(container->insights().weekSessionCountText() != weekBefore, row.refreshesInsights);
     }
     const QUuid shown = container->history().sessions().front().id;
     container->history().setSelection({});
