@@ -32,6 +32,8 @@ public:
     virtual void close(quint32 id) = 0;
     // Opens the desktop's notification settings where a settings program exists.
     virtual void openSettings() = 0;
+    // A settings program exists for this desktop.
+    virtual bool canOpenSettings() const = 0;
 
 Q_SIGNALS:
     // The user clicked notification `id`; sent only for clicks from the current server.

@@ -204,6 +204,11 @@ void NotificationManager::openNotificationSettings()
     }
 }
 
+bool NotificationManager::canOpenNotificationSettings() const
+{
+    return m_center && m_center->canOpenSettings();
+}
+
 void NotificationManager::answerLater(std::function<void()> answer)
 {
     // Answers always come later, also where there was nothing to wait for, and never once the

@@ -52,6 +52,7 @@ public:
     void postSessionSummary(const PostureSession& session) override;
     void postUpdateInstallFailed(const QString& version) override;
     void openNotificationSettings() override;
+    bool canOpenNotificationSettings() const override;
 
     // A new user calendar, for example after a change of time zone: the daily and streak
     // reminders keep their wall-clock times in it and the summary follows its locale.

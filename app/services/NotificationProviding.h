@@ -47,6 +47,9 @@ public:
     virtual void postSessionSummary(const PostureSession& session) = 0;
     virtual void postUpdateInstallFailed(const QString& version) = 0;
     virtual void openNotificationSettings() = 0;
+    // Whether openNotificationSettings has a settings program to start on this desktop; a
+    // provider that does not know says no, so the button to it stays disabled.
+    virtual bool canOpenNotificationSettings() const { return false; }
 
 Q_SIGNALS:
     void authorizationStatusChanged();

@@ -147,10 +147,20 @@ void FreedesktopNotificationCenter::close(quint32 id)
     });
 }
 
+std::optional<ProgramCommand> FreedesktopNotificationCenter::settingsCommand() const
+{
+    return notificationSettingsCommand(
+        m_currentDesktops, [](const QString& program) { return QStandardPaths::findExecutable(program); });
+}
+
+bool FreedesktopNotificationCenter::canOpenSettings() const
+{
+    return settingsCommand().has_value();
+}
+
 void FreedesktopNotificationCenter::openSettings()
 {
-    const auto command = notificationSettingsCommand(
-        m_currentDesktops, [](const QString& program) { return QStandardPaths::findExecutable(program); });
+    const auto command = settingsCommand();
     if (!command) {
         qCDebug(lcNotifications, "No notification settings program for this desktop");
         return;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/services/NotificationCenter.h"
+#include "platform/notifications/NotificationSettingsCommand.h"
 
 #include <QDBusConnection>
 #include <QStringList>
+
+#include <optional>
 
 class QDBusMessage;
 class QDBusPendingCall;
@@ -31,6 +34,7 @@ public:
         std::function<void(std::expected<quint32, QString>)> done) override;
     void close(quint32 id) override;
     void openSettings() override;
+    bool canOpenSettings() const override;
 
 private Q_SLOTS:
     void actionInvoked(quint32 id, const QString& actionKey, const QDBusMessage& message);
@@ -41,6 +45,7 @@ private:
     bool fromServer(const QDBusMessage& message) const;
     void whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage& reply)> answered);
     QDBusMessage serverCall(const QString& method) const;
+    std::optional<ProgramCommand> settingsCommand() const;
 
     QDBusConnection m_bus;
     QStringList m_currentDesktops;

@@ -21,6 +21,7 @@ public:
     std::optional<QString> notifyError;
     int requests = 0;
     int settingsOpened = 0;
+    bool hasSettingsProgram = true;
     quint32 nextId = 1;
     QList<Shown> shown;
     QList<quint32> closedIds;
@@ -60,6 +61,7 @@ public:
 
     void close(quint32 id) override { closedIds.append(id); }
     void openSettings() override { ++settingsOpened; }
+    bool canOpenSettings() const override { return hasSettingsProgram; }
 };
 
 } // namespace stelvane::test

@@ -217,8 +217,17 @@ TEST(NotificationManager, WithoutACentreEverythingIsUnavailable)
     manager.scheduleDailyReminder(9, 0);
     manager.postHeadphonesDisconnected();
     manager.openNotificationSettings();
+    EXPECT_FALSE(manager.canOpenNotificationSettings());
     EXPECT_EQ(manager.reminders(), nullptr);
     EXPECT_FALSE(defaults.contains(ReminderSchedule::defaultsKey));
+}
+
+TEST(NotificationManager, TheSettingsCanBeOpenedOnlyWhereTheCentreKnowsAProgram)
+{
+    Fixture f(false);
+    EXPECT_TRUE(f.manager.canOpenNotificationSettings());
+    f.center->hasSettingsProgram = false;
+    EXPECT_FALSE(f.manager.canOpenNotificationSettings());
 }
 
 TEST(NotificationManager, StatusChangesAreAnnouncedAndFailuresOnlyLogged)
