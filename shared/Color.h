@@ -62,6 +62,7 @@ inline constexpr DynamicColor streakAmber{0x9A6B00, 0xF2C94C}; // streak figures
 inline constexpr DynamicColor goodGreen{0x278553, 0x5CCB8A}; // positive states
 inline constexpr DynamicColor cautionOrange{0xB5610F, 0xF0A04B}; // caution states
 inline constexpr DynamicColor scoreBlue{0x2A7AB0, 0x6CB8E6}; // the middle score band
+inline constexpr DynamicColor destructiveRed{0xC0322B, 0xFF6F61}; // buttons that throw data away
 
 // Semantic colours over the scheme palettes (window 0xEFEFEF light, 0x323232 dark). Labels
 // step down from the palette's text colour; "secondary style" is the secondary label.

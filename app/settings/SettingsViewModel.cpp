@@ -16,9 +16,6 @@ namespace stelvane {
 
 namespace {
 
-// The day a time-of-day value is placed on: what a calendar gives for only an hour and a minute.
-const QDate timeOfDayReference(1, 1, 1);
-
 // A stored hour or minute as the reminder schedule takes it; the schedule clamps it further.
 int reminderComponent(qint64 value)
 {

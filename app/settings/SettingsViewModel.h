@@ -150,6 +150,19 @@ public:
 
     static std::optional<QString> messageForLoginItemState(LoginItemState state);
 
+    // The day reminderTime places its hour and minute on, as a time picker's value has it.
+    static inline const QDate timeOfDayReference{1, 1, 1};
+
+    // --- What the panes read beside the settings
+
+    // The permission state and the notification settings shortcut.
+    NotificationProviding& notifications() const { return m_notifications; }
+    // The login item's own settings shortcut.
+    LoginItemControlling& loginItem() const { return m_loginItem; }
+    const Clock& clock() const { return m_clock; }
+    // The user's calendar as it is now.
+    Calendar calendar() const { return m_calendar(); }
+
     // --- Observed values of the model itself (changed())
 
     // The explanation under the launch-at-login switch; none at first.

@@ -29,7 +29,13 @@ public:
         friend bool operator==(const Reminder&, const Reminder&) = default;
     };
 
-    NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::notDetermined; }
+    NotificationAuthorization authorizationStatus() const override { return status; }
+    // The permission state changes, as a refresh or the desktop would change it.
+    void setStatus(NotificationAuthorization value)
+    {
+        status = value;
+        Q_EMIT authorizationStatusChanged();
+    }
     void refreshAuthorization(std::function<void()> done) override
     {
         m_log.append(QStringLiteral("refreshAuthorization"));
@@ -66,9 +72,13 @@ public:
     void postHeadphonesDisconnected() override { }
     void postSessionSummary(const PostureSession&) override { }
     void postUpdateInstallFailed(const QString&) override { }
-    void openNotificationSettings() override { }
+    void openNotificationSettings() override { ++settingsOpened; }
+    bool canOpenNotificationSettings() const override { return canOpenSettings; }
 
     std::vector<Reminder> scheduled;
+    NotificationAuthorization status = NotificationAuthorization::notDetermined;
+    bool canOpenSettings = true;
+    int settingsOpened = 0;
 
 private:
     QStringList& m_log;
@@ -96,8 +106,9 @@ public:
         }
         return {};
     }
-    void openSystemSettings() override { }
+    void openSystemSettings() override { ++settingsOpened; }
 
+    int settingsOpened = 0;
     LoginItemState current = LoginItemState::notRegistered;
     std::optional<LoginItemState> stateAfterSwitch;
     bool switchFails = false;

@@ -3,11 +3,9 @@
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
-#include "app/storage/ModelConfiguration.h"
-#include "app/storage/ModelContainer.h"
 #include "app/storage/SettingsStore.h"
 #include "tests/engine/EngineFakes.h"
-#include "tests/settings/SettingsFakes.h"
+#include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
 
 #include <QSignalSpy>
@@ -30,39 +28,21 @@ constexpr Date start{800'000'000.0};
 
 Calendar calendarIn(const char* zone)
 {
-    return Calendar(QTimeZone(QByteArray(zone)), Qt::Monday, QLocale(QStringLiteral("en_US")));
+    return test::settingsCalendar(zone);
 }
 
-class SettingsViewModelTest : public ::testing::Test {
+// The settings in memory; a base, so they exist before the stage that stores into them.
+struct MemorySuite {
+    MemoryDefaults defaults;
+};
+
+class SettingsViewModelTest : public ::testing::Test, protected MemorySuite, protected test::SettingsStage {
 protected:
     SettingsViewModelTest()
+        : test::SettingsStage(defaults, start)
     {
-        auto opened = ModelContainer::open(ModelConfiguration::temporary());
-        if (!opened) {
-            ADD_FAILURE() << "no in-memory store";
-            return;
-        }
-        container = std::move(*opened);
-        history = std::make_unique<HistoryStore>(container->mainContext(), clock, calendar);
         QObject::connect(
             history.get(), &HistoryStore::revisionChanged, [this] { log.append(QStringLiteral("deleteAll")); });
-        model = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
-            .store = store,
-            .history = *history,
-            .notifications = notifications,
-            .audio = audio,
-            .loginItem = loginItem,
-            .session = session,
-            .clock = clock,
-            .calendar = [this] { return calendar; },
-        });
-    }
-
-    void configure(const std::function<void(AppSettings&)>& change)
-    {
-        AppSettings s = store.settings();
-        change(s);
-        store.setSettings(s);
     }
 
     const AppSettings& settings() const { return store.settings(); }
@@ -70,19 +50,6 @@ protected:
     std::optional<AppSettings> saved() const { return SettingsStore::load(defaults); }
     // Forgets the saved document, so the next save shows.
     void forgetSaved() { defaults.remove(SettingsStore::settingsKey); }
-
-    QStringList log;
-    VirtualScheduler clock{start};
-    Calendar calendar = calendarIn("Europe/Berlin");
-    MemoryDefaults defaults;
-    SettingsStore store{defaults};
-    std::unique_ptr<ModelContainer> container;
-    std::unique_ptr<HistoryStore> history;
-    HeldNotifications notifications{log};
-    test::FakeAudio audio;
-    ScriptedLoginItem loginItem{log};
-    RecordingSession session{log};
-    std::unique_ptr<SettingsViewModel> model;
 };
 
 // --- The write rule
