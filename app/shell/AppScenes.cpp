@@ -1,5 +1,6 @@
 #include "app/shell/AppScenes.h"
 
+#include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/CalibrationPlaceholder.h"
@@ -10,6 +11,8 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
 #include "app/shell/TrendRangeText.h"
+
+#include <QLayout>
 
 namespace stelvane {
 
@@ -47,9 +50,16 @@ SceneHost::Screens AppScenes::screens()
                     = [container = &m_container](const QUuid& id) { container->showSessionInHistory(id); }});
         },
         // Each opening makes the window anew, so this runs whenever it appears.
-        .settings = [this](QWidget&) -> QWidget* {
+        .settings = [this](QWidget& window) -> QWidget* {
             m_container.settings().refreshLoginItemMessage();
-            return nullptr;
+            PlatformApp& app = m_container.app();
+            auto* view = new SettingsView(m_container.settings(), m_container.kit(),
+                {.hasTrayHost = app.hasTrayHost(),
+                    .onCalibrate = [windows = &m_container.windows()] { windows->open(WindowID::calibration); }});
+            connect(&app, &PlatformApp::trayHostChanged, view, &SettingsView::setTrayHost);
+            // The window is the view's fixed size.
+            window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+            return view;
         },
     };
 }

@@ -1,4 +1,5 @@
 #include "app/shell/MenuCommands.h"
+#include "app/settings/SettingsView.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlatformApp.h"
@@ -8,6 +9,7 @@
 #include "tests/shell/ContainerFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -209,6 +211,36 @@ TEST_F(AppCommandsTest, OpeningSettingsRereadsTheLoginItem)
     scenes.commands().settings()->trigger();
     EXPECT_GT(platform.loginRegistry.statusReads, reads);
     EXPECT_TRUE(scenes.host().settingsWindow()->isVisible());
+}
+
+TEST_F(AppCommandsTest, TheSettingsWindowHoldsTheSettingsAtAFixedSize)
+{
+    app.trayHost = false;
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    scenes.appear();
+    scenes.commands().settings()->trigger();
+    auto* window = qobject_cast<SceneWindow*>(scenes.host().settingsWindow());
+    ASSERT_TRUE(window);
+    auto* view = qobject_cast<SettingsView*>(window->slot().screen());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->selection(), SettingsView::Pane::general);
+    EXPECT_EQ(window->size(), SettingsView::contentSize);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+
+    // Menu-bar-only mode follows the tray host.
+    auto* menuBarOnly = view->findChild<QCheckBox*>(QStringLiteral("menuBarOnly"));
+    ASSERT_TRUE(menuBarOnly);
+    EXPECT_FALSE(menuBarOnly->isEnabled());
+    app.changeTrayHost(true);
+    EXPECT_TRUE(menuBarOnly->isEnabled());
+
+    // "Calibrate…" opens the calibration window and brings the app forward.
+    const int activations = app.activations;
+    view->findChild<QPushButton*>(QStringLiteral("calibrate"))->click();
+    ASSERT_TRUE(scenes.host().window(WindowID::calibration));
+    EXPECT_TRUE(scenes.host().window(WindowID::calibration)->isVisible());
+    EXPECT_GT(app.activations, activations);
 }
 
 } // namespace

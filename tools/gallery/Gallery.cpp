@@ -23,6 +23,7 @@ std::vector<GalleryEntry> galleryEntries()
     addDayChartEntries(entries);
     addTypeAndColourEntries(entries);
     addSceneEntries(entries);
+    addSettingsEntries(entries);
     return entries;
 }
 

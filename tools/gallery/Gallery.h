@@ -45,6 +45,7 @@ void addDayChartEntries(std::vector<GalleryEntry>& entries);
 void addStatCardEntries(std::vector<GalleryEntry>& entries);
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
 void addSceneEntries(std::vector<GalleryEntry>& entries);
+void addSettingsEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.

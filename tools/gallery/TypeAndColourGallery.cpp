@@ -93,6 +93,7 @@ GalleryEntry semanticColourSheet()
         {QStringLiteral("Streak amber"), Color::streakAmber},
         {QStringLiteral("Good green"), Color::goodGreen},
         {QStringLiteral("Caution orange"), Color::cautionOrange},
+        {QStringLiteral("Destructive red"), Color::destructiveRed},
     };
     return GalleryEntry{
         .component = QStringLiteral("colours"),
