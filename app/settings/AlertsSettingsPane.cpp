@@ -283,11 +283,19 @@ void AlertsSettingsPane::refresh()
     m_dailyReminder->setEnabled(!blocked);
     m_reminderTimeRow->setVisible(settings.remindersEnabled);
     {
+        // Only what differs is set: a time being typed keeps its section and cursor.
         const QSignalBlocker blocker(m_reminderTime);
-        m_reminderTime->setLocale(calendar.locale());
-        m_reminderTime->setDisplayFormat(calendar.locale().timeFormat(QLocale::ShortFormat));
-        if (const auto parts = calendar.components(current->reminderTime())) {
-            m_reminderTime->setTime(QTime(parts->hour, parts->minute));
+        const QLocale& locale = calendar.locale();
+        if (m_reminderTime->locale() != locale) {
+            m_reminderTime->setLocale(locale);
+        }
+        if (const QString format = locale.timeFormat(QLocale::ShortFormat); m_reminderTime->displayFormat() != format) {
+            m_reminderTime->setDisplayFormat(format);
+        }
+        const auto parts = calendar.components(current->reminderTime());
+        if (const QTime time = parts ? QTime(parts->hour, parts->minute) : QTime();
+            time.isValid() && time != m_reminderTime->time()) {
+            m_reminderTime->setTime(time);
         }
     }
     m_streakReminder->setChecked(settings.streakReminderEnabled);
