@@ -5,6 +5,7 @@
 #include "app/shell/PlatformApp.h"
 #include "app/storage/HistoryStore.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/SettingsToolbarButton.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/shell/ContainerFixture.h"
 
@@ -219,7 +220,13 @@ TEST_F(AppCommandsTest, TheSettingsWindowHoldsTheSettingsAtAFixedSize)
     const auto container = build();
     AppScenes scenes(*container, {});
     scenes.appear();
-    scenes.commands().settings()->trigger();
+    // The main window's toolbar button (on the Trends section) opens it, as the menu command does.
+    auto* main = qobject_cast<MainWindow*>(scenes.host().window(WindowID::main));
+    ASSERT_TRUE(main);
+    main->setSidebarSelection(SidebarItem::trends);
+    auto* button = main->findChild<SettingsToolbarButton*>();
+    ASSERT_TRUE(button);
+    button->click();
     auto* window = qobject_cast<SceneWindow*>(scenes.host().settingsWindow());
     ASSERT_TRUE(window);
     auto* view = qobject_cast<SettingsView*>(window->slot().screen());
