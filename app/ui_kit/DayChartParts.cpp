@@ -123,15 +123,32 @@ void DayCardHeader::paintEvent(QPaintEvent*)
 }
 
 KitTextBlock::KitTextBlock(QString text, QFont font, DynamicColor color, QWidget* parent)
+    : KitTextBlock(std::move(text), std::move(font), color, Qt::AlignLeft, parent)
+{
+}
+
+KitTextBlock::KitTextBlock(QString text, QFont font, DynamicColor color, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent)
     , m_text(std::move(text))
     , m_font(std::move(font))
     , m_color(color)
+    , m_alignment(alignment)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     Accessibility::describe(*this, {m_text, {}, {}}, QAccessible::StaticText);
+}
+
+void KitTextBlock::setText(const QString& text)
+{
+    if (m_text == text) {
+        return;
+    }
+    m_text = text;
+    Accessibility::describe(*this, {m_text, {}, {}}, QAccessible::StaticText);
+    updateGeometry();
+    update();
 }
 
 int KitTextBlock::heightForWidth(int width) const
@@ -157,7 +174,7 @@ void KitTextBlock::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_color.resolved(palette()));
-    WrappedText(m_text, m_font, std::max(width(), 1)).draw(painter, QPointF(0, 0));
+    WrappedText(m_text, m_font, std::max(width(), 1), m_alignment).draw(painter, QPointF(0, 0));
 }
 
 DayCardColumn::DayCardColumn(int spacing, const std::vector<QWidget*>& children)

@@ -50,13 +50,17 @@ private:
     QString m_caption;
 };
 
-// Plain text that wraps and is never cut, in one font and colour.
+// Plain text that wraps and is never cut, in one font and colour, each line aligned within the
+// width (leading by default).
 class KitTextBlock : public QWidget {
     Q_OBJECT
 public:
     KitTextBlock(QString text, QFont font, DynamicColor color, QWidget* parent = nullptr);
+    KitTextBlock(QString text, QFont font, DynamicColor color, Qt::Alignment alignment, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // Replaces the text in place; the height follows.
+    void setText(const QString& text);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -70,6 +74,7 @@ private:
     QString m_text;
     QFont m_font;
     DynamicColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 // The content of a day card: a column whose height follows its width. It claims no minimum

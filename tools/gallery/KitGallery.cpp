@@ -4,6 +4,8 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
+#include "app/ui_kit/TextButton.h"
+#include "app/ui_kit/ToggleSwitch.h"
 #include "shared/TypeRamp.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
@@ -54,6 +56,15 @@ void enter(QAbstractButton& button, Interaction interaction)
     button.setEnabled(interaction != Interaction::disabled);
 }
 
+// The names of the interaction states over the columns of a sheet.
+void interactionHeaders(QPainter& painter, const GalleryScene& scene, int labelWidth, int columnWidth, int headerHeight)
+{
+    for (int column = 0; column < 4; ++column) {
+        caption(painter, scene, QRectF(labelWidth + column * columnWidth + 12, 0, columnWidth, headerHeight),
+            interactionName(interactions[column]));
+    }
+}
+
 struct ButtonVariant {
     const char* name;
     PrimaryButtonContent content;
@@ -83,11 +94,7 @@ GalleryEntry buttonSheet(bool prominent)
         .size = QSize(labelWidth + columnWidth * 4, height),
         .paint =
             [prominent, variants](QPainter& painter, const GalleryScene& scene) {
-                for (int column = 0; column < 4; ++column) {
-                    caption(painter, scene,
-                        QRectF(labelWidth + column * columnWidth + 12, 0, columnWidth, headerHeight),
-                        interactionName(interactions[column]));
-                }
+                interactionHeaders(painter, scene, labelWidth, columnWidth, headerHeight);
                 int top = headerHeight;
                 for (const ButtonVariant& variant : variants) {
                     caption(
@@ -125,6 +132,71 @@ GalleryEntry settingsButtonSheet()
                     SettingsToolbarButton button(scene.kit);
                     enter(button, interactions[column]);
                     drawWidget(painter, scene, button, QRect(QPoint(12 + column * columnWidth, 34), button.sizeHint()));
+                }
+            },
+    };
+}
+
+// Switches off and on in each interaction state, at the width a settings row gives them.
+GalleryEntry toggleSwitchSheet()
+{
+    constexpr int labelWidth = 70;
+    constexpr int columnWidth = 260;
+    constexpr int rowHeight = 40;
+    constexpr int headerHeight = 28;
+    return GalleryEntry{
+        .component = QStringLiteral("toggle-switch"),
+        .state = QStringLiteral("states"),
+        .size = QSize(labelWidth + columnWidth * 4, headerHeight + rowHeight * 2),
+        .paint =
+            [](QPainter& painter, const GalleryScene& scene) {
+                interactionHeaders(painter, scene, labelWidth, columnWidth, headerHeight);
+                for (const bool on : {false, true}) {
+                    const int top = headerHeight + (on ? rowHeight : 0);
+                    caption(painter, scene, QRectF(12, top, labelWidth - 12, rowHeight),
+                        on ? QStringLiteral("On") : QStringLiteral("Off"));
+                    for (int column = 0; column < 4; ++column) {
+                        ToggleSwitch toggle(scene.kit, QStringLiteral("Launch Stelvane at login"));
+                        toggle.setChecked(on);
+                        enter(toggle, interactions[column]);
+                        const int height = toggle.sizeHint().height();
+                        drawWidget(painter, scene, toggle,
+                            QRect(labelWidth + column * columnWidth + 12, top + (rowHeight - height) / 2,
+                                columnWidth - 24, height));
+                    }
+                }
+            },
+    };
+}
+
+// Text buttons, plain and as a link, in each interaction state.
+GalleryEntry textButtonSheet()
+{
+    constexpr int labelWidth = 70;
+    constexpr int columnWidth = 220;
+    constexpr int rowHeight = 36;
+    constexpr int headerHeight = 28;
+    return GalleryEntry{
+        .component = QStringLiteral("text-button"),
+        .state = QStringLiteral("states"),
+        .size = QSize(labelWidth + columnWidth * 4, headerHeight + rowHeight * 2),
+        .paint =
+            [](QPainter& painter, const GalleryScene& scene) {
+                interactionHeaders(painter, scene, labelWidth, columnWidth, headerHeight);
+                for (const auto style : {TextButtonStyle::plain, TextButtonStyle::link}) {
+                    const bool link = style == TextButtonStyle::link;
+                    const int top = headerHeight + (link ? rowHeight : 0);
+                    caption(painter, scene, QRectF(12, top, labelWidth - 12, rowHeight),
+                        link ? QStringLiteral("Link") : QStringLiteral("Plain"));
+                    for (int column = 0; column < 4; ++column) {
+                        TextButton button(
+                            link ? QStringLiteral("Open Notification Settings") : QStringLiteral("Back"), style);
+                        enter(button, interactions[column]);
+                        const QSize hint = button.sizeHint();
+                        drawWidget(painter, scene, button,
+                            QRect(QPoint(labelWidth + column * columnWidth + 12, top + (rowHeight - hint.height()) / 2),
+                                hint));
+                    }
                 }
             },
     };
@@ -285,6 +357,8 @@ void addKitEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(buttonSheet(true));
     entries.push_back(buttonSheet(false));
     entries.push_back(settingsButtonSheet());
+    entries.push_back(toggleSwitchSheet());
+    entries.push_back(textButtonSheet());
     entries.push_back(glassSurfaceSheet());
     entries.push_back(cardSheet());
     entries.push_back(pillSheet());

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shared/Color.h"
+
+#include <QAbstractButton>
+
+namespace stelvane {
+
+// How a text button writes its title: plain in the primary label colour, or as a link in the
+// accent, underlined while the pointer is over it.
+enum class TextButtonStyle { plain, link };
+
+struct TextButtonColors {
+    QColor title;
+    qreal opacity = 1; // of the whole button: 0.6 while pressed, 0.45 when disabled
+};
+
+TextButtonColors textButtonColors(TextButtonStyle style, bool pressed, bool enabled, ColorScheme scheme);
+
+// A button that is only its title, with no chrome: "Back" in a step-by-step flow, or a link
+// that opens something outside the window. The title is drawn verbatim (no & mnemonic), with 8
+// of room at the sides and 4 above and below, where the keyboard focus draws its ring.
+class TextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TextButton(const QString& title, TextButtonStyle style, QWidget* parent = nullptr);
+
+    TextButtonStyle style() const { return m_style; }
+    bool isHovering() const { return m_pointerInside && isEnabled(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void paint(QPainter* painter, const QRect& rect) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    TextButtonStyle m_style;
+    bool m_pointerInside = false;
+};
+
+} // namespace stelvane
