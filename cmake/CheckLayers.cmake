@@ -15,19 +15,27 @@ set(allowed_platform ${allowed_app/services} app/services)
 set(allowed_app/engine ${allowed_app/services} app/services)
 set(allowed_app/screen_models ${allowed_app/engine} app/engine)
 set(allowed_app/ui_kit ${allowed_app/screen_models} app/screen_models)
+# Screens come in groups, app/screens/<group>, each a library beside the kit, the settings and
+# the update; a group uses no other group.
+set(screen_groups app/screens/monitoring app/screens/history)
 set(allowed_app/screens ${allowed_app/ui_kit} app/ui_kit app/settings app/update)
-set(allowed_app/settings ${allowed_app/ui_kit} app/ui_kit app/screens app/update)
-set(allowed_app/update ${allowed_app/ui_kit} app/ui_kit app/screens app/settings)
-set(allowed_app/shell ${allowed_app/update} app/screens app/settings app/update platform)
+foreach(group IN LISTS screen_groups)
+  set(allowed_${group} ${allowed_app/screens} app/screens)
+endforeach()
+set(allowed_app/settings ${allowed_app/ui_kit} app/ui_kit app/screens ${screen_groups} app/update)
+set(allowed_app/update ${allowed_app/ui_kit} app/ui_kit app/screens ${screen_groups} app/settings)
+set(allowed_app/shell ${allowed_app/update} app/screens ${screen_groups} app/settings app/update platform)
 set(allowed_widget app/foundation shared app/model app/ui_kit platform)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P CheckLayers.cmake")
 endif()
 
-# The layer a project path belongs to: app/<name>, or its top folder.
+# The layer a project path belongs to: app/screens/<group>, app/<name>, or its top folder.
 function(layer_of path out)
-  if(path MATCHES "^app/([a-z_]+)/")
+  if(path MATCHES "^app/screens/([a-z_]+)/")
+    set(${out} "app/screens/${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(path MATCHES "^app/([a-z_]+)/")
     set(${out} "app/${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(path MATCHES "^([a-z_]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)

@@ -89,9 +89,16 @@ public:
         double monitoredSeconds = 0.0;
     };
 
-    NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::authorized; }
+    NotificationAuthorization authorizationStatus() const override { return status; }
+    // The desktop's answer changes.
+    void changeStatus(NotificationAuthorization to)
+    {
+        status = to;
+        Q_EMIT authorizationStatusChanged();
+    }
     void refreshAuthorization(std::function<void()> done) override
     {
+        ++refreshes;
         if (done) {
             done();
         }
@@ -125,8 +132,11 @@ public:
     void postHeadphonesDisconnected() override { ++disconnectNotices; }
     void postSessionSummary(const PostureSession&) override { }
     void postUpdateInstallFailed(const QString&) override { }
-    void openNotificationSettings() override { }
+    void openNotificationSettings() override { ++settingsOpened; }
 
+    NotificationAuthorization status = NotificationAuthorization::authorized;
+    int refreshes = 0;
+    int settingsOpened = 0;
     std::vector<PostureReminder> postureReminders;
     std::vector<BreakReminder> breakReminders;
     int disconnectNotices = 0;

@@ -24,6 +24,7 @@ std::vector<GalleryEntry> galleryEntries()
     addTypeAndColourEntries(entries);
     addSceneEntries(entries);
     addSettingsEntries(entries);
+    addOnboardingEntries(entries);
     return entries;
 }
 

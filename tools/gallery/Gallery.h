@@ -46,6 +46,7 @@ void addStatCardEntries(std::vector<GalleryEntry>& entries);
 void addTypeAndColourEntries(std::vector<GalleryEntry>& entries);
 void addSceneEntries(std::vector<GalleryEntry>& entries);
 void addSettingsEntries(std::vector<GalleryEntry>& entries);
+void addOnboardingEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.

@@ -1,0 +1,49 @@
+#include "app/screens/monitoring/OnboardingStep.h"
+
+namespace stelvane {
+
+OnboardingStepContent onboardingStepContent(OnboardingStep step)
+{
+    switch (step) {
+    case OnboardingStep::welcome:
+        return {
+            .symbol = QStringLiteral("figure.seated.side"),
+            .title = QStringLiteral("A calmer way to sit tall"),
+            .body = QStringLiteral("Stelvane is a gentle desk-wellness coach. It notices when your head drifts down "
+                                   "for a while and offers a quiet nudge to reset \u2014 no pressure, no judgment."),
+        };
+    case OnboardingStep::hardware:
+        return {
+            .symbol = QStringLiteral("headphones"),
+            .title = QStringLiteral("Powered by your headset"),
+            .body = QStringLiteral("Posture is sensed from the motion of head-tracking headphones. Put your headset "
+                                   "on and make it the active output for this computer \u2014 Stelvane does the "
+                                   "rest."),
+        };
+    case OnboardingStep::privacy:
+        return {
+            .symbol = QStringLiteral("lock.shield"),
+            .title = QStringLiteral("Private by design"),
+            .body = QStringLiteral("No microphone, no camera, no analytics. Your history is kept on this computer, "
+                                   "and syncs to your private iCloud only if you turn it on."),
+        };
+    case OnboardingStep::notifications:
+        return {
+            .symbol = QStringLiteral("bell.badge"),
+            .title = QStringLiteral("A quiet word, now and then"),
+            .body = QStringLiteral("With your permission, Stelvane can send a gentle nudge when your head has been "
+                                   "down a while, suggest a movement break, and recap a session when it ends. "
+                                   "That's all \u2014 never a stream of alerts."),
+        };
+    case OnboardingStep::ready:
+        break;
+    }
+    return {
+        .symbol = QStringLiteral("menubar.arrow.up.rectangle"),
+        .title = QStringLiteral("Always there, never in the way"),
+        .body = QStringLiteral("Stelvane lives in your menu bar and keeps monitoring while you work in other apps. "
+                               "Your music, calls and videos keep playing \u2014 you'll only hear a short, soft cue."),
+    };
+}
+
+} // namespace stelvane
