@@ -72,6 +72,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     , m_store(store)
     , m_screenshots(environment.screenshots)
     , m_app(environment.app)
+    , m_clock(environment.scheduler)
     , m_windows(environment.windows)
     , m_relauncher(environment.relauncher)
     , m_systemState(environment.platform.systemState())

@@ -23,6 +23,7 @@ class AppearanceController;
 class AppearanceProvider;
 class AudioFeedbackProviding;
 class CalibrationViewModel;
+class Clock;
 class ClockZoneWatching;
 class CredentialRevocationEvents;
 class DayChangeSource;
@@ -139,6 +140,8 @@ public:
     // Reports the change of calendar day.
     DayChangeSource& dayChange() const { return *m_dayChange; }
     PlatformApp& app() const { return m_app; }
+    // The wall clock every service reads (the scheduler's).
+    const Clock& clock() const { return m_clock; }
     OpenWindowProxy& windows() const { return m_windows; }
     Relauncher& relauncher() const { return m_relauncher; }
 
@@ -190,6 +193,7 @@ private:
     const StoreFacts m_store;
     const bool m_screenshots;
     PlatformApp& m_app;
+    const Clock& m_clock;
     OpenWindowProxy& m_windows;
     Relauncher& m_relauncher;
     SystemStateEvents& m_systemState;

@@ -1,5 +1,6 @@
 #include "app/shell/AppScenes.h"
 
+#include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
@@ -13,6 +14,7 @@
 #include "app/shell/TrendRangeText.h"
 
 #include <QLayout>
+#include <QPointer>
 
 namespace stelvane {
 
@@ -44,6 +46,7 @@ SceneHost::Screens AppScenes::screens()
         .main = [this](MainWindow& window) { fillMainWindow(window); },
         // The live pitch and the capture buttons, until the calibration screen takes the slot.
         .calibration = [this](QWidget&) -> QWidget* { return new CalibrationPlaceholder(m_container.calibration()); },
+        .onboarding = [this](QWidget& window) -> QWidget* { return makeOnboarding(window); },
         .summary = [this](QWidget&) -> QWidget* {
             return new SessionSummaryScene(m_container,
                 {.showSessionInHistory
@@ -75,6 +78,32 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
     // The week in review as text, until the Insights screen takes the slot.
     window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
+}
+
+QWidget* AppScenes::makeOnboarding(QWidget& window)
+{
+    AppContainer& container = m_container;
+    auto* view = new OnboardingView(container.kit(),
+        {
+            .store = container.settingsStore(),
+            .settings = container.settings(),
+            .notifications = container.notifications(),
+            .clock = container.clock(),
+        },
+        {
+            .primeMotion = [&container] { container.primeMotion(); },
+            .finished = [&container] { container.windows().open(WindowID::calibration); },
+            .dismiss =
+                [window = QPointer(&window)] {
+                    if (window) {
+                        window->close();
+                    }
+                },
+        });
+    // Menu-bar-only mode cannot take effect without a tray host (see ActivationPolicyController).
+    view->setMenuBarOnlyAvailable(container.app().hasTrayHost());
+    connect(&container.app(), &PlatformApp::trayHostChanged, view, &OnboardingView::setMenuBarOnlyAvailable);
+    return view;
 }
 
 } // namespace stelvane

@@ -35,6 +35,8 @@ private:
     SceneHost::Screens screens();
     // Each main window's slots and its ties to the container.
     void fillMainWindow(MainWindow& window);
+    // The welcome flow over the settings, closing `window` when it is done.
+    QWidget* makeOnboarding(QWidget& window);
 
     AppContainer& m_container;
     MenuCommands m_commands;

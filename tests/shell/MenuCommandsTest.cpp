@@ -1,4 +1,5 @@
 #include "app/shell/MenuCommands.h"
+#include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
@@ -6,6 +7,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
+#include "app/ui_kit/ToggleSwitch.h"
 #include "tests/engine/SessionFixture.h"
 #include "tests/shell/ContainerFixture.h"
 
@@ -248,6 +250,41 @@ TEST_F(AppCommandsTest, TheSettingsWindowHoldsTheSettingsAtAFixedSize)
     ASSERT_TRUE(scenes.host().window(WindowID::calibration));
     EXPECT_TRUE(scenes.host().window(WindowID::calibration)->isVisible());
     EXPECT_GT(app.activations, activations);
+}
+
+TEST_F(AppCommandsTest, TheWelcomeWindowFollowsTheTrayHostAndEndsInCalibration)
+{
+    app.trayHost = false;
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    scenes.appear();
+    scenes.commands().showWelcome()->trigger();
+    QWidget* welcome = scenes.host().window(WindowID::onboarding);
+    ASSERT_TRUE(welcome);
+    auto* view = welcome->findChild<OnboardingView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(welcome->size(), OnboardingView::fixedSize);
+
+    auto* menuBarOnly = view->findChild<ToggleSwitch*>(QStringLiteral("menuBarOnly"));
+    ASSERT_TRUE(menuBarOnly);
+    EXPECT_FALSE(menuBarOnly->isEnabled());
+    app.changeTrayHost(true);
+    EXPECT_TRUE(menuBarOnly->isEnabled());
+
+    view->goForward();
+    EXPECT_TRUE(container->motion().isRunning()) << "the headset step primes motion through the container";
+    while (view->step() != OnboardingStep::ready) {
+        view->goForward();
+    }
+    view->goForward();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(scenes.host().window(WindowID::onboarding), nullptr);
+    ASSERT_TRUE(scenes.host().window(WindowID::calibration));
+    EXPECT_TRUE(scenes.host().window(WindowID::calibration)->isVisible());
+    const std::optional<AppSettings> saved = SettingsStore::load(defaults);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->hasCompletedOnboarding);
 }
 
 } // namespace
