@@ -1,4 +1,5 @@
 #include "app/foundation/Calendar.h"
+#include "tests/support/TestCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ using stelvane::Date;
 using stelvane::DateComponents;
 using stelvane::DateInterval;
 using stelvane::IsoWeek;
+using stelvane::test::calendarIn;
 
 namespace {
 
@@ -18,13 +20,6 @@ Date at(const char* iso)
     const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
     EXPECT_TRUE(parsed.isValid()) << iso;
     return Date::fromDateTime(parsed);
-}
-
-Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday)
-{
-    const QTimeZone timeZone(zone);
-    EXPECT_TRUE(timeZone.isValid()) << zone;
-    return Calendar(timeZone, firstWeekday, QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "tests/support/FakeClockZoneWatcher.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QSignalSpy>
 
@@ -23,12 +24,7 @@ Date at(const char* iso)
     return Date::fromDateTime(parsed);
 }
 
-Calendar calendarIn(const char* zone)
-{
-    const QTimeZone timeZone(zone);
-    EXPECT_TRUE(timeZone.isValid()) << zone;
-    return Calendar(timeZone, Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
-}
+using test::calendarIn;
 
 using FakeWatcher = test::FakeClockZoneWatcher;
 

@@ -3,6 +3,7 @@
 #include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
 #include "app/foundation/LocaleFormat.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -26,13 +27,6 @@ inline Date at(const char* iso)
     const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
     EXPECT_TRUE(parsed.isValid()) << iso;
     return Date::fromDateTime(parsed);
-}
-
-inline Calendar calendarIn(const char* zone)
-{
-    const QTimeZone timeZone(zone);
-    EXPECT_TRUE(timeZone.isValid()) << zone;
-    return Calendar(timeZone, Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 inline LocaleFormat localeNamed(const char* name)

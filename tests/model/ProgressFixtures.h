@@ -2,6 +2,7 @@
 
 #include "app/foundation/Calendar.h"
 #include "app/model/PostureSession.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QDate>
 #include <QTime>
@@ -15,13 +16,7 @@ namespace progress_test {
 
 using namespace stelvane;
 
-inline Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday,
-    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates))
-{
-    const QTimeZone timeZone(zone);
-    EXPECT_TRUE(timeZone.isValid()) << zone;
-    return Calendar(timeZone, firstWeekday, locale);
-}
+using stelvane::test::calendarIn;
 
 // Berlin has daylight saving, so day boundaries are local midnights 23 or 25 hours apart.
 inline Calendar berlin(Qt::DayOfWeek firstWeekday = Qt::Monday)

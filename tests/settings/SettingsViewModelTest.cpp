@@ -7,6 +7,7 @@
 #include "tests/engine/EngineFakes.h"
 #include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -26,10 +27,7 @@ using test::ScriptedLoginItem;
 
 constexpr Date start{800'000'000.0};
 
-Calendar calendarIn(const char* zone)
-{
-    return test::settingsCalendar(zone);
-}
+using test::calendarIn;
 
 // The settings in memory; a base, so they exist before the stage that stores into them.
 struct MemorySuite {

@@ -14,6 +14,7 @@
 #include "tests/shell/FakePlatformServices.h"
 #include "tests/support/CalibratedSettings.h"
 #include "tests/support/FakeClockZoneWatcher.h"
+#include "tests/support/TestCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,6 @@
 #include <memory>
 
 namespace stelvane::test {
-
-inline Calendar calendarIn(const char* zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
-}
 
 // The composition root over a faked machine, an in-memory session store and virtual time.
 class ContainerFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SessionTable.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QSignalSpy>
 
@@ -24,10 +25,7 @@ Date berlin(int month, int day, int hour, int minute, int year = 2024)
     return local("Europe/Berlin", year, month, day, hour, minute);
 }
 
-Calendar calendarIn(const char* zone, Qt::DayOfWeek firstWeekday = Qt::Monday)
-{
-    return Calendar(QTimeZone(QByteArray(zone)), firstWeekday, QLocale(QStringLiteral("en_US")));
-}
+using test::calendarIn;
 
 PostureSession sessionAt(Date start, double seconds = 600.0, QUuid id = QUuid::createUuid())
 {

@@ -2,16 +2,12 @@
 
 #include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
 namespace stelvane::test {
-
-inline Calendar calendarIn(const char* zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QLocale::English, QLocale::UnitedStates));
-}
 
 // The instant at which the wall clock of `zone` shows the given time.
 inline Date wallClock(const char* zone, int year, int month, int day, int hour, int minute)
