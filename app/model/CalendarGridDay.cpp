@@ -1,5 +1,6 @@
 #include "app/model/CalendarGridDay.h"
 
+#include <limits>
 #include <optional>
 
 namespace stelvane {
@@ -9,6 +10,27 @@ int sundayFirstWeekday(Qt::DayOfWeek day)
     return static_cast<int>(day) % 7 + 1;
 }
 
+std::optional<Date> monthStart(Date date, const Calendar& calendar)
+{
+    const std::optional<DateComponents> parts = calendar.components(date);
+    return parts ? calendar.startOfDay(QDate(parts->year, parts->month, 1)) : std::nullopt;
+}
+
+std::optional<Date> monthStartAt(qint64 index, const Calendar& calendar)
+{
+    // Beyond any year an int holds; checked first, so the arithmetic below cannot overflow.
+    constexpr qint64 limit = qint64{std::numeric_limits<int>::max()} * 12;
+    if (index < -limit || index > limit) {
+        return std::nullopt;
+    }
+    // Months are numbered from 1, so index 12 × year + 1 is January of that year.
+    const qint64 zeroBased = index - 1;
+    const qint64 year = zeroBased >= 0 ? zeroBased / 12 : -((-zeroBased + 11) / 12);
+    const qint64 month = zeroBased - year * 12 + 1;
+    const QDate firstDay(static_cast<int>(year), static_cast<int>(month), 1);
+    return firstDay.isValid() ? calendar.startOfDay(firstDay) : std::nullopt;
+}
+
 QList<CalendarGridDay> monthDays(Date dateInMonth, const Calendar& calendar)
 {
     const std::optional<DateComponents> inMonth = calendar.components(dateInMonth);
@@ -16,17 +38,17 @@ QList<CalendarGridDay> monthDays(Date dateInMonth, const Calendar& calendar)
         return {};
     }
     const QDate firstDay(inMonth->year, inMonth->month, 1);
-    std::optional<Date> monthStart = calendar.startOfDay(firstDay);
-    if (!monthStart) {
-        monthStart = calendar.startOfDay(dateInMonth);
+    std::optional<Date> pageStart = monthStart(dateInMonth, calendar);
+    if (!pageStart) {
+        pageStart = calendar.startOfDay(dateInMonth);
     }
-    const std::optional<DateComponents> start = monthStart ? calendar.components(*monthStart) : std::nullopt;
+    const std::optional<DateComponents> start = pageStart ? calendar.components(*pageStart) : std::nullopt;
     if (!start) {
         return {};
     }
     const int daysInMonth = firstDay.isValid() ? firstDay.daysInMonth() : 28;
     const int leading = (sundayFirstWeekday(start->weekday) - sundayFirstWeekday(calendar.firstWeekday()) + 7) % 7;
-    const Date gridStart = calendar.addingDays(*monthStart, -leading).value_or(*monthStart);
+    const Date gridStart = calendar.addingDays(*pageStart, -leading).value_or(*pageStart);
     const int cellCount = (daysInMonth + leading + 6) / 7 * 7;
 
     QList<CalendarGridDay> days;

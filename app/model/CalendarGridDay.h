@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace stelvane {
 
 // One cell of a month page: the day's first instant, its day of the month and whether it
@@ -21,6 +23,12 @@ struct CalendarGridDay {
 // Month pages number weekdays from Sunday: 1 = Sunday ... 7 = Saturday. Qt numbers them from
 // Monday (1) to Sunday (7); this is the one place that converts.
 int sundayFirstWeekday(Qt::DayOfWeek day);
+
+// The first instant of the month holding `date` (its first day's start); nothing when the
+// calendar cannot read the date or form that day.
+std::optional<Date> monthStart(Date date, const Calendar& calendar);
+// The first instant of the month whose monthIndex is `index`; nothing when it cannot be formed.
+std::optional<Date> monthStartAt(qint64 index, const Calendar& calendar);
 
 // The month holding `dateInMonth` as whole weeks in the calendar's order: the tail of the
 // previous month, the month, the head of the next, 28, 35 or 42 cells. Days are added on the

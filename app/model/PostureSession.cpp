@@ -1,6 +1,7 @@
 #include "app/model/PostureSession.h"
 
 #include "app/foundation/Observable.h"
+#include "app/foundation/Rounding.h"
 #include "shared/PostureFormat.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ double PostureSession::goodFraction() const
         return goodPostureDuration / total;
     }
     return warningCount > 0 ? 0.0 : 1.0;
+}
+
+int PostureSession::score() const
+{
+    return roundedInteger<int>(goodFraction() * 100.0).value_or(0);
 }
 
 SensitivityLevel PostureSession::sensitivity() const
@@ -67,7 +73,12 @@ QString PostureSession::estimatedLoadText(const LocaleFormat& locale) const
 
 QString PostureSession::addedLoadText(const LocaleFormat& locale) const
 {
-    const double added = peakNeckLoadKg(*this) - neutralNeckLoadKg;
+    return addedNeckLoadText(peakNeckLoadKg(*this), locale);
+}
+
+QString addedNeckLoadText(double kg, const LocaleFormat& locale)
+{
+    const double added = kg - neutralNeckLoadKg;
     // Below neutral, or not a number at all, counts as nothing added.
     return PostureFormat::addedLoad(added > 0.0 ? added : 0.0, locale).value_or(noLoadText());
 }

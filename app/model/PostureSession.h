@@ -42,6 +42,8 @@ struct PostureSession {
     double totalDuration() const { return goodPostureDuration + poorPostureDuration; }
     // Good share of monitored time; with nothing monitored, 1 unless a nudge was given.
     double goodFraction() const;
+    // The good fraction in percent, halves away from zero; 0 when it is not a finite number.
+    int score() const;
     // Balanced for any text that is not a raw value.
     SensitivityLevel sensitivity() const;
     // Decoded on every call; empty when the series is empty or malformed.
@@ -54,6 +56,10 @@ struct PostureSession {
     // The peak above the neutral load as "+~7 kg", at least zero; "—" when it is infinite.
     QString addedLoadText(const LocaleFormat& locale) const;
 };
+
+// The part of a neck load in kg above the neutral load as "+~7 kg", at least zero (a NaN
+// counts as zero); "—" when it is infinite.
+QString addedNeckLoadText(double kg, const LocaleFormat& locale);
 
 // The same identifier and the same stored fields: how observed lists of records compare, so an
 // edited record counts as a change. A NaN in either counts as a change.

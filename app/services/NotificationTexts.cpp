@@ -1,6 +1,5 @@
 #include "app/services/NotificationTexts.h"
 
-#include "app/foundation/Rounding.h"
 #include "app/model/DurationFormat.h"
 #include "app/model/PostureSession.h"
 #include "shared/PostureFormat.h"
@@ -59,7 +58,7 @@ QString breakBody(int breakPromptCount)
 
 int summaryScore(const PostureSession& session)
 {
-    return roundedInteger<int>(session.goodFraction() * 100.0).value_or(0);
+    return session.score();
 }
 
 QString summaryHeadline(const PostureSession& session)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace stelvane;
 using namespace Qt::Literals::StringLiterals;
@@ -139,4 +140,33 @@ TEST(MonthIndex, ConsecutiveMonthsDifferByOne)
         monthIndex(at("2026-03-31T12:00:00+02:00"), calendar) - monthIndex(at("2026-02-01T00:00:00+01:00"), calendar),
         1);
     EXPECT_EQ(monthIndex(Date{test::notANumber}, calendar), 0);
+}
+
+TEST(MonthStart, ByDateAndByMonthNumber)
+{
+    struct Row {
+        const char* name;
+        const char* zone;
+        const char* date;
+        const char* start;
+    };
+    const Row rows[] = {
+        {"December", "Europe/Berlin", "2025-12-31T23:59:00+01:00", "2025-12-01T00:00:00+01:00"},
+        {"January", "Europe/Berlin", "2026-01-01T00:00:00+01:00", "2026-01-01T00:00:00+01:00"},
+        {"across a change to summer time", "Europe/Berlin", "2026-03-31T12:00:00+02:00", "2026-03-01T00:00:00+01:00"},
+        // Asuncion skipped midnight of 1 October 2017: that day began at 01:00.
+        {"a first day without midnight", "America/Asuncion", "2017-10-20T12:00:00-03:00", "2017-10-01T01:00:00-03:00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Calendar calendar = calendarIn(row.zone);
+        EXPECT_EQ(monthStart(at(row.date), calendar), at(row.start));
+        EXPECT_EQ(monthStartAt(monthIndex(at(row.date), calendar), calendar), at(row.start));
+    }
+    // Month numbers below zero: June of 1 BC is 12 × (−1) + 6.
+    EXPECT_EQ(
+        monthStartAt(-6, calendarIn("UTC")), Date::fromDateTime(QDateTime(QDate(-1, 6, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_EQ(monthStart(Date{test::notANumber}, calendarIn("Europe/Berlin")), std::nullopt);
+    EXPECT_EQ(monthStartAt(std::numeric_limits<qint64>::max(), calendarIn("Europe/Berlin")), std::nullopt);
+    EXPECT_EQ(monthStartAt(std::numeric_limits<qint64>::min(), calendarIn("Europe/Berlin")), std::nullopt);
 }
