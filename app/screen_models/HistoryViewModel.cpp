@@ -2,7 +2,7 @@
 
 #include "app/foundation/CalendarSource.h"
 #include "app/foundation/Clock.h"
-#include "app/foundation/Rounding.h"
+#include "app/model/CalendarGridDay.h"
 #include "app/model/DayAxis.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
@@ -15,7 +15,12 @@ HistoryViewModel::HistoryViewModel(Sources sources, QObject* parent)
     , m_settings(sources.settings)
     , m_clock(sources.clock)
     , m_calendars(sources.calendars)
+    , m_visibleMonthCalendar(pageCalendar())
 {
+    const Date now = m_clock.now();
+    m_visibleMonthStart = monthStart(now, m_visibleMonthCalendar)
+                              .or_else([&] { return m_visibleMonthCalendar.startOfDay(now); })
+                              .value_or(now);
     if (m_settings) {
         m_viewMode = m_settings->settings().historyViewMode;
     }
@@ -44,6 +49,10 @@ void HistoryViewModel::reload()
     }
     // Only a real change counts here, so a reload that finds nothing new stays silent.
     assign(m_selection, QSet<QUuid>(m_selection).intersect(listed));
+
+    followCalendar();
+    clampVisibleMonth();
+    makeCalendarMonth();
 
     if (m_selectedCalendarDay && !m_summariesByDay.contains(*m_selectedCalendarDay)) {
         setSelectedCalendarDay(std::nullopt);
@@ -168,7 +177,7 @@ void HistoryViewModel::loadSelectedDay()
             .sessionID = session.id,
             .startDate = session.startDate,
             .endDate = session.endDate,
-            .score = roundedInteger<qint64>(session.goodFraction() * 100.0).value_or(0),
+            .score = session.score(),
         });
         // The list holds no series; one that does not decode charts no points.
         const auto stored = m_history.session(session.id);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
+#include "app/foundation/LocaleFormat.h"
 #include "app/model/DailyPostureSummary.h"
 #include "app/model/DaySeries.h"
 #include "app/model/DayTimeline.h"
 #include "app/model/HistoryViewMode.h"
 #include "app/model/PostureSession.h"
+#include "app/screen_models/HistoryCalendarMonth.h"
 #include "app/screen_models/ScreenModel.h"
 
 #include <QList>
@@ -18,7 +21,6 @@
 
 namespace stelvane {
 
-class Calendar;
 class CalendarSource;
 class Clock;
 class HistoryStore;
@@ -28,9 +30,11 @@ class SettingsStore;
 // every stored session once (the store's duplicate rule), newest start first and without the
 // recorded series, the summary of each day, the list's selection, the list-or-calendar choice
 // (kept in the settings) and, for a selected day, the midnight-to-midnight timeline and series
-// (series read by identifier, day by day). It reloads when the history's revision moves. Days
-// are those of the calendar source's calendar at each use. Main thread only; the sources must
-// outlive it.
+// (series read by identifier, day by day), the month calendar with its selected and focused
+// day, and the texts of the history rows, day headers and calendar cells. It reloads when the
+// history's revision moves. Days are those of the calendar source's calendar at each use; the
+// calendar's pages start their weeks on Monday. Texts follow the calendar's locale and zone.
+// Main thread only; the sources must outlive it.
 class HistoryViewModel final : public ScreenModel {
     Q_OBJECT
 
@@ -90,6 +94,64 @@ public:
     // ends where the next one starts, so it may be 23 or 25 hours long.
     QList<PostureSession> sessionsOverlapping(Date day) const;
 
+    // The calendar page of the shown month, rebuilt by every reload and month move.
+    const HistoryCalendarMonth& calendarMonth() const { return m_calendarMonth; }
+    // Where the shown month starts. A reload keeps it within the months that have sessions and
+    // the current month; without sessions it stays where it is.
+    Date visibleMonthStart() const { return m_visibleMonthStart; }
+    // The first months the calendar may show: the oldest day's month, and the later of the
+    // newest day's month and the current month. None without sessions.
+    struct MonthBounds {
+        Date lower;
+        Date upper;
+
+        friend bool operator==(const MonthBounds&, const MonthBounds&) = default;
+    };
+    std::optional<MonthBounds> monthBounds() const;
+    bool canShowPreviousMonth() const;
+    bool canShowNextMonth() const;
+    // Moves the page by `months`, stopping at the bounds, and clears the selected and the
+    // focused day. Nothing happens without bounds.
+    void moveMonth(int months);
+
+    // The cell holding keyboard focus; a reload keeps it, a month move clears it.
+    std::optional<Date> focusedCalendarDay() const { return m_focusedCalendarDay; }
+    // The cell of the page whose date is focused, if any.
+    std::optional<HistoryCalendarDay> focusedDay() const;
+    // A click, or Return or Space on the focused cell: the cell takes the focus; a day with
+    // sessions is selected, or deselected when it was selected already.
+    void selectDay(const HistoryCalendarDay& day);
+    // An arrow key. Past the page's first or last cell the month moves, when the bounds allow,
+    // to the new month's last or first day.
+    void moveFocus(CalendarFocusDirection direction);
+    // When the grid takes focus with none focused: today's cell, else the month's latest day
+    // with sessions, else its first day.
+    void ensureFocusedDay();
+
+    // The month's name and year.
+    QString monthTitle() const;
+    // "3 days tracked · 2h 5m · 57% average", or "No sessions this month".
+    static QString monthSummaryText(const HistoryCalendarMonthStats& stats);
+    HistoryCalendarCellText cellText(const HistoryCalendarDay& day) const;
+    QString dayAccessibilityLabel(const HistoryCalendarDay& day) const;
+    // "Today", "Yesterday", or the weekday, month and day of the day holding `date`.
+    QString dayTitle(Date date) const;
+    // "2 sessions · 1h 10m · 3 nudges".
+    static QString daySummaryText(const DailyPostureSummary& summary);
+    // The day's average load above the neutral load, "+~2 kg".
+    QString dayAddedLoadText(const DailyPostureSummary& summary) const;
+    // The start's day, month and time.
+    QString sessionStartText(const PostureSession& session) const;
+    // The start time alone.
+    QString sessionTimeRangeText(const PostureSession& session) const;
+    // "Today, 9:05 AM".
+    QString sessionTitle(const PostureSession& session) const;
+    // "25m · 80% good posture".
+    static QString sessionSummaryText(const PostureSession& session);
+    // The session's average load above the neutral load.
+    QString sessionAddedLoadText(const PostureSession& session) const;
+    QString sessionAccessibilityLabel(const PostureSession& session) const;
+
     // The delete-all confirmation says whether the deletion also reaches the synced devices.
     bool deletesEverywhere() const { return m_deletesEverywhere; }
     void setDeletesEverywhere(bool everywhere);
@@ -101,6 +163,15 @@ protected:
 
 private:
     void loadSelectedDay();
+    // The page's calendar: the user's, with weeks from Monday.
+    Calendar pageCalendar() const;
+    // After a change of zone the shown month stays the same month of the wall calendar.
+    void followCalendar();
+    void clampVisibleMonth();
+    void makeCalendarMonth();
+    void setFocusedCalendarDay(std::optional<Date> day);
+    // The calendar's locale, built again only when the locale changes.
+    const LocaleFormat& localeFormat() const;
 
     HistoryStore& m_history;
     SettingsStore* m_settings = nullptr;
@@ -115,8 +186,13 @@ private:
     std::optional<Date> m_selectedCalendarDay;
     std::optional<DayTimeline> m_selectedDayTimeline;
     std::optional<DaySeries> m_selectedDaySeries;
+    HistoryCalendarMonth m_calendarMonth;
+    std::optional<Date> m_focusedCalendarDay;
+    Date m_visibleMonthStart;
+    Calendar m_visibleMonthCalendar;
     bool m_deletesEverywhere = false;
     std::function<void()> m_willDeleteAll;
+    mutable std::optional<LocaleFormat> m_localeFormat;
 };
 
 } // namespace stelvane

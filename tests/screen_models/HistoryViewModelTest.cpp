@@ -1,13 +1,6 @@
 #include "app/screen_models/HistoryViewModel.h"
+#include "tests/screen_models/HistoryModelFixture.h"
 
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/MemoryDefaults.h"
-#include "app/foundation/VirtualScheduler.h"
-#include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContainer.h"
-#include "app/storage/SettingsStore.h"
-
-#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -18,90 +11,12 @@
 namespace stelvane {
 namespace {
 
-Date local(const char* zone, int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(QByteArray(zone))));
-}
-
-Date berlin(int month, int day, int hour = 0, int minute = 0)
-{
-    return local("Europe/Berlin", 2024, month, day, hour, minute);
-}
-
-Calendar calendarIn(const QByteArray& zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QStringLiteral("en_US")));
-}
-
-PostureSession sessionAt(Date start, double seconds = 600.0, QList<SessionSample> samples = {})
-{
-    return PostureSession{.startDate = start,
-        .endDate = start.addingSeconds(seconds),
-        .goodPostureDuration = seconds * 0.75,
-        .poorPostureDuration = seconds * 0.25,
-        .sampleSeriesData = SessionSample::encodeSeries(samples).value()};
-}
-
-QList<QUuid> idsOf(const QList<PostureSession>& sessions)
-{
-    QList<QUuid> ids;
-    for (const PostureSession& session : sessions) {
-        ids.append(session.id);
-    }
-    return ids;
-}
-
-void runQueued()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
-
-class HistoryViewModelTest : public ::testing::Test {
-protected:
-    HistoryViewModelTest()
-        : m_container(ModelContainer::open(ModelConfiguration::temporary()).value())
-        , m_history(m_container->mainContext(), m_clock, m_calendars.current())
-    {
-        m_calendars.addHolder(m_history);
-    }
-
-    ModelContext& context() { return m_container->mainContext(); }
-
-    // Stored without moving the revision, as another writer (a sync) would leave them.
-    void storeQuietly(const QList<PostureSession>& sessions)
-    {
-        for (const PostureSession& session : sessions) {
-            context().insert(session);
-        }
-        ASSERT_TRUE(context().save().has_value());
-    }
-    void store(const QList<PostureSession>& sessions)
-    {
-        storeQuietly(sessions);
-        m_history.setRevision(m_history.revision() + 1);
-    }
-    void removeQuietly(const QUuid& id)
-    {
-        const auto rows = context().fetch(SessionFetch::withId(id).withoutSeries());
-        ASSERT_TRUE(rows.has_value());
-        for (const StoredSession& row : *rows) {
-            context().remove(row.key);
-        }
-        ASSERT_TRUE(context().save().has_value());
-    }
-
-    std::unique_ptr<HistoryViewModel> makeModel(SettingsStore* settings = nullptr)
-    {
-        return std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
-            .history = m_history, .settings = settings, .clock = m_clock, .calendars = m_calendars});
-    }
-
-    QByteArray m_zone = "Europe/Berlin";
-    CalendarSource m_calendars{calendarIn(m_zone), [this] { return calendarIn(m_zone); }};
-    VirtualScheduler m_clock{berlin(6, 20, 12)};
-    std::unique_ptr<ModelContainer> m_container;
-    HistoryStore m_history;
-};
+using test::berlin;
+using test::idsOf;
+using test::local;
+using test::runQueued;
+using test::sessionAt;
+using HistoryViewModelTest = test::HistoryModelFixture;
 
 TEST_F(HistoryViewModelTest, listsEachStoredSessionOnceNewestFirstByTheStoresRule)
 {

@@ -1,0 +1,40 @@
+#include "app/screen_models/HistoryCalendarMonth.h"
+
+#include "app/foundation/Rounding.h"
+
+namespace stelvane {
+
+HistoryCalendarMonthStats HistoryCalendarMonthStats::make(const QList<HistoryCalendarDay>& days)
+{
+    HistoryCalendarMonthStats stats;
+    double goodTime = 0.0;
+    for (const HistoryCalendarDay& day : days) {
+        if (!day.isInVisibleMonth || !day.summary) {
+            continue;
+        }
+        ++stats.trackedDayCount;
+        stats.totalMonitoredTime += day.summary->totalMonitoredTime;
+        goodTime += day.summary->goodPostureTime;
+    }
+    if (stats.totalMonitoredTime > 0.0) {
+        stats.averageScore = roundedInteger<int>(goodTime / stats.totalMonitoredTime * 100.0);
+    }
+    return stats;
+}
+
+int dayOffset(CalendarFocusDirection direction)
+{
+    switch (direction) {
+    case CalendarFocusDirection::left:
+        return -1;
+    case CalendarFocusDirection::right:
+        return 1;
+    case CalendarFocusDirection::up:
+        return -7;
+    case CalendarFocusDirection::down:
+        return 7;
+    }
+    return 0;
+}
+
+} // namespace stelvane
