@@ -5,6 +5,7 @@
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/CalibrationPlaceholder.h"
+#include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/shell/InsightsWeekText.h"
 #include "app/shell/MainWindow.h"
@@ -70,10 +71,10 @@ SceneHost::Screens AppScenes::screens()
 void AppScenes::fillMainWindow(MainWindow& window)
 {
     window.follow(m_container);
-    // The history's sessions, until the History screen takes the slot.
-    auto* sessions = new HistorySessionList(m_container.history(), m_container.calendars());
-    connect(sessions, &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
-    window.section(SidebarItem::history).setScreen(sessions);
+    // The month's title and summary over the sessions, until the History screen takes the slot.
+    auto* history = new HistoryPlaceholder(m_container.history());
+    connect(&history->sessionList(), &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
+    window.section(SidebarItem::history).setScreen(history);
     // The range and its averages as text, until the trend chart takes the slot.
     window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
     // The week in review as text, until the Insights screen takes the slot.

@@ -1,9 +1,5 @@
 #include "app/shell/HistorySessionList.h"
 
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/LocaleFormat.h"
-#include "app/foundation/Rounding.h"
-#include "app/model/DurationFormat.h"
 #include "app/screen_models/HistoryViewModel.h"
 
 #include <QScopedValueRollback>
@@ -16,10 +12,9 @@ constexpr int idRole = Qt::UserRole;
 
 } // namespace
 
-HistorySessionList::HistorySessionList(HistoryViewModel& history, const CalendarSource& calendars, QWidget* parent)
+HistorySessionList::HistorySessionList(HistoryViewModel& history, QWidget* parent)
     : QListWidget(parent)
     , m_history(history)
-    , m_calendars(calendars)
 {
     setObjectName(QStringLiteral("historySessionList"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -31,26 +26,20 @@ HistorySessionList::HistorySessionList(HistoryViewModel& history, const Calendar
         [this](QListWidgetItem* line) { Q_EMIT sessionActivated(line->data(idRole).toUuid()); });
 }
 
-QString HistorySessionList::lineText(
-    const PostureSession& session, const Calendar& calendar, const LocaleFormat& locale)
+QString HistorySessionList::lineText(const PostureSession& session, const HistoryViewModel& history)
 {
-    const auto score = roundedInteger<qint64>(session.goodFraction() * 100.0);
-    return QStringLiteral("%1 \u00B7 %2 \u00B7 %3")
-        .arg(locale.date(session.startDate, u"yMMMdjmm", calendar.timeZone()), formatDuration(session.totalDuration()),
-            score ? QStringLiteral("%1%").arg(*score) : QStringLiteral("\u2014"));
+    return history.sessionTitle(session) + QStringLiteral(" \u00B7 ") + HistoryViewModel::sessionSummaryText(session);
 }
 
 void HistorySessionList::showSessions()
 {
     const QScopedValueRollback showing(m_showing, true);
-    const Calendar& calendar = m_calendars.current();
-    const LocaleFormat locale(calendar.locale());
     const QList<PostureSession>& sessions = m_history.sessions();
     while (count() > sessions.size()) {
         delete takeItem(count() - 1);
     }
     for (qsizetype i = 0; i < sessions.size(); ++i) {
-        const QString text = lineText(sessions[i], calendar, locale);
+        const QString text = lineText(sessions[i], m_history);
         QListWidgetItem* line = i < count() ? item(static_cast<int>(i)) : nullptr;
         if (!line) {
             line = new QListWidgetItem(this);

@@ -5,10 +5,7 @@
 
 namespace stelvane {
 
-class Calendar;
-class CalendarSource;
 class HistoryViewModel;
-class LocaleFormat;
 struct PostureSession;
 
 // The main window's interim history: one plain line per stored session, newest first, kept in
@@ -18,12 +15,11 @@ struct PostureSession;
 class HistorySessionList final : public QListWidget {
     Q_OBJECT
 public:
-    // `history` and `calendars` must outlive the list.
-    HistorySessionList(HistoryViewModel& history, const CalendarSource& calendars, QWidget* parent = nullptr);
+    // `history` must outlive the list.
+    explicit HistorySessionList(HistoryViewModel& history, QWidget* parent = nullptr);
 
-    // "Jun 10, 2024, 9:00 AM · 10m · 75%": the start in the calendar's zone, the monitored
-    // time and the score.
-    static QString lineText(const PostureSession& session, const Calendar& calendar, const LocaleFormat& locale);
+    // "Today, 9:00 AM · 10m · 75% good posture": the history's session title and summary.
+    static QString lineText(const PostureSession& session, const HistoryViewModel& history);
 
 Q_SIGNALS:
     void sessionActivated(const QUuid& id);
@@ -34,7 +30,6 @@ private:
     void takeSelection();
 
     HistoryViewModel& m_history;
-    const CalendarSource& m_calendars;
     bool m_showing = false;
 };
 

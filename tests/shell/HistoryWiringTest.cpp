@@ -1,7 +1,6 @@
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/LocaleFormat.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screen_models/InsightsViewModel.h"
+#include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/storage/HistoryStore.h"
 #include "tests/shell/ContainerFixture.h"
@@ -46,22 +45,26 @@ protected:
     QList<WindowID> opened;
 };
 
-TEST_F(HistoryWiringTest, AStoppedSessionIsListedAtOnceAndTheMainWindowsListFollows)
+TEST_F(HistoryWiringTest, AStoppedSessionIsListedAtOnceAndTheMainWindowsPlaceholderFollows)
 {
-    HistorySessionList list(container->history(), container->calendars());
+    // The container's clock reads Wednesday 8 March 2023, 21:26 in Berlin.
+    HistoryPlaceholder placeholder(container->history());
+    const HistorySessionList& list = placeholder.sessionList();
     EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(placeholder.monthTitle(), QStringLiteral("March 2023"));
+    EXPECT_EQ(placeholder.monthSummary(), QStringLiteral("No sessions this month"));
 
     container->session().startMonitoring();
-    holdLevel(10);
+    holdLevel(90);
     container->session().stopMonitoring();
 
     ASSERT_EQ(container->history().sessions().size(), 1);
     // The stop's reload stood in for the one the new revision queued.
     EXPECT_FALSE(container->history().isRefreshQueued());
     ASSERT_EQ(list.count(), 1);
-    const Calendar& calendar = container->calendar();
-    EXPECT_EQ(list.item(0)->text(),
-        HistorySessionList::lineText(container->history().sessions()[0], calendar, LocaleFormat(calendar.locale())));
+    EXPECT_EQ(list.item(0)->text(), QStringLiteral("Today, 9:26\u202FPM \u00B7 1m \u00B7 100% good posture"));
+    EXPECT_EQ(placeholder.monthTitle(), QStringLiteral("March 2023"));
+    EXPECT_EQ(placeholder.monthSummary(), QStringLiteral("1 day tracked \u00B7 1m \u00B7 100% average"));
 }
 
 TEST_F(HistoryWiringTest, EachCallerOfTheReloadShowsWhatTheStoreHolds)

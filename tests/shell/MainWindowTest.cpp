@@ -2,6 +2,7 @@
 
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/shell/AppScenes.h"
+#include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/shell/MainSidebar.h"
 #include "app/shell/StorageBanner.h"
@@ -346,8 +347,9 @@ TEST_F(MainWindowSceneTest, TheInterimHistoryFollowsTheSelectionAndADoubleClickP
     const PostureSession older = storedSession(90);
     MainWindow* window = mainWindow();
     clickSidebarRow(*window, SidebarItem::history);
-    auto* list = qobject_cast<HistorySessionList*>(window->section(SidebarItem::history).screen());
-    ASSERT_TRUE(list);
+    auto* history = qobject_cast<HistoryPlaceholder*>(window->section(SidebarItem::history).screen());
+    ASSERT_TRUE(history);
+    HistorySessionList* list = &history->sessionList();
     ASSERT_EQ(list->count(), 2);
 
     container->history().setSelection({older.id});
