@@ -2,6 +2,7 @@
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/shell/AppScenes.h"
+#include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlatformApp.h"
 #include "app/storage/HistoryStore.h"
@@ -204,6 +205,11 @@ TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->selection(), SidebarItem::history);
     EXPECT_EQ(main->sessionPath(), QList<QUuid>{session.id});
+    // The history placeholder shows the current month: 8 March 2023 in Berlin.
+    const auto* history = qobject_cast<HistoryPlaceholder*>(main->section(SidebarItem::history).screen());
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->monthTitle(), QStringLiteral("March 2023"));
+    EXPECT_EQ(history->monthSummary(), QStringLiteral("1 day tracked \u00B7 10m \u00B7 100% average"));
 }
 
 TEST_F(AppCommandsTest, OpeningSettingsRereadsTheLoginItem)
