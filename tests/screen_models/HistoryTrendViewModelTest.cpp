@@ -4,6 +4,7 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -24,11 +25,6 @@ Date local(const char* zone, int year, int month, int day, int hour = 0)
 Date berlin(int year, int month, int day, int hour = 0)
 {
     return local("Europe/Berlin", year, month, day, hour);
-}
-
-Calendar calendarIn(const QByteArray& zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QStringLiteral("en_US")));
 }
 
 // Noon in Berlin, `good` of `monitored` seconds good, at an average load.
@@ -67,7 +63,8 @@ protected:
     }
 
     QByteArray m_zone = "Europe/Berlin";
-    CalendarSource m_calendars{calendarIn(m_zone), [this] { return calendarIn(m_zone); }};
+    CalendarSource m_calendars{
+        test::calendarIn(m_zone.constData()), [this] { return test::calendarIn(m_zone.constData()); }};
     VirtualScheduler m_clock{berlin(2025, 1, 18, 12)};
     std::unique_ptr<ModelContainer> m_container;
     HistoryStore m_history;

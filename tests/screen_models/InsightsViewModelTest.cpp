@@ -4,6 +4,7 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -25,11 +26,6 @@ Date local(const char* zone, int year, int month, int day, int hour = 0, int min
 Date berlin(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return local("Europe/Berlin", year, month, day, hour, minute, second);
-}
-
-Calendar calendarIn(const QByteArray& zone)
-{
-    return Calendar(QTimeZone(zone), Qt::Monday, QLocale(QStringLiteral("en_US")));
 }
 
 // Ten minutes, three quarters of them good.
@@ -69,7 +65,8 @@ protected:
     }
 
     QByteArray m_zone = "Europe/Berlin";
-    CalendarSource m_calendars{calendarIn(m_zone), [this] { return calendarIn(m_zone); }};
+    CalendarSource m_calendars{
+        test::calendarIn(m_zone.constData()), [this] { return test::calendarIn(m_zone.constData()); }};
     // A Thursday.
     VirtualScheduler m_clock{berlin(2024, 6, 20, 12)};
     std::unique_ptr<ModelContainer> m_container;
@@ -216,7 +213,7 @@ TEST(InsightsWeekLabel, namesTheMonthAndYearOnlyWhereTheyChange)
         {berlin(2026, 1, 1, 12), "Dec 29\u2013Jan 4, 2026"},
     };
     for (const Case& c : cases) {
-        const CalendarSource calendars{calendarIn("Europe/Berlin")};
+        const CalendarSource calendars{test::calendarIn("Europe/Berlin")};
         const VirtualScheduler clock{c.now};
         const auto container = ModelContainer::open(ModelConfiguration::temporary()).value();
         HistoryStore history(container->mainContext(), clock, calendars.current());
