@@ -52,9 +52,9 @@ inline void runQueued()
 
 // A history store over a temporary session store, a calendar source whose zone and locale a
 // test may switch (then reload it), and virtual time at noon on Thursday 20 June 2024 in Berlin.
-class HistoryModelFixture : public ::testing::Test {
+class HistoryStoreFixture : public ::testing::Test {
 protected:
-    HistoryModelFixture()
+    HistoryStoreFixture()
         : m_container(ModelContainer::open(ModelConfiguration::temporary()).value())
         , m_history(m_container->mainContext(), m_clock, m_calendars.current())
     {
@@ -86,12 +86,6 @@ protected:
         ASSERT_TRUE(context().save().has_value());
     }
 
-    std::unique_ptr<HistoryViewModel> makeModel(SettingsStore* settings = nullptr)
-    {
-        return std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
-            .history = m_history, .settings = settings, .clock = m_clock, .calendars = m_calendars});
-    }
-
     Calendar currentCalendar() const { return calendarIn(m_zone, Qt::Monday, m_locale); }
 
     const char* m_zone = "Europe/Berlin";
@@ -100,6 +94,16 @@ protected:
     VirtualScheduler m_clock{berlin(6, 20, 12)};
     std::unique_ptr<ModelContainer> m_container;
     HistoryStore m_history;
+};
+
+// The same with the history model over it.
+class HistoryModelFixture : public HistoryStoreFixture {
+protected:
+    std::unique_ptr<HistoryViewModel> makeModel(SettingsStore* settings = nullptr)
+    {
+        return std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
+            .history = m_history, .settings = settings, .clock = m_clock, .calendars = m_calendars});
+    }
 };
 
 } // namespace stelvane::test

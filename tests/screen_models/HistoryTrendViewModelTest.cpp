@@ -4,6 +4,7 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
+#include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QCoreApplication>
@@ -38,36 +39,16 @@ PostureSession sessionAt(Date start, double good = 450.0, double monitored = 600
         .averageNeckLoadKg = loadKg};
 }
 
-class HistoryTrendViewModelTest : public ::testing::Test {
+// The model over the shared history fixture, on Saturday 18 January 2025.
+class HistoryTrendViewModelTest : public test::HistoryStoreFixture {
 protected:
-    HistoryTrendViewModelTest()
-        : m_container(ModelContainer::open(ModelConfiguration::temporary()).value())
-        , m_history(m_container->mainContext(), m_clock, m_calendars.current())
-    {
-        m_calendars.addHolder(m_history);
-    }
-
-    // Stored without moving the revision, so only a refresh sees them.
-    void storeQuietly(const QList<PostureSession>& sessions)
-    {
-        for (const PostureSession& session : sessions) {
-            m_container->mainContext().insert(session);
-        }
-        ASSERT_TRUE(m_container->mainContext().save().has_value());
-    }
+    HistoryTrendViewModelTest() { m_clock.setWallClock(berlin(2025, 1, 18, 12)); }
 
     std::unique_ptr<HistoryTrendViewModel> makeModel()
     {
         return std::make_unique<HistoryTrendViewModel>(
             HistoryTrendViewModel::Sources{.history = m_history, .clock = m_clock, .calendars = m_calendars});
     }
-
-    QByteArray m_zone = "Europe/Berlin";
-    CalendarSource m_calendars{
-        test::calendarIn(m_zone.constData()), [this] { return test::calendarIn(m_zone.constData()); }};
-    VirtualScheduler m_clock{berlin(2025, 1, 18, 12)};
-    std::unique_ptr<ModelContainer> m_container;
-    HistoryStore m_history;
 };
 
 TEST_F(HistoryTrendViewModelTest, anEmptyHistoryShowsThirtyDaysWithoutData)

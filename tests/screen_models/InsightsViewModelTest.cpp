@@ -4,6 +4,7 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
+#include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QCoreApplication>
@@ -40,37 +41,14 @@ PostureSession sessionAt(Date start, qint64 breaks = 0, qint64 nudges = 0)
         .breaksTaken = breaks};
 }
 
-class InsightsViewModelTest : public ::testing::Test {
+// The model over the shared history fixture (noon on Thursday 20 June 2024 in Berlin).
+class InsightsViewModelTest : public test::HistoryStoreFixture {
 protected:
-    InsightsViewModelTest()
-        : m_container(ModelContainer::open(ModelConfiguration::temporary()).value())
-        , m_history(m_container->mainContext(), m_clock, m_calendars.current())
-    {
-        m_calendars.addHolder(m_history);
-    }
-
-    // Stored without moving the revision, so only an explicit refresh sees them.
-    void storeQuietly(const QList<PostureSession>& sessions)
-    {
-        for (const PostureSession& session : sessions) {
-            m_container->mainContext().insert(session);
-        }
-        ASSERT_TRUE(m_container->mainContext().save().has_value());
-    }
-
     std::unique_ptr<InsightsViewModel> makeModel()
     {
         return std::make_unique<InsightsViewModel>(
             InsightsViewModel::Sources{.history = m_history, .clock = m_clock, .calendars = m_calendars});
     }
-
-    QByteArray m_zone = "Europe/Berlin";
-    CalendarSource m_calendars{
-        test::calendarIn(m_zone.constData()), [this] { return test::calendarIn(m_zone.constData()); }};
-    // A Thursday.
-    VirtualScheduler m_clock{berlin(2024, 6, 20, 12)};
-    std::unique_ptr<ModelContainer> m_container;
-    HistoryStore m_history;
 };
 
 TEST_F(InsightsViewModelTest, anEmptyWeekScoresFullWithSevenBarsWithoutData)
