@@ -462,6 +462,16 @@ void MacSessionManager::observeHeadphones(QObject* context, std::function<void()
     connect(this, &MacSessionManager::headphonesConnectedChanged, context, std::move(changed));
 }
 
+void MacSessionManager::observeStatus(QObject* context, std::function<void()> changed)
+{
+    for (const auto signal : {&MacSessionManager::isMonitoringChanged, &MacSessionManager::pauseReasonChanged,
+             &MacSessionManager::postureStateChanged, &MacSessionManager::currentPitchDeltaChanged,
+             &MacSessionManager::headphonesConnectedChanged, &MacSessionManager::goodPostureRatioChanged,
+             &MacSessionManager::currentNeckLoadKgChanged, &MacSessionManager::peakNeckLoadKgChanged}) {
+        connect(this, signal, context, changed);
+    }
+}
+
 void MacSessionManager::observeLiveState(QObject* context, std::function<void()> changed)
 {
     connect(this, &MacSessionManager::isMonitoringChanged, context, changed);

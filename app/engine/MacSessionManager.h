@@ -9,6 +9,7 @@
 #include "app/engine/SessionCalibrating.h"
 #include "app/engine/SessionControlling.h"
 #include "app/engine/SessionPauseReason.h"
+#include "app/engine/SessionStatusProviding.h"
 #include "app/foundation/Date.h"
 #include "app/foundation/Scheduler.h"
 #include "app/model/AppConnectionState.h"
@@ -56,7 +57,8 @@ class MacSessionManager final : public QObject,
                                 public SessionControlling,
                                 public SessionAdjusting,
                                 public SessionCalibrating,
-                                public LiveSessionProviding {
+                                public LiveSessionProviding,
+                                public SessionStatusProviding {
     Q_OBJECT
     Q_PROPERTY(stelvane::AppConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
     Q_PROPERTY(stelvane::PostureState postureState READ postureState NOTIFY postureStateChanged)
@@ -101,7 +103,7 @@ public:
 
     // Starts a session when none runs, a calibration is stored and motion can be claimed.
     // isMonitoring is true when it returns, unless motion was refused (connectionState says why).
-    void startMonitoring();
+    void startMonitoring() override;
     // Ends the session and saves it; the figures stay readable until the next start.
     void stopMonitoring();
     // Ends the session without saving and clears its figures.
@@ -125,7 +127,7 @@ public:
     void reloadDetector() override;
     void updateConnectionState() override;
     // A fixed session in progress for screenshots; no motion, no tasks, no callbacks.
-    void applyScreenshotState();
+    void applyScreenshotState() override;
 
     // Judges one motion sample; the sample stream of a running session calls it.
     void handleSample(const PitchSample& sample);
@@ -147,7 +149,7 @@ public:
     // Auto-start is on, a calibration is stored, and nothing runs, calibrates or suppresses it.
     bool shouldAutoStart() const;
     // Good share of monitored time, 0 to 1; absent when not monitoring or under 20 s monitored.
-    std::optional<double> goodPostureRatio() const { return m_goodPostureRatio; }
+    std::optional<double> goodPostureRatio() const override { return m_goodPostureRatio; }
 
     // The detector's thresholds for these settings.
     static DetectionConfig detectionConfig(const AppSettings& settings);
@@ -163,12 +165,12 @@ public:
     double elapsed() const { return m_elapsed; }
     qint64 warningCount() const { return m_warningCount; }
     // Smoothed drop below the baseline as screens show it.
-    double currentPitchDelta() const { return figures().currentPitchDelta; }
+    double currentPitchDelta() const override { return figures().currentPitchDelta; }
     double goodPostureDuration() const override { return figures().goodPostureDuration; }
     double poorPostureDuration() const override { return figures().poorPostureDuration; }
     PostureContext postureContext() const { return m_input.context(); }
     double currentNeckLoadKg() const override { return figures().currentNeckLoadKg; }
-    double peakNeckLoadKg() const { return figures().peakNeckLoadKg; }
+    double peakNeckLoadKg() const override { return figures().peakNeckLoadKg; }
     bool breakDue() const { return m_breakDue; }
     bool isOnBreak() const override { return m_isOnBreak; }
     qint64 breaksTaken() const { return m_breaksTaken; }
@@ -189,6 +191,8 @@ public:
     // The widget snapshot follows isMonitoring, pauseReason and postureState.
     void observeLiveState(QObject* context, std::function<void()> changed) override;
     void observeHeadphones(QObject* context, std::function<void()> changed) override;
+    // The tray and the Today screen follow every value they read.
+    void observeStatus(QObject* context, std::function<void()> changed) override;
 
     // Session figures that screens and the saved record use.
     const QList<SessionSample>& series() const { return m_accounting.series(); }
