@@ -10,9 +10,11 @@
 #include "app/foundation/Observable.h"
 #include "app/foundation/Scheduler.h"
 #include "app/screen_models/CalibrationViewModel.h"
+#include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/HistoryTrendViewModel.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screen_models/InsightsViewModel.h"
+#include "app/screen_models/MenuBarViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/DemoOutputDevice.h"
 #include "app/services/HeadphoneDeviceMonitor.h"
@@ -144,6 +146,13 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_sharedState->setReloadTimelines(platform.reloadWidgetTimelines());
 
     // The screen models; each loads its first figures and then follows the history itself.
+    const SessionStatusModel::Sources status{.session = *m_session,
+        .settings = *m_settingsStore,
+        .history = *m_historyStore,
+        .clock = scheduler,
+        .calendars = *m_calendars};
+    m_menuBar = std::make_unique<MenuBarViewModel>(status);
+    m_dashboard = std::make_unique<DashboardViewModel>(status, m_screenshots);
     m_calibration = std::make_unique<CalibrationViewModel>(CalibrationViewModel::Services{
         .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
     m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
@@ -169,6 +178,12 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_keychain = platform.makeSecureStore(accountKeychainService);
     m_account
         = std::make_unique<AccountService>(*m_keychain, platform.credentialChecker(), platform.credentialRevocations());
+    m_dashboard->setDisplayName([account = QPointer(m_account.get())]() -> std::optional<QString> {
+        if (!account || !account->profile()) {
+            return std::nullopt;
+        }
+        return account->profile()->displayName;
+    });
     m_sync = std::make_unique<SyncMonitor>(
         m_store.isCloudOpen, *m_historyStore, platform.cloudAccountStatus(), platform.cloudSyncEvents());
 
@@ -243,6 +258,8 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
         return;
     }
     m_lifecycle->endActivity();
+    m_menuBar->refresh();
+    m_dashboard->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();
@@ -264,6 +281,8 @@ void AppContainer::handleSessionFinished(const PostureSession& session)
 void AppContainer::handleHistoryChanged()
 {
     setLastFinishedSessionID(std::nullopt);
+    m_menuBar->refresh();
+    m_dashboard->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();
@@ -277,7 +296,9 @@ void AppContainer::handleWillDeleteAll()
 
 void AppContainer::refreshForNewDay()
 {
-    // The menu-bar, dashboard and progress models refresh here.
+    // The progress model refreshes here.
+    m_menuBar->refresh();
+    m_dashboard->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();

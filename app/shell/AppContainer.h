@@ -26,6 +26,7 @@ class CalibrationViewModel;
 class Clock;
 class ClockZoneWatching;
 class CredentialRevocationEvents;
+class DashboardViewModel;
 class DayChangeSource;
 class Defaults;
 class HistoryStore;
@@ -34,6 +35,7 @@ class HistoryViewModel;
 class InsightsViewModel;
 class LoginItemControlling;
 class MacSessionManager;
+class MenuBarViewModel;
 class ModelContext;
 class MotionPrimer;
 class MotionProviding;
@@ -116,6 +118,10 @@ public:
     // What every screen draws with: the symbols and the reduce-motion switch.
     KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
+    // The model behind the tray icon and its panel.
+    MenuBarViewModel& menuBar() const { return *m_menuBar; }
+    // The model behind the Today screen.
+    DashboardViewModel& dashboard() const { return *m_dashboard; }
     // The model behind the calibration window.
     CalibrationViewModel& calibration() const { return *m_calibration; }
     // The model behind the history list, the calendar's day panel and the session detail.
@@ -222,6 +228,8 @@ private:
     std::unique_ptr<SnoozeController> m_snooze;
     std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
     std::unique_ptr<SharedStateController> m_sharedState;
+    std::unique_ptr<MenuBarViewModel> m_menuBar;
+    std::unique_ptr<DashboardViewModel> m_dashboard;
     std::unique_ptr<CalibrationViewModel> m_calibration;
     std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<HistoryTrendViewModel> m_trend;

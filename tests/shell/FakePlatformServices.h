@@ -17,6 +17,7 @@
 #include "tests/services/FakeVolumeClient.h"
 #include "tests/support/FakeDesktopScheme.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 
@@ -36,6 +37,26 @@ public:
 
 private:
     QStringList& m_reads;
+};
+
+// A keychain that holds one value under every key and answers reads on the next turn.
+class OneValueKeychain final : public SecureStoring {
+public:
+    explicit OneValueKeychain(QByteArray value)
+        : m_value(std::move(value))
+    {
+    }
+    void read(const QString&, QObject* context, ReadReply reply) override
+    {
+        QMetaObject::invokeMethod(
+            context ? context : QCoreApplication::instance(), [reply, value = m_value] { reply(value); },
+            Qt::QueuedConnection);
+    }
+    void write(const QByteArray&, const QString&, QObject*, WriteReply) override { }
+    void remove(const QString&, QObject*, RemoveReply) override { }
+
+private:
+    QByteArray m_value;
 };
 
 class FakeLoginItems final : public LoginItemRegistry {
@@ -127,6 +148,9 @@ public:
     std::unique_ptr<SecureStoring> makeSecureStore(const QString& service) override
     {
         secureStoreServices.append(service);
+        if (keychainValue) {
+            return std::make_unique<OneValueKeychain>(*keychainValue);
+        }
         return std::make_unique<SilentKeychain>(keychainReads);
     }
     AppleCredentialChecking& credentialChecker() override { return checker; }
@@ -168,6 +192,8 @@ public:
     std::function<void()> onWidgetReload;
     QStringList secureStoreServices;
     QStringList keychainReads;
+    // The keychain holds this and answers, instead of never answering.
+    std::optional<QByteArray> keychainValue;
     UnavailableAppleCredentialChecker checker;
     CredentialRevocationEvents revocations;
     UnavailableCloudAccountStatus cloudAccount;
