@@ -1,5 +1,7 @@
 #include "app/shell/AppScenes.h"
 
+#include "app/screen_models/DashboardViewModel.h"
+#include "app/screen_models/MenuBarViewModel.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
@@ -9,9 +11,12 @@
 #include "app/shell/HistorySessionList.h"
 #include "app/shell/InsightsWeekText.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
+#include "app/shell/StatusPlaceholderText.h"
+#include "app/shell/TrayIcon.h"
 #include "app/shell/TrendRangeText.h"
 
 #include <QLayout>
@@ -65,6 +70,19 @@ SceneHost::Screens AppScenes::screens()
             window.layout()->setSizeConstraint(QLayout::SetFixedSize);
             return view;
         },
+        // The headline, sentence and today's score, until the menu-bar panel takes the slot.
+        .panel = [this]() -> QWidget* {
+            const MenuBarViewModel& menuBar = m_container.menuBar();
+            return new ModelTextLabel(menuBar, [&menuBar] { return panelPlaceholderText(menuBar); });
+        },
+        // The spoken status as the tooltip, until the menu-bar label draws the icon.
+        .tray =
+            [this](TrayIcon& tray) {
+                const MenuBarViewModel& menuBar = m_container.menuBar();
+                const auto showStatus = [&tray, &menuBar] { tray.icon().setToolTip(menuBar.accessibilityTitle()); };
+                showStatus();
+                connect(&menuBar, &ScreenModel::changed, &tray, showStatus);
+            },
     };
 }
 
@@ -79,6 +97,11 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
     // The week in review as text, until the Insights screen takes the slot.
     window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
+    // Start readiness, scores and recent sessions as text, until the Today screen takes the slot.
+    const DashboardViewModel& dashboard = m_container.dashboard();
+    window.section(SidebarItem::today).setScreen(new ModelTextLabel(dashboard, [&dashboard] {
+        return todayPlaceholderText(dashboard);
+    }));
 }
 
 QWidget* AppScenes::makeOnboarding(QWidget& window)

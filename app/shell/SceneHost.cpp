@@ -157,6 +157,9 @@ void SceneHost::makeTray()
         return;
     }
     m_tray = std::make_unique<TrayIcon>(m_kit, m_commands, m_screens.panel);
+    if (m_screens.tray) {
+        m_screens.tray(*m_tray);
+    }
     m_tray->show();
     qCInfo(lcApp) << "Tray icon shown";
 }

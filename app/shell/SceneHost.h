@@ -39,6 +39,8 @@ public:
         ScreenFactory settings = {};
         // The tray panel's content.
         std::function<QWidget*()> panel = {};
+        // Ties the tray icon to the app once it is made.
+        std::function<void(TrayIcon& tray)> tray = {};
     };
 
     static SceneLayout layoutOf(WindowID id);
