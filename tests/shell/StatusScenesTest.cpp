@@ -32,6 +32,18 @@ protected:
         return label ? label->text() : QStringLiteral("(no Today label)");
     }
 
+    // The head `radians` down, one reading every half second, until `done` or `limit` seconds.
+    void holdDown(double radians, double limit, const std::function<bool()>& done)
+    {
+        for (double held = 0.0; held < limit && !done(); held += 0.5) {
+            scheduler.advanceSeconds(0.5);
+            sampleClock += 0.5;
+            // The feed's pitch is positive with the head up.
+            platform.headMotion->push({test::reading(-radians, sampleClock)});
+            test::settle();
+        }
+    }
+
     std::unique_ptr<AppContainer> container = build();
     AppScenes scenes{*container, {}};
 };
@@ -66,6 +78,20 @@ TEST_F(StatusScenesTest, TheTrayTooltipAndTheInterimTextsFollowTheSession)
     EXPECT_EQ(todayText(), todayPlaceholderText(container->dashboard()));
     EXPECT_TRUE(todayText().endsWith(QStringLiteral("Wed 9:26\u202FPM, 25s, score 100 percent, 0 nudges")))
         << todayText().toStdString();
+}
+
+TEST_F(StatusScenesTest, AHeadDownAWhileIsSpokenInTheTooltip)
+{
+    TrayIcon* tray = scenes.host().tray();
+    ASSERT_TRUE(tray);
+    container->session().startMonitoring();
+    holdLevel(5);
+    holdDown(0.5, 120.0, [&] { return container->session().postureState() == PostureState::bad; });
+    ASSERT_EQ(container->session().postureState(), PostureState::bad);
+    EXPECT_EQ(tray->icon().toolTip(), QStringLiteral("Stelvane \u2014 Looking down a while"));
+    EXPECT_EQ(container->menuBar().statusSymbol(), QStringLiteral("figure.seated.side"));
+    // The readout follows the smoothed pitch, a little behind the head.
+    EXPECT_NE(container->menuBar().tiltText(), std::nullopt);
 }
 
 } // namespace
