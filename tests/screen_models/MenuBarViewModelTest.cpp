@@ -1,5 +1,6 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/foundation/Angles.h"
+#include "shared/SymbolRegistry.h"
 #include "tests/screen_models/StatusModelFixture.h"
 
 #include <QSignalSpy>
@@ -74,6 +75,7 @@ TEST_F(MenuBarViewModelTest, eachSessionStateHasItsSymbolTitleSpokenTitleAndSent
             .postureState = row.posture,
             .headphonesConnected = row.headphones});
         EXPECT_EQ(model->statusSymbol(), QString::fromUtf8(row.symbol));
+        EXPECT_TRUE(SymbolRegistry::names().contains(model->statusSymbol())) << "drawn by the registry";
         EXPECT_EQ(model->title(), QString::fromUtf8(row.title));
         EXPECT_EQ(model->statusMessage(), QString::fromUtf8(row.message));
         EXPECT_EQ(model->canStartSession(), row.canStart);
