@@ -43,6 +43,11 @@ qreal positiveOrZero(qreal value)
 
 } // namespace
 
+QString signedDegreesText(double degrees)
+{
+    return roundedInteger<qint64>(degrees) ? QString::asprintf("%+.0f\u00B0", degrees) : QStringLiteral("\u2014");
+}
+
 PostureGaugeLook postureGaugeLook(const PostureGaugeInput& input)
 {
     PostureGaugeLook look;
@@ -58,8 +63,7 @@ PostureGaugeLook postureGaugeLook(const PostureGaugeInput& input)
             look.knobPosition = std::isfinite(position) ? position : 0.5;
         }
     }
-    const std::optional<qint64> whole = roundedInteger<qint64>(input.angleDegrees);
-    look.valueText = whole ? QString::asprintf("%+.0f\u00B0", input.angleDegrees) : QStringLiteral("\u2014");
+    look.valueText = signedDegreesText(input.angleDegrees);
     return look;
 }
 

@@ -33,6 +33,10 @@ struct PostureGaugeLook {
     friend bool operator==(const PostureGaugeLook&, const PostureGaugeLook&) = default;
 };
 
+// "+12°": an angle in whole degrees with its sign always written, in ASCII digits; an em dash
+// for an angle that is not finite or too large to count.
+QString signedDegreesText(double degrees);
+
 // A range of 0 or less (or not a number) leaves no zone and puts the knob at the centre, as
 // does an angle that is not a number.
 PostureGaugeLook postureGaugeLook(const PostureGaugeInput& input);

@@ -8,6 +8,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -152,6 +153,9 @@ PrimaryButton::~PrimaryButton() = default;
 
 void PrimaryButton::setContent(PrimaryButtonContent content)
 {
+    if (m_content == content) {
+        return;
+    }
     m_content = std::move(content);
     Accessibility::describe(*this, accessibleText(m_content), QAccessible::Button);
     contentChanged();
@@ -311,6 +315,16 @@ void PrimaryButton::setPointerInside(bool inside)
         m_pointerInside = inside;
         startTransition();
     }
+}
+
+bool clickDefaultButton(QKeyEvent& event, QAbstractButton& button)
+{
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) {
+        return false;
+    }
+    button.click();
+    event.accept();
+    return true;
 }
 
 } // namespace stelvane

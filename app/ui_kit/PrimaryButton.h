@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 namespace stelvane {
 
 class KitAnimation;
@@ -42,6 +44,8 @@ struct PrimaryButtonContent {
     QString title; // shown verbatim
     std::optional<QString> symbol = std::nullopt;
     std::optional<QString> shortcutHint = std::nullopt;
+
+    friend bool operator==(const PrimaryButtonContent&, const PrimaryButtonContent&) = default;
 };
 
 // Where the parts of a button sit inside `bounds`; the row is centred when the button is wider.
@@ -64,6 +68,7 @@ public:
     ~PrimaryButton() override;
 
     const PrimaryButtonContent& content() const { return m_content; }
+    // Equal content changes nothing, so a screen may set it on every refresh.
     void setContent(PrimaryButtonContent content);
     const DynamicColor& tint() const { return m_tint; }
     void setTint(const DynamicColor& tint);
@@ -107,5 +112,9 @@ private:
     ButtonLook m_to;
     KitAnimation* m_transition = nullptr;
 };
+
+// Return and Enter click `button`, the default button of a view that gets the keys no control
+// took; true when the key was one of them (the event is then accepted).
+bool clickDefaultButton(QKeyEvent& event, QAbstractButton& button);
 
 } // namespace stelvane

@@ -193,12 +193,9 @@ void OnboardingView::keyPressEvent(QKeyEvent* event)
 {
     // The forward button is the default button: Return moves on wherever the focus is, unless
     // a control took the key for itself.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_forward->click();
-        event->accept();
-        return;
+    if (!clickDefaultButton(*event, *m_forward)) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event)
