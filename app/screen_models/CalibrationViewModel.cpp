@@ -92,7 +92,7 @@ void CalibrationViewModel::refresh()
 
 void CalibrationViewModel::followSettings()
 {
-    m_calibration = PostureCalibration::from(m_settings.settings());
+    assign(m_calibration, PostureCalibration::from(m_settings.settings()));
     rederive();
 }
 
@@ -196,6 +196,18 @@ void CalibrationViewModel::resetCapture()
     m_capturing = false;
     clearBuffers();
     assign(m_phase, Phase::idle);
+}
+
+void CalibrationViewModel::refreshAvailability()
+{
+    Batch batch(*this);
+    // Re-read before claiming: a running source no longer re-reads its state.
+    m_motion.refreshAvailability();
+    if (isOpen() && !m_holdsMotion) {
+        m_holdsMotion = m_motion.start();
+    }
+    assign(m_availability, m_motion.availability());
+    rederive();
 }
 
 void CalibrationViewModel::scheduleTimeout()

@@ -77,6 +77,10 @@ public:
     void startCapture(PostureContext target);
     // Abandons a capture, or leaves success, for idle. The failure message stays.
     void resetCapture();
+    // "Try Again" while motion cannot be used: the source re-reads its state and the model takes
+    // its availability. An open screen without a motion claim claims again, so motion that
+    // became usable meanwhile also brings samples.
+    void refreshAvailability();
 
     Phase phase() const { return m_phase; }
     PostureContext captureTarget() const { return m_captureTarget; }
@@ -90,6 +94,8 @@ public:
     PostureContext detectedContext() const { return m_detectedContext; }
     // Why calibration cannot run yet; none while motion is available.
     const std::optional<QString>& guidanceText() const { return m_guidanceText; }
+    // The usable stored calibration; a change of it notifies.
+    const PostureCalibration& calibration() const { return m_calibration; }
     bool holdsMotion() const { return m_holdsMotion; }
 
     // The first failure of a capture, or none when it can be stored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/SessionCalibrating.h"
 #include "app/services/AudioFeedbackProviding.h"
 #include "app/services/MotionProviding.h"
 #include "app/services/NotificationProviding.h"
@@ -7,7 +8,10 @@
 #include "app/services/SampleStream.h"
 
 #include <QCoreApplication>
+#include <QObject>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,6 +146,35 @@ public:
     int disconnectNotices = 0;
     int authorizationRequests = 0;
     std::function<void(bool)> pendingAuthorization;
+};
+
+// The session manager as far as calibration uses it, with a journal of the calls in order.
+class FakeCalibratingSession final : public QObject, public SessionCalibrating {
+public:
+    bool isCalibrating() const override { return calibrating; }
+    void setIsCalibrating(bool value) override
+    {
+        calibrating = value;
+        journal.append(value ? QStringLiteral("calibrating") : QStringLiteral("notCalibrating"));
+    }
+    void stopAutoStartProbe() override { journal.append(QStringLiteral("stopProbe")); }
+    void updateConnectionState() override { journal.append(QStringLiteral("updateState")); }
+    void reloadDetector() override { ++reloads; }
+    bool headphonesConnected() const override { return connected; }
+    void observeHeadphones(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(this, &QObject::objectNameChanged, context, std::move(changed));
+    }
+    void setConnected(bool value)
+    {
+        connected = value;
+        setObjectName(value ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+
+    bool calibrating = false;
+    bool connected = false;
+    int reloads = 0;
+    QStringList journal;
 };
 
 } // namespace stelvane::test

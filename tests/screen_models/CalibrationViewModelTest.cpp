@@ -1,6 +1,5 @@
 #include "app/screen_models/CalibrationViewModel.h"
 
-#include "app/engine/SessionCalibrating.h"
 #include "app/foundation/SettingsFileDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/model/AppSettings.h"
@@ -41,35 +40,6 @@ QList<double> stored(const GravityVector& gravity)
 {
     return {gravity.x, gravity.y, gravity.z};
 }
-
-// The session manager as far as calibration uses it, with a journal of the calls in order.
-class FakeSession final : public QObject, public SessionCalibrating {
-public:
-    bool isCalibrating() const override { return calibrating; }
-    void setIsCalibrating(bool value) override
-    {
-        calibrating = value;
-        journal.append(value ? QStringLiteral("calibrating") : QStringLiteral("notCalibrating"));
-    }
-    void stopAutoStartProbe() override { journal.append(QStringLiteral("stopProbe")); }
-    void updateConnectionState() override { journal.append(QStringLiteral("updateState")); }
-    void reloadDetector() override { ++reloads; }
-    bool headphonesConnected() const override { return connected; }
-    void observeHeadphones(QObject* context, std::function<void()> changed) override
-    {
-        QObject::connect(this, &QObject::objectNameChanged, context, std::move(changed));
-    }
-    void setConnected(bool value)
-    {
-        connected = value;
-        setObjectName(value ? QStringLiteral("on") : QStringLiteral("off"));
-    }
-
-    bool calibrating = false;
-    bool connected = false;
-    int reloads = 0;
-    QStringList journal;
-};
 
 void runQueued()
 {
@@ -137,7 +107,7 @@ protected:
 public:
     VirtualScheduler scheduler{Date{1000.0}};
     test::FakeMotion motion;
-    FakeSession session;
+    test::FakeCalibratingSession session;
     std::unique_ptr<CalibrationViewModel> model;
 };
 
@@ -379,6 +349,12 @@ TEST_F(CalibrationViewModelTest, detectedContextIsTheNearerStoredPositionWithinS
     setSettings(s);
     EXPECT_EQ(model->detectedContext(), PostureContext::upright);
     EXPECT_EQ(changed.count(), 1);
+    // So is one the head is not in: the screen shows which positions are calibrated.
+    s.reclinedGravity = stored(tilted(1.4));
+    setSettings(s);
+    EXPECT_EQ(model->detectedContext(), PostureContext::upright);
+    EXPECT_TRUE(model->calibration().reclined.has_value());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(CalibrationViewModelTest, guidanceExplainsWhyMotionIsNotAvailable)
@@ -420,6 +396,33 @@ TEST_F(CalibrationViewModelTest, guidanceExplainsWhyMotionIsNotAvailable)
     session.setConnected(true);
     EXPECT_EQ(model->guidanceText(), CalibrationViewModel::wornHeadsetGuidance);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(CalibrationViewModelTest, refreshAvailabilityTakesTheSourcesStateAndClaimsWhatBeginCouldNot)
+{
+    motion.currentAvailability = MotionAvailability::permissionDenied;
+    motion.startAllowed = false;
+    model->begin();
+    EXPECT_FALSE(model->holdsMotion());
+    ASSERT_EQ(model->guidanceText(), CalibrationViewModel::permissionGuidance);
+
+    // Access granted meanwhile.
+    motion.currentAvailability = MotionAvailability::available;
+    motion.startAllowed = true;
+    const int refreshes = motion.refreshCalls;
+    model->refreshAvailability();
+    EXPECT_EQ(motion.refreshCalls, refreshes + 1);
+    EXPECT_EQ(model->availability(), MotionAvailability::available);
+    EXPECT_EQ(model->guidanceText(), std::nullopt);
+    EXPECT_TRUE(model->holdsMotion());
+    model->refreshAvailability();
+    EXPECT_EQ(motion.claims, 1) << "one claim however often";
+    model->end();
+    EXPECT_EQ(motion.claims, 0);
+
+    // A closed screen only reads.
+    model->refreshAvailability();
+    EXPECT_EQ(motion.claims, 0);
 }
 
 TEST_F(CalibrationViewModelTest, aBurstOfSamplesGivesOneChangePerTurn)
