@@ -17,7 +17,7 @@ set(allowed_app/screen_models ${allowed_app/engine} app/engine)
 set(allowed_app/ui_kit ${allowed_app/screen_models} app/screen_models)
 # Screens come in groups, app/screens/<group>, each a library beside the kit, the settings and
 # the update; a group uses no other group.
-set(screen_groups app/screens/monitoring app/screens/history)
+set(screen_groups app/screens/monitoring app/screens/history app/screens/calibration)
 set(allowed_app/screens ${allowed_app/ui_kit} app/ui_kit app/settings app/update)
 foreach(group IN LISTS screen_groups)
   set(allowed_${group} ${allowed_app/screens} app/screens)

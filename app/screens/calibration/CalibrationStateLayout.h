@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <initializer_list>
+
+namespace stelvane {
+
+// A group of parts one above the other, `spacing` apart, as wide as the group.
+QWidget* calibrationStack(int spacing, std::initializer_list<QWidget*> parts);
+
+// The column every calibration state stands in: its parts centred across the width, `spacing`
+// apart, padded 24 all round, the group centred from top to bottom.
+class CalibrationStateLayout : public QVBoxLayout {
+public:
+    static constexpr int padding = 24;
+
+    CalibrationStateLayout(QWidget* state, int spacing);
+
+    // A part as wide as the column (texts that wrap, buttons that fill it).
+    void addFull(QWidget* part);
+    // A part at its own width, centred.
+    void addCentred(QWidget* part);
+    // Ends the column; call after the last part.
+    void finish();
+};
+
+} // namespace stelvane
