@@ -2,11 +2,11 @@
 
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
+#include "app/screens/calibration/CalibrationView.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
-#include "app/shell/CalibrationPlaceholder.h"
 #include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
 #include "app/shell/InsightsWeekText.h"
@@ -22,7 +22,23 @@
 #include <QLayout>
 #include <QPointer>
 
+#include <functional>
+
 namespace stelvane {
+
+namespace {
+
+// Closes the scene's window, which deletes it, if it is still there.
+std::function<void()> closing(QWidget& window)
+{
+    return [window = QPointer(&window)] {
+        if (window) {
+            window->close();
+        }
+    };
+}
+
+} // namespace
 
 AppScenes::AppScenes(AppContainer& container, Options options, QObject* parent)
     : QObject(parent)
@@ -50,8 +66,7 @@ SceneHost::Screens AppScenes::screens()
 {
     return {
         .main = [this](MainWindow& window) { fillMainWindow(window); },
-        // The live pitch and the capture buttons, until the calibration screen takes the slot.
-        .calibration = [this](QWidget&) -> QWidget* { return new CalibrationPlaceholder(m_container.calibration()); },
+        .calibration = [this](QWidget& window) -> QWidget* { return makeCalibration(window); },
         .onboarding = [this](QWidget& window) -> QWidget* { return makeOnboarding(window); },
         .summary = [this](QWidget&) -> QWidget* {
             return new SessionSummaryScene(m_container,
@@ -104,6 +119,16 @@ void AppScenes::fillMainWindow(MainWindow& window)
     }));
 }
 
+QWidget* AppScenes::makeCalibration(QWidget& window)
+{
+    return new CalibrationView(m_container.kit(), m_container.calibration(),
+        {
+            // Head motion asks no permission on this desktop, so it has no settings page for it.
+            .openMotionPrivacySettings = {},
+            .dismiss = closing(window),
+        });
+}
+
 QWidget* AppScenes::makeOnboarding(QWidget& window)
 {
     AppContainer& container = m_container;
@@ -117,12 +142,7 @@ QWidget* AppScenes::makeOnboarding(QWidget& window)
         {
             .primeMotion = [&container] { container.primeMotion(); },
             .finished = [&container] { container.windows().open(WindowID::calibration); },
-            .dismiss =
-                [window = QPointer(&window)] {
-                    if (window) {
-                        window->close();
-                    }
-                },
+            .dismiss = closing(window),
         });
     // Menu-bar-only mode cannot take effect without a tray host (see ActivationPolicyController).
     view->setMenuBarOnlyAvailable(container.app().hasTrayHost());

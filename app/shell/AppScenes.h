@@ -37,6 +37,8 @@ private:
     void fillMainWindow(MainWindow& window);
     // The welcome flow over the settings, closing `window` when it is done.
     QWidget* makeOnboarding(QWidget& window);
+    // The calibration screen over the container's model; Done closes `window`.
+    QWidget* makeCalibration(QWidget& window);
 
     AppContainer& m_container;
     MenuCommands m_commands;
