@@ -25,6 +25,7 @@ std::vector<GalleryEntry> galleryEntries()
     addSceneEntries(entries);
     addSettingsEntries(entries);
     addOnboardingEntries(entries);
+    addCalibrationEntries(entries);
     return entries;
 }
 
