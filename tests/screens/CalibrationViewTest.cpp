@@ -9,6 +9,7 @@
 #include "tests/screens/CalibrationWorld.h"
 
 #include <QAccessible>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -177,6 +178,13 @@ TEST_F(CalibrationViewTest, ARejectedCaptureShowsItsMessageAndLeavesBothButtonsF
     EXPECT_EQ(view->shownState(), State::calibrating);
     EXPECT_TRUE(calibrating().sittingButton().isEnabled());
     EXPECT_TRUE(calibrating().lyingButton().isEnabled());
+
+    // At its first size the window shows it all: the gaps give way before the state scrolls.
+    window->resize(CalibrationView::idealSize);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height());
 
     // It stays until the next capture starts.
     calibrating().lyingButton().click();

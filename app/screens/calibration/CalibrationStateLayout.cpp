@@ -1,5 +1,7 @@
 #include "app/screens/calibration/CalibrationStateLayout.h"
 
+#include <algorithm>
+
 namespace stelvane {
 
 QWidget* calibrationStack(int spacing, std::initializer_list<QWidget*> parts)
@@ -16,6 +18,8 @@ QWidget* calibrationStack(int spacing, std::initializer_list<QWidget*> parts)
 
 CalibrationStateLayout::CalibrationStateLayout(QWidget* state, int spacing)
     : QVBoxLayout(state)
+    , m_spacing(spacing)
+    , m_leastSpacing(spacing / 3)
 {
     setContentsMargins(padding, padding, padding, padding);
     setSpacing(spacing);
@@ -35,6 +39,41 @@ void CalibrationStateLayout::addCentred(QWidget* part)
 void CalibrationStateLayout::finish()
 {
     addStretch();
+}
+
+int CalibrationStateLayout::gapCount() const
+{
+    int shown = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QWidget* part = itemAt(i)->widget();
+        if (part && !part->isHidden()) {
+            ++shown;
+        }
+    }
+    return std::max(shown - 1, 0);
+}
+
+int CalibrationStateLayout::heightForWidth(int width) const
+{
+    return QVBoxLayout::heightForWidth(width) - gapCount() * (spacing() - m_leastSpacing);
+}
+
+void CalibrationStateLayout::setGeometry(const QRect& rect)
+{
+    const int gaps = gapCount();
+    int wanted = m_spacing;
+    if (gaps > 0) {
+        const int atFullSpacing = QVBoxLayout::heightForWidth(rect.width()) + gaps * (m_spacing - spacing());
+        const int excess = atFullSpacing - rect.height();
+        if (excess > 0) {
+            wanted = std::max(m_leastSpacing, m_spacing - (excess + gaps - 1) / gaps);
+        }
+    }
+    // Setting it invalidates the layout; an equal value would ask for another pass for nothing.
+    if (wanted != spacing()) {
+        setSpacing(wanted);
+    }
+    QVBoxLayout::setGeometry(rect);
 }
 
 } // namespace stelvane
