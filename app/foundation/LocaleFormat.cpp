@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -164,6 +165,24 @@ QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& 
     icu::UnicodeString text;
     formatter->format->format(ms, text);
     return fromIcu(text);
+}
+
+QStringList LocaleFormat::veryShortStandaloneWeekdaySymbols() const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(d->icuLocale, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    int32_t count = 0;
+    // ICU lists them from index 1 (Sunday); index 0 is empty.
+    const icu::UnicodeString* names
+        = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
+    QStringList result;
+    for (int32_t i = 1; i < count; ++i) {
+        result.append(fromIcu(names[i]));
+    }
+    return result;
 }
 
 QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const

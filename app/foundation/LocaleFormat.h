@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTimeZone>
 
@@ -36,6 +37,9 @@ public:
     // The instant as the wall clock of `zone` shows it, in the Gregorian calendar; empty for
     // an instant that is not finite.
     QString date(Date instant, QStringView skeleton, const QTimeZone& zone) const;
+
+    // The very short stand-alone weekday names ("S", "M", "T"...), Sunday first.
+    QStringList veryShortStandaloneWeekdaySymbols() const;
 
     // A mass with its unit, with grouping and no fraction digits (halves round away from zero).
     QString mass(double value, MassUnit unit, UnitWidth width) const;

@@ -12,6 +12,7 @@ const char* const nameProperty = "stelvaneAccessibleName";
 const char* const valueProperty = "stelvaneAccessibleValue";
 const char* const hintProperty = "stelvaneAccessibleHint";
 const char* const roleProperty = "stelvaneAccessibleRole";
+const char* const selectedProperty = "stelvaneAccessibleSelected";
 
 // Reads the texts from the widget on every question, so later changes need no new interface.
 class DescribedElement : public QAccessibleWidget {
@@ -45,6 +46,10 @@ public:
         if (auto* button = qobject_cast<QAbstractButton*>(widget()); button && button->isCheckable()) {
             state.checkable = true;
             state.checked = button->isChecked();
+        }
+        if (widget()->property(selectedProperty).toBool()) {
+            state.selectable = true;
+            state.selected = true;
         }
         return state;
     }
@@ -120,6 +125,18 @@ void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role rol
     if (oldHint != text.hint) {
         announce(widget, QAccessible::DescriptionChanged);
     }
+}
+
+void setSelected(QWidget& widget, bool selected)
+{
+    if (widget.property(selectedProperty).toBool() == selected) {
+        return;
+    }
+    widget.setProperty(selectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent change(&widget, changed);
+    QAccessible::updateAccessibility(&change);
 }
 
 } // namespace stelvane::Accessibility

@@ -23,6 +23,9 @@ namespace Accessibility {
 // changes are announced through QAccessible::updateAccessibility.
 void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role role);
 
+// Marks a described element as selected (a chosen day of a calendar), announcing a change.
+void setSelected(QWidget& widget, bool selected);
+
 } // namespace Accessibility
 
 // A child that draws nothing and lets the pointer through, laid over part of a drawing that

@@ -110,3 +110,11 @@ TEST(LocaleFormat, ZonesICUDoesNotKnowKeepTheirOffset)
     EXPECT_EQ(
         english.date(instant.addingSeconds(-3600), u"jmm", QTimeZone(5 * 3600 + 1800)), QStringLiteral("2:43\u202FAM"));
 }
+
+TEST(LocaleFormat, VeryShortWeekdaySymbolsStartOnSunday)
+{
+    EXPECT_EQ(
+        format("en_US").veryShortStandaloneWeekdaySymbols(), QString::fromLatin1("S M T W T F S").split(QChar(u' ')));
+    EXPECT_EQ(
+        format("de_DE").veryShortStandaloneWeekdaySymbols(), QString::fromLatin1("S M D M D F S").split(QChar(u' ')));
+}
