@@ -26,6 +26,7 @@ std::vector<GalleryEntry> galleryEntries()
     addSettingsEntries(entries);
     addOnboardingEntries(entries);
     addCalibrationEntries(entries);
+    addTrendEntries(entries);
     return entries;
 }
 
