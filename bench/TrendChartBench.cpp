@@ -44,8 +44,8 @@ struct ThreeYears {
     }
 };
 
-// Each iteration paints the chart from its kept layout: summary, grid, labels, rule and bars.
-// Target: under 5 ms a paint.
+// Each iteration paints the chart from its kept layout and bar layer: summary, grid, labels,
+// rule and bars. Target: under 5 ms a paint.
 void BM_TrendChartPaint(benchmark::State& state)
 {
     const auto scale = static_cast<int>(state.range(0));
@@ -53,19 +53,27 @@ void BM_TrendChartPaint(benchmark::State& state)
     QImage canvas(fixture.chart.size() * scale, QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        fixture.chart.paint(&painter, fixture.chart.rect());
+    }
+    const int builds = fixture.chart.barLayerBuilds();
     for (auto _ : state) {
         QPainter painter(&canvas);
         fixture.chart.paint(&painter, fixture.chart.rect());
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
+    if (fixture.chart.barLayerBuilds() != builds) {
+        state.SkipWithError("the bars were drawn again while painting");
+    }
     state.SetLabel("target < 5 ms");
 }
 
 BENCHMARK(BM_TrendChartPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The pointer moving to another day: the layout is built again (the other bars dim), then
-// painted.
+// The pointer moving to another day: the layout is built again and painted with the other
+// bars dimmed (the bar layer is kept).
 void BM_TrendChartHoverRepaint(benchmark::State& state)
 {
     ThreeYears fixture;
@@ -84,6 +92,25 @@ void BM_TrendChartHoverRepaint(benchmark::State& state)
 }
 
 BENCHMARK(BM_TrendChartHoverRepaint)->Unit(benchmark::kMillisecond);
+
+// New data: the first paint after a refresh lays the chart out and draws every bar into the
+// layer. Reported, not held to the paint target.
+void BM_TrendChartFirstPaint(benchmark::State& state)
+{
+    ThreeYears fixture;
+    const TrendChartData data = fixture.chart.data();
+    QImage canvas(fixture.chart.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    for (auto _ : state) {
+        fixture.chart.refresh(data, fixture.calendar, LocaleFormat(fixture.calendar.locale()));
+        QPainter painter(&canvas);
+        fixture.chart.paint(&painter, fixture.chart.rect());
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+
+BENCHMARK(BM_TrendChartFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -22,8 +22,8 @@ namespace stelvane {
 struct TrendChartData {
     TrendMetric metric = TrendMetric::posture;
     QList<DailyTrendPoint> points = {}; // one per day of the range, in day order
-    Date rangeStart;
-    Date rangeEnd;
+    Date rangeStart = {};
+    Date rangeEnd = {};
     QString rangeLabel = {};
     std::optional<double> average = std::nullopt; // over the days with data
     std::optional<double> change = std::nullopt; // average minus the previous period's

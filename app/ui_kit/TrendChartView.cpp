@@ -48,7 +48,7 @@ qreal summaryHeight()
     return QFontMetricsF(valueFont()).height() + captionSpacing + QFontMetricsF(captionFont()).height();
 }
 
-// The bar colour a little lighter at the top, the colour itself at the bottom, over each bar.
+// The bar colour a little lighter at the top, the colour itself at the foot, over each bar.
 QBrush barBrush(const QColor& color)
 {
     QLinearGradient gradient(0, 0, 0, 1);
@@ -100,6 +100,7 @@ void TrendChartView::refresh(TrendChartData data, Calendar calendar, LocaleForma
     m_calendar = std::move(calendar);
     m_locale = std::move(locale);
     m_layoutArea.reset();
+    m_barLayerKey.reset();
     describe();
     update();
 }
@@ -228,21 +229,52 @@ void TrendChartView::paintChart(QPainter& painter, const QRectF& area) const
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
 
-    painter.setPen(Qt::NoPen);
-    std::optional<DynamicColor> brushColor;
-    for (const TrendChartLayout::Bar& bar : layout.bars) {
-        if (!(bar.rect.height() > 0)) {
-            continue;
-        }
-        if (brushColor != bar.color) {
-            painter.setBrush(barBrush(bar.color.resolved(palette())));
-            brushColor = bar.color;
-        }
-        const qreal radius = std::min({barRadius, bar.rect.width() / 2, bar.rect.height() / 2});
-        painter.setOpacity(bar.opacity);
-        painter.drawRoundedRect(bar.rect, radius, radius);
-    }
+    // The bars come from their layer: at full opacity, or dimmed under the selected day's bar.
+    const qreal ratio = painterPixelRatio(painter);
+    const QPixmap& layer = barLayer(layout, area, ratio);
+    const bool dimmed = std::ranges::any_of(layout.bars, [](const auto& bar) { return bar.opacity < 1; });
+    painter.setOpacity(dimmed ? 0.35 : 1.0);
+    painter.drawPixmap(area.topLeft(), layer);
     painter.setOpacity(1);
+    if (dimmed) {
+        for (const TrendChartLayout::Bar& bar : layout.bars) {
+            if (bar.opacity >= 1) {
+                paintBar(painter, bar);
+            }
+        }
+    }
+}
+
+void TrendChartView::paintBar(QPainter& painter, const TrendChartLayout::Bar& bar) const
+{
+    if (!(bar.rect.height() > 0)) {
+        return;
+    }
+    const qreal radius = std::min({barRadius, bar.rect.width() / 2, bar.rect.height() / 2});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(barBrush(bar.color.resolved(palette())));
+    painter.drawRoundedRect(bar.rect, radius, radius);
+}
+
+const QPixmap& TrendChartView::barLayer(const TrendChartLayout& layout, const QRectF& area, qreal pixelRatio) const
+{
+    const BarLayerKey key{.area = area, .palette = palette().cacheKey(), .pixelRatio = pixelRatio};
+    if (m_barLayerKey == key) {
+        return m_barLayer;
+    }
+    m_barLayer = QPixmap(coveringSize(area.size() * pixelRatio));
+    m_barLayer.setDevicePixelRatio(pixelRatio);
+    m_barLayer.fill(Qt::transparent);
+    QPainter painter(&m_barLayer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    for (const TrendChartLayout::Bar& bar : layout.bars) {
+        paintBar(painter, bar);
+    }
+    painter.end();
+    m_barLayerKey = key;
+    ++m_barLayerBuilds;
+    return m_barLayer;
 }
 
 void TrendChartView::paintEvent(QPaintEvent*)

@@ -4,6 +4,7 @@
 #include "app/foundation/LocaleFormat.h"
 #include "app/ui_kit/TrendChartPresentation.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -51,6 +52,8 @@ public:
     // The plot's layout for the current size.
     const TrendChartLayout& chartLayout() const;
     QRectF chartArea() const;
+    // How many times the bars were drawn into their layer (a repaint or a hover draws none).
+    int barLayerBuilds() const { return m_barLayerBuilds; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -70,6 +73,9 @@ private:
     const TrendChartLayout& layoutIn(const QRectF& area) const;
     void paintSummary(QPainter& painter, const QRectF& rect, const TrendSummary& summary) const;
     void paintChart(QPainter& painter, const QRectF& area) const;
+    void paintBar(QPainter& painter, const TrendChartLayout::Bar& bar) const;
+    // Every bar at full opacity, drawn once per data, size, palette and pixel ratio.
+    const QPixmap& barLayer(const TrendChartLayout& layout, const QRectF& area, qreal pixelRatio) const;
     void describe();
 
     const KitEnvironment& m_kit;
@@ -80,6 +86,15 @@ private:
     mutable std::optional<QRectF> m_layoutArea;
     mutable std::optional<Date> m_layoutSelection;
     mutable TrendChartLayout m_layout;
+    struct BarLayerKey {
+        QRectF area;
+        qint64 palette = 0;
+        qreal pixelRatio = 1;
+        friend bool operator==(const BarLayerKey&, const BarLayerKey&) = default;
+    };
+    mutable std::optional<BarLayerKey> m_barLayerKey;
+    mutable QPixmap m_barLayer;
+    mutable int m_barLayerBuilds = 0;
 };
 
 } // namespace stelvane

@@ -330,17 +330,26 @@ TEST_F(TrendChartViewTest, ADayWithoutDataSelectsNothing)
     EXPECT_EQ(m_view.selectedDate(), std::nullopt);
 }
 
-TEST_F(TrendChartViewTest, TheViewPaintsTheBarsInTheirColours)
+TEST_F(TrendChartViewTest, TheViewPaintsTheBarsInTheirColoursAndDimsFromOneLayer)
 {
-    const QImage image = test::renderOnClear(m_view, ColorScheme::light);
     // The bar of day 4 scores 64: blue, lighter towards its top; its foot is the colour itself.
-    const TrendChartLayout::Bar& bar = m_view.chartLayout().bars.at(1);
+    const TrendChartLayout::Bar bar = m_view.chartLayout().bars.at(1);
     const QPoint foot(static_cast<int>(bar.rect.center().x()), static_cast<int>(bar.rect.bottom()) - 2);
-    const QColor painted = image.pixelColor(foot);
     const QColor blue = Color::scoreBlue.resolved(ColorScheme::light);
-    EXPECT_NEAR(painted.red(), blue.red(), 6);
-    EXPECT_NEAR(painted.green(), blue.green(), 6);
-    EXPECT_NEAR(painted.blue(), blue.blue(), 6);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+            && std::abs(a.blue() - b.blue()) <= 6;
+    };
+    EXPECT_TRUE(near(test::renderOnClear(m_view, ColorScheme::light).pixelColor(foot), blue));
+
+    // Pointing at the other bar dims this one without drawing the bars again.
+    const int builds = m_view.barLayerBuilds();
+    m_view.setSelectedDate(m_points.at(1).day);
+    const QColor dimmed = test::renderOnClear(m_view, ColorScheme::light).pixelColor(foot);
+    EXPECT_NEAR(dimmed.alphaF(), 0.35, 0.02);
+    m_view.setSelectedDate(m_points.at(4).day);
+    EXPECT_TRUE(near(test::renderOnClear(m_view, ColorScheme::light).pixelColor(foot), blue));
+    EXPECT_EQ(m_view.barLayerBuilds(), builds);
 }
 
 // The chart's data taken from the trend model over a store: each metric brings its own
