@@ -26,6 +26,21 @@ std::chrono::nanoseconds QtScheduler::continuousNow() const
 
 TaskHandle QtScheduler::schedule(std::chrono::nanoseconds delay, QObject* context, std::function<void()> callback)
 {
+    return start(delay, Qt::PreciseTimer, context, std::move(callback));
+}
+
+TaskHandle QtScheduler::scheduleWithSlack(
+    std::chrono::nanoseconds delay, std::chrono::nanoseconds slack, QObject* context, std::function<void()> callback)
+{
+    // Qt's coarse timers keep within 5 % of their interval; an early one is armed again for
+    // the rest below, so the call is only ever late.
+    const bool coarse = delay > std::chrono::nanoseconds::zero() && slack * 20 >= delay;
+    return start(delay, coarse ? Qt::CoarseTimer : Qt::PreciseTimer, context, std::move(callback));
+}
+
+TaskHandle QtScheduler::start(
+    std::chrono::nanoseconds delay, Qt::TimerType type, QObject* context, std::function<void()> callback)
+{
     auto call = std::make_shared<detail::ScheduledCall>();
     call->context = context;
     call->hasContext = context != nullptr;
@@ -34,7 +49,7 @@ TaskHandle QtScheduler::schedule(std::chrono::nanoseconds delay, QObject* contex
     const auto due = continuousNow() + std::max(delay, std::chrono::nanoseconds::zero());
     auto* timer = new QTimer();
     timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
+    timer->setTimerType(type);
     // QTimer takes an int of milliseconds: longer waits run in steps until the due time.
     // A copy of the clock, so a timer that outlives the scheduler still reads valid time.
     const QElapsedTimer clock = m_elapsed;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QObject;
 
@@ -50,6 +51,14 @@ private:
 class Scheduler : public Clock {
 public:
     virtual TaskHandle schedule(std::chrono::nanoseconds delay, QObject* context, std::function<void()> callback) = 0;
+    // As schedule, for work that may run up to `slack` late so that the system can gather
+    // wake-ups; never early. Without an override it runs on time.
+    virtual TaskHandle scheduleWithSlack(std::chrono::nanoseconds delay, std::chrono::nanoseconds slack,
+        QObject* context, std::function<void()> callback)
+    {
+        static_cast<void>(slack);
+        return schedule(delay, context, std::move(callback));
+    }
 };
 
 } // namespace stelvane
