@@ -4,6 +4,7 @@
 
 #include "tests/support/AnswerOf.h"
 #include "tests/support/TestArchive.h"
+#include "tests/support/TestBundle.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestSigningKey.h"
 
@@ -23,6 +24,7 @@
 namespace stelvane {
 namespace {
 
+using test::infoPlist;
 using test::readAll;
 using test::TestArchive;
 using test::TestSigningKey;
@@ -30,14 +32,6 @@ using test::writeFile;
 
 const QString team = BundleSignature::builtInRequirement().teamIdentifier;
 const QString identifier = BundleInfo::applicationIdentifier.toString();
-
-QByteArray infoPlist(const QString& bundleIdentifier, const QString& version)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>CFBundleIdentifier</key><string>"
-        + bundleIdentifier.toUtf8() + "</string><key>CFBundleShortVersionString</key><string>" + version.toUtf8()
-        + "</string></dict></plist>\n";
-}
 
 QStringList namesIn(const QString& folder)
 {
@@ -68,17 +62,10 @@ protected:
 
     QString path(const char* relative) const { return m_folder.filePath(QString::fromUtf8(relative)); }
 
-    void makeBundle(
-        const QString& bundle, const QString& bundleIdentifier, const QString& version, const QByteArray& program) const
+    static void makeBundle(
+        const QString& bundle, const QString& bundleIdentifier, const QString& version, const QByteArray& program)
     {
-        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
-        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/lib")));
-        ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
-        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/bin/stelvane"), program));
-        ASSERT_EQ(::chmod(QFile::encodeName(bundle + QStringLiteral("/bin/stelvane")).constData(), 0755), 0);
-        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/lib/libcue.so.1"), "library"));
-        ASSERT_TRUE(QFile::link(QStringLiteral("libcue.so.1"), bundle + QStringLiteral("/lib/libcue.so")));
-        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(bundleIdentifier, version)));
+        ASSERT_TRUE(test::makeBundle(bundle, bundleIdentifier, version, program));
     }
 
     // A signed release bundle in its own folder under source, archived with that folder's name.
