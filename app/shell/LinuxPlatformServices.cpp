@@ -167,4 +167,10 @@ bool LinuxPlatformServices::openExternalUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+UpdateChecker::FetchManifest LinuxPlatformServices::updateManifestFetch()
+{
+    return UpdateChecker::fetchOver(
+        UpdateNetwork::manifestSessionOptions(UpdateNetwork::systemTls(), UpdateEndpoint::builtIn()));
+}
+
 } // namespace stelvane

@@ -4,6 +4,7 @@
 #include "app/services/HeadphoneMotionService.h"
 #include "app/services/NotificationCenter.h"
 #include "app/storage/SecureStoring.h"
+#include "app/update/UpdateChecker.h"
 #include "shared/SharedSnapshotStore.h"
 
 #include <QUrl>
@@ -68,6 +69,8 @@ public:
     virtual CloudSyncEvents& cloudSyncEvents() = 0;
     // Hands an address to the desktop; false when it refused.
     virtual bool openExternalUrl(const QUrl& url) = 0;
+    // The update manifest fetch from the update server.
+    virtual UpdateChecker::FetchManifest updateManifestFetch() = 0;
 };
 
 } // namespace stelvane

@@ -97,6 +97,7 @@ public:
 
     explicit FakePlatformServices(VirtualScheduler& scheduler)
         : volume(scheduler)
+        , m_scheduler(scheduler)
     {
     }
 
@@ -162,6 +163,15 @@ public:
         openedUrls.append(url);
         return true;
     }
+    // Counted and answered later with manifestAnswer; never the network.
+    UpdateChecker::FetchManifest updateManifestFetch() override
+    {
+        return [this](QObject* context, std::function<void(UpdateNetwork::ManifestBytes)> done) {
+            ++manifestFetches;
+            m_scheduler.schedule(std::chrono::nanoseconds::zero(), context,
+                [done = std::move(done), answer = manifestAnswer] { done(answer); });
+        };
+    }
 
     // The sound server became reachable.
     void soundServerConnects()
@@ -199,8 +209,12 @@ public:
     UnavailableCloudAccountStatus cloudAccount;
     CloudSyncEvents cloudEvents;
     QList<QUrl> openedUrls;
+    int manifestFetches = 0;
+    UpdateNetwork::ManifestBytes manifestAnswer
+        = std::unexpected(TransportError{QNetworkReply::HostNotFoundError, QStringLiteral("no network in tests")});
 
 private:
+    VirtualScheduler& m_scheduler;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_connectActions;
 };
 
