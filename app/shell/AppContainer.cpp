@@ -30,11 +30,13 @@
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PlatformServices.h"
+#include "app/shell/Relauncher.h"
 #include "app/storage/AccountService.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
 #include "app/storage/SyncMonitor.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/update/UpdateChecker.h"
 #include "shared/AppearanceProvider.h"
 
 #include <QPointer>
@@ -79,6 +81,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     , m_relauncher(environment.relauncher)
     , m_systemState(environment.platform.systemState())
     , m_urlOpener([&platform = environment.platform](const QUrl& url) { return platform.openExternalUrl(url); })
+    , m_scheduledUpdateChecks(environment.updates.scheduledChecks)
 {
     PlatformServices& platform = environment.platform;
     Defaults& defaults = environment.defaults;
@@ -187,6 +190,9 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_sync = std::make_unique<SyncMonitor>(
         m_store.isCloudOpen, *m_historyStore, platform.cloudAccountStatus(), platform.cloudSyncEvents());
 
+    // The self-update, after the account and sync.
+    m_updates = makeUpdateChecker(environment);
+
     // Deletions reach the other devices only through the mirrored store.
     m_settings->setDeletesEverywhere(m_store.isCloudOpen);
     m_history->setDeletesEverywhere(m_store.isCloudOpen);
@@ -220,7 +226,48 @@ void AppContainer::start()
     m_sharedState->begin();
     m_notifications->installDelegate(weakly(this, &AppContainer::showSessionInHistory));
     later(m_notifications.get(), [notifications = m_notifications.get()] { notifications->refreshAuthorization(); });
-    // Here: the update checker.
+    m_updates->start(m_scheduledUpdateChecks);
+}
+
+std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& environment)
+{
+    const Environment::Updates& updates = environment.updates;
+    const UpdateEndpoint endpoint = UpdateEndpoint::builtIn();
+    const QPointer<SettingsStore> store(m_settingsStore.get());
+    const QPointer<MacSessionManager> session(m_session.get());
+    const QPointer<NotificationProviding> notifications(m_notifications.get());
+    const auto setting
+        = [store](bool AppSettings::* flag) { return [store, flag] { return store && store->settings().*flag; }; };
+    return std::make_unique<UpdateChecker>(environment.defaults, environment.scheduler,
+        UpdateChecker::Configuration{
+            .currentVersion = MainBundle::shortVersion(updates.bundle).value_or(QStringLiteral("0")),
+            .systemVersion = SystemRelease::versionId(updates.osReleasePath).value_or(QString()),
+            .endpoint = endpoint,
+        },
+        UpdateChecker::Effects{
+            .isEnabled = setting(&AppSettings::autoCheckUpdates),
+            .autoInstalls = setting(&AppSettings::autoInstallUpdates),
+            .sessionActive = [session] { return session && session->isMonitoring(); },
+            .isAppInUse = [&app = m_app] { return app.isActive(); },
+            .notifyInstallFailed =
+                [store, notifications](const QString& version) {
+                    if (store && store->settings().notificationsEnabled && notifications) {
+                        notifications->postUpdateInstallFailed(version);
+                    }
+                },
+            .fetchManifest = environment.platform.updateManifestFetch(),
+            .installer = UpdateInstaller::standard({
+                .session = UpdateNetwork::downloadSessionOptions(UpdateNetwork::systemTls(), endpoint),
+                .root = updates.root,
+                .runningBundle = updates.bundle ? std::optional(updates.bundle->path) : std::nullopt,
+            }),
+            // Starts the program at the path taken at start-up, which a swap fills with the new one.
+            .relaunch = [&relauncher = m_relauncher] { relauncher.relaunchApplication(); },
+            // Only https leaves: a manifest's page has passed the trust rule, the others are built in.
+            .open = [opener = m_urlOpener](const QUrl& url) { opener.open(url); },
+            .cleanUpStaleDownloads
+            = [root = updates.root](Date cutoff) { UpdateInstaller::cleanUpInBackground(cutoff, root); },
+        });
 }
 
 void AppContainer::applyStoredPresentation()

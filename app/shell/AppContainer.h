@@ -7,6 +7,8 @@
 #include "app/shell/ExternalUrlOpener.h"
 #include "app/shell/SidebarItem.h"
 #include "app/shell/StoreFacts.h"
+#include "app/update/MainBundle.h"
+#include "app/update/SystemRelease.h"
 
 #include <QObject>
 #include <QUuid>
@@ -54,6 +56,7 @@ class SharedStateController;
 class SnoozeController;
 class SyncMonitor;
 class SystemStateEvents;
+class UpdateChecker;
 
 // The composition root: owns every store, service and session-engine object of the app for the
 // life of the process. Construction builds and wires them over the program's interfaces and
@@ -98,6 +101,19 @@ public:
             std::optional<demo::Calibration> calibration{};
         };
         std::optional<DemoRun> demoRun{};
+        // The self-update's facts of this run.
+        struct Updates {
+            // The bundle found at start-up, kept for the life of the process; none for a
+            // program outside one.
+            std::optional<MainBundle> bundle{};
+            // The per-user download root; none without a cache folder.
+            std::optional<QString> root{};
+            // Where the system names its release.
+            QString osReleasePath = QString::fromLatin1(SystemRelease::defaultPath);
+            // False under the test and preview hosts: no cleanup and no check by itself.
+            bool scheduledChecks = true;
+        };
+        Updates updates{};
     };
 
     AppContainer(ModelContext& mainContext, StoreFacts store, Environment environment, QObject* parent = nullptr);
@@ -134,6 +150,8 @@ public:
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
     SyncMonitor& sync() const { return *m_sync; }
+    // The self-update: checks, downloads and installs, and the banner's state.
+    UpdateChecker& updates() const { return *m_updates; }
     const ExternalUrlOpener& urlOpener() const { return m_urlOpener; }
 
     const StoreFacts& storeFacts() const { return m_store; }
@@ -194,6 +212,7 @@ Q_SIGNALS:
 private:
     // Steps of start.
     void applyStoredPresentation();
+    std::unique_ptr<UpdateChecker> makeUpdateChecker(Environment& environment);
     void observeDayChanges();
 
     const StoreFacts m_store;
@@ -238,6 +257,8 @@ private:
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<SyncMonitor> m_sync;
+    std::unique_ptr<UpdateChecker> m_updates;
+    const bool m_scheduledUpdateChecks;
 };
 
 } // namespace stelvane

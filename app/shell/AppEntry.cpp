@@ -16,6 +16,7 @@
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/update/MainBundle.h"
+#include "app/update/UpdateFolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,12 @@ bool answerWithText(const LaunchOptions& options)
 }
 
 } // namespace
+
+bool checksUpdatesByItself(const QProcessEnvironment& environment)
+{
+    return !environment.contains(QStringLiteral("XCTestConfigurationFilePath"))
+        && !environment.contains(QStringLiteral("XCODE_RUNNING_FOR_PREVIEWS"));
+}
 
 std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
 {
@@ -195,6 +202,11 @@ int runApplication(QApplication& app)
             .relauncher = relauncher,
             .screenshots = options->screenshots,
             .demoRun = demoRun,
+            .updates = {
+                .bundle = MainBundle::locate(executablePath),
+                .root = UpdateFolders::defaultRoot(),
+                .scheduledChecks = checksUpdatesByItself(environment),
+            },
         });
 
     // Launching finishes on the first turn of the event loop: the container starts (the stored

@@ -3,6 +3,7 @@
 #include <optional>
 
 class QApplication;
+class QProcessEnvironment;
 
 namespace stelvane {
 
@@ -18,5 +19,10 @@ int runApplication(QApplication& app);
 // prints it over a core application and returns the exit code; otherwise nothing, and the
 // program goes on to build the application object and run.
 std::optional<int> answerWithoutDisplay(int& argc, char* argv[]);
+
+// False in a test or preview host ("XCTestConfigurationFilePath" or
+// "XCODE_RUNNING_FOR_PREVIEWS" set, whatever the value): the update checker then cleans up
+// nothing and checks nothing by itself.
+bool checksUpdatesByItself(const QProcessEnvironment& environment);
 
 } // namespace stelvane

@@ -42,6 +42,7 @@ protected:
                 .windows = windows,
                 .relauncher = relauncher,
                 .demoRun = demoRun,
+                .updates = updates,
             });
     }
 
@@ -81,6 +82,8 @@ protected:
     double sampleClock = 1000.0;
     // Set before build() for a container of the demo run.
     std::optional<AppContainer::Environment::DemoRun> demoRun;
+    // The self-update's facts; scheduled checks are on, as in the app.
+    AppContainer::Environment::Updates updates;
 };
 
 } // namespace stelvane::test
