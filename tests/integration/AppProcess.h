@@ -45,6 +45,9 @@ struct AppFolders {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
         environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
+        // The preview host's variable: the update checker checks nothing by itself, so no run
+        // reaches for the update server.
+        environment.insert(QStringLiteral("XCODE_RUNNING_FOR_PREVIEWS"), QString());
         return environment;
     }
 
