@@ -1,15 +1,10 @@
 #include "app/shell/TrayIcon.h"
 
 #include "app/shell/MenuCommands.h"
-#include "app/shell/ScreenSlot.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/Color.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -48,7 +43,7 @@ QPoint trayPanelPosition(const QRect& iconGeometry, const QPoint& pointer, const
 TrayIcon::TrayIcon(const KitEnvironment& kit, const MenuCommands& commands, PanelFactory panel, QObject* parent)
     : QObject(parent)
     , m_kit(kit)
-    , m_panelFactory(std::move(panel))
+    , m_panel(std::move(panel))
 {
     commands.populateTrayMenu(m_menu);
     m_icon.setIcon(trayIconImage(m_kit));
@@ -61,10 +56,7 @@ TrayIcon::TrayIcon(const KitEnvironment& kit, const MenuCommands& commands, Pane
     });
 }
 
-TrayIcon::~TrayIcon()
-{
-    delete m_panel;
-}
+TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::show()
 {
@@ -73,36 +65,7 @@ void TrayIcon::show()
 
 void TrayIcon::togglePanel()
 {
-    if (m_panel && m_panel->isVisible()) {
-        m_panel->close();
-        return;
-    }
-    openPanel();
-}
-
-void TrayIcon::openPanel()
-{
-    if (!m_panel) {
-        auto* panel = new QWidget(nullptr, Qt::Popup);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setObjectName(QStringLiteral("trayPanel"));
-        auto* layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* slot = new ScreenSlot(QStringLiteral("Stelvane"));
-        slot->setScreen(m_panelFactory ? m_panelFactory() : nullptr);
-        layout->addWidget(slot);
-        panel->adjustSize();
-        m_panel = panel;
-    }
-    const QPoint pointer = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(pointer);
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), m_panel->size());
-    m_panel->move(trayPanelPosition(m_icon.geometry(), pointer, m_panel->size(), available));
-    m_panel->show();
-    m_panel->activateWindow();
+    m_panel.toggle(m_icon.geometry());
 }
 
 } // namespace stelvane

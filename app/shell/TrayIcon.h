@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/shell/TrayPanel.h"
+
 #include <QMenu>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 
@@ -27,7 +28,7 @@ class TrayIcon : public QObject {
     Q_OBJECT
 public:
     // Builds the panel's content; none leaves the placeholder.
-    using PanelFactory = std::function<QWidget*()>;
+    using PanelFactory = TrayPanel::Factory;
 
     // `kit` and `commands` must outlive the icon.
     TrayIcon(const KitEnvironment& kit, const MenuCommands& commands, PanelFactory panel, QObject* parent = nullptr);
@@ -36,20 +37,17 @@ public:
     QMenu& menu() { return m_menu; }
     QSystemTrayIcon& icon() { return m_icon; }
     // The panel while it is open.
-    QWidget* panel() const { return m_panel; }
+    QWidget* panel() const { return m_panel.widget(); }
 
     void show();
     // Opens the panel, or closes it when it is open.
     void togglePanel();
 
 private:
-    void openPanel();
-
     const KitEnvironment& m_kit;
-    PanelFactory m_panelFactory;
+    TrayPanel m_panel;
     QMenu m_menu;
     QSystemTrayIcon m_icon;
-    QPointer<QWidget> m_panel;
 };
 
 } // namespace stelvane
