@@ -131,6 +131,8 @@ public:
     SessionLifecycleCoordinator& lifecycle() const { return *m_lifecycle; }
     ActivationPolicyController& activationPolicy() const { return *m_activationPolicy; }
     AppearanceController& appearance() const { return *m_appearance; }
+    // The scheme the interface draws in, for what paints outside the palette (the tray icon).
+    AppearanceProvider& appearanceProvider() const { return *m_appearanceProvider; }
     // What every screen draws with: the symbols and the reduce-motion switch.
     KitEnvironment& kit() const { return *m_kit; }
     SharedStateController& sharedState() const { return *m_sharedState; }
