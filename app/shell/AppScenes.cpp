@@ -3,6 +3,8 @@
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
+#include "app/screens/monitoring/MenuBarLabel.h"
+#include "app/screens/monitoring/MenuBarLabelButton.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
@@ -18,6 +20,7 @@
 #include "app/shell/StatusPlaceholderText.h"
 #include "app/shell/TrayIcon.h"
 #include "app/shell/TrendRangeText.h"
+#include "app/ui_kit/KitEnvironment.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -86,17 +89,19 @@ SceneHost::Screens AppScenes::screens()
             return view;
         },
         // The headline, sentence and today's score, until the menu-bar panel takes the slot.
-        .panel = [this]() -> QWidget* {
-            const MenuBarViewModel& menuBar = m_container.menuBar();
-            return new ModelTextLabel(menuBar, [&menuBar] { return panelPlaceholderText(menuBar); });
-        },
-        // The spoken status as the tooltip, until the menu-bar label draws the icon.
+        .panel = [this] { return makePanel(); },
+        // The menu-bar label draws the icon; its spoken title is the tooltip.
         .tray =
             [this](TrayIcon& tray) {
-                const MenuBarViewModel& menuBar = m_container.menuBar();
-                const auto showStatus = [&tray, &menuBar] { tray.icon().setToolTip(menuBar.accessibilityTitle()); };
-                showStatus();
-                connect(&menuBar, &ScreenModel::changed, &tray, showStatus);
+                auto* label = new MenuBarLabelPresenter(
+                    m_container.menuBar(), m_container.kit().symbols(), m_container.appearanceProvider(), &tray);
+                QSystemTrayIcon& icon = tray.icon();
+                const auto showIcon = [&icon, label] { icon.setIcon(label->icon()); };
+                const auto showToolTip = [&icon, label] { icon.setToolTip(label->label().spokenTitle); };
+                showIcon();
+                showToolTip();
+                connect(label, &MenuBarLabelPresenter::iconChanged, &tray, showIcon);
+                connect(label, &MenuBarLabelPresenter::toolTipChanged, &tray, showToolTip);
             },
     };
 }
@@ -104,6 +109,7 @@ SceneHost::Screens AppScenes::screens()
 void AppScenes::fillMainWindow(MainWindow& window)
 {
     window.follow(m_container);
+    addMenuBarLabel(window);
     // The month's title and summary over the sessions, until the History screen takes the slot.
     auto* history = new HistoryPlaceholder(m_container.history());
     connect(&history->sessionList(), &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
@@ -127,6 +133,24 @@ QWidget* AppScenes::makeCalibration(QWidget& window)
             .openMotionPrivacySettings = {},
             .dismiss = closing(window),
         });
+}
+
+QWidget* AppScenes::makePanel()
+{
+    const MenuBarViewModel& menuBar = m_container.menuBar();
+    return new ModelTextLabel(menuBar, [&menuBar] { return panelPlaceholderText(menuBar); });
+}
+
+void AppScenes::addMenuBarLabel(MainWindow& window)
+{
+    // With no tray host the label sits in the toolbar and opens the panel beneath itself.
+    auto* button = new MenuBarLabelButton(m_container.menuBar(), m_container.kit());
+    PlatformApp& app = m_container.app();
+    button->setVisible(!app.hasTrayHost());
+    connect(&app, &PlatformApp::trayHostChanged, button, [button](bool present) { button->setVisible(!present); });
+    connect(button, &MenuBarLabelButton::panelRequested, button,
+        [this, button] { m_toolbarPanel.toggle(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())); });
+    window.addWindowToolbarItem(button);
 }
 
 QWidget* AppScenes::makeOnboarding(QWidget& window)

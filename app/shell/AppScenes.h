@@ -2,6 +2,7 @@
 
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SceneHost.h"
+#include "app/shell/TrayPanel.h"
 
 #include <QObject>
 
@@ -39,10 +40,16 @@ private:
     QWidget* makeOnboarding(QWidget& window);
     // The calibration screen over the container's model; Done closes `window`.
     QWidget* makeCalibration(QWidget& window);
+    // The tray panel's content.
+    QWidget* makePanel();
+    // The menu-bar label button that stands in for a missing tray.
+    void addMenuBarLabel(MainWindow& window);
 
     AppContainer& m_container;
     MenuCommands m_commands;
     SceneHost m_host;
+    // The panel under the toolbar's label button.
+    TrayPanel m_toolbarPanel{[this] { return makePanel(); }};
 };
 
 } // namespace stelvane
