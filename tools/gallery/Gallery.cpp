@@ -27,6 +27,7 @@ std::vector<GalleryEntry> galleryEntries()
     addOnboardingEntries(entries);
     addCalibrationEntries(entries);
     addTrendEntries(entries);
+    addMenuBarLabelEntries(entries);
     return entries;
 }
 

@@ -49,6 +49,7 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries);
 void addOnboardingEntries(std::vector<GalleryEntry>& entries);
 void addCalibrationEntries(std::vector<GalleryEntry>& entries);
 void addTrendEntries(std::vector<GalleryEntry>& entries);
+void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.
