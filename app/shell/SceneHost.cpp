@@ -69,6 +69,7 @@ SceneHost::SceneHost(
 {
     connect(&m_app, &PlatformApp::trayHostChanged, this, [this](bool present) {
         if (present) {
+            m_trayWait.cancel();
             makeTray();
         }
     });
@@ -84,10 +85,23 @@ SceneHost::~SceneHost()
 
 void SceneHost::appear(OpenWindowProxy& windows)
 {
+    appear(windows, TrayWait{});
+}
+
+void SceneHost::appear(OpenWindowProxy& windows, const TrayWait& wait)
+{
     if (m_app.hasTrayHost()) {
         makeTray();
     }
-    if (m_app.activationPolicy() == ActivationPolicy::regular) {
+    if (!m_app.hasTrayHost() && wait.menuBarOnly && wait.scheduler && wait.length > std::chrono::nanoseconds::zero()) {
+        qCInfo(lcApp) << "Waiting up to" << std::chrono::duration<double>(wait.length).count() << "s for a tray host";
+        m_trayWait = wait.scheduler->schedule(wait.length, this, [this] {
+            if (!m_app.hasTrayHost() && !m_windows.value(WindowID::main)) {
+                qCInfo(lcApp) << "No tray host came";
+                open(WindowID::main);
+            }
+        });
+    } else if (m_app.activationPolicy() == ActivationPolicy::regular) {
         open(WindowID::main);
     }
     windows.registerAction([this](WindowID id) { open(id); });

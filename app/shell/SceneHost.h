@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/foundation/Scheduler.h"
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,6 +46,16 @@ public:
         std::function<void(TrayIcon& tray)> tray = {};
     };
 
+    // How long the first scenes wait for a tray host that is not there yet (autostart can run
+    // before the desktop's panel), when the app means to live in the tray.
+    struct TrayWait {
+        // The menu-bar-only setting.
+        bool menuBarOnly = false;
+        std::chrono::nanoseconds length{0};
+        // Runs the wait; none waits for nothing.
+        Scheduler* scheduler = nullptr;
+    };
+
     static SceneLayout layoutOf(WindowID id);
     static SceneLayout settingsLayout();
 
@@ -56,8 +69,14 @@ public:
 
     // The first scenes appear: the tray icon when there is a tray host, the main window in the
     // regular mode (with no tray host the mode is always regular), and the host becomes the
-    // window opener's action, which opens the windows asked for before.
+    // window opener's action, which opens the windows asked for before. In menu-bar-only mode
+    // with no host yet, no main window opens during `wait`; a host that comes meanwhile gets
+    // the icon and the app stays in the tray, and without one the main window opens when the
+    // wait ends (unless one was opened meanwhile).
+    void appear(OpenWindowProxy& windows, const TrayWait& wait);
     void appear(OpenWindowProxy& windows);
+    // Waiting for a tray host at launch.
+    bool isWaitingForTrayHost() const { return m_trayWait.isPending(); }
 
     // Makes the window when needed, shows and raises it. Activation is the opener's.
     void open(WindowID id);
@@ -84,6 +103,7 @@ private:
     QHash<WindowID, QPointer<QWidget>> m_windows;
     QPointer<SceneWindow> m_settings;
     std::unique_ptr<TrayIcon> m_tray;
+    TaskHandle m_trayWait;
 };
 
 } // namespace stelvane

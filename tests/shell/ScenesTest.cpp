@@ -85,6 +85,63 @@ TEST_F(SceneHostTest, AtLaunchTheMainWindowOpensUnlessTheAppLivesInTheTray)
     }
 }
 
+TEST_F(SceneHostTest, AtLaunchInTheTrayModeALateTrayHostIsWaitedFor)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        bool menuBarOnly;
+        // When a tray host appears; never without.
+        std::optional<double> hostAfter;
+        // The user reopens the app (another copy's activation) after this long.
+        std::optional<double> reopenAfter;
+        bool mainAtOnce;
+        bool mainAtEnd;
+    } rows[] = {
+        {"tray mode, a host within the wait", true, 2.0, std::nullopt, false, false},
+        {"tray mode, no host: the main window at the wait's end", true, std::nullopt, std::nullopt, false, true},
+        {"tray mode, reopened during the wait", true, std::nullopt, 5.0, false, true},
+        {"regular mode, a host after start", false, 2.0, std::nullopt, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VirtualScheduler scheduler{Date{800'000'000.0}};
+        test::FakePlatformApp launching;
+        launching.trayHost = false;
+        ActivationPolicyController policy(launching);
+        policy.apply(row.menuBarOnly);
+        OpenWindowProxy opener(launching);
+        SceneHost scenes(launching, kit, commands, {});
+        scenes.appear(opener, {.menuBarOnly = row.menuBarOnly, .length = 60s, .scheduler = &scheduler});
+        const auto mainShown = [&scenes] {
+            QWidget* main = scenes.window(WindowID::main);
+            return main != nullptr && main->isVisible();
+        };
+        EXPECT_EQ(mainShown(), row.mainAtOnce);
+        EXPECT_EQ(scenes.isWaitingForTrayHost(), row.menuBarOnly);
+
+        if (row.reopenAfter) {
+            scheduler.advanceSeconds(*row.reopenAfter);
+            opener.open(WindowID::main);
+            EXPECT_TRUE(mainShown()) << "a reopen does not wait";
+        }
+        if (row.hostAfter) {
+            scheduler.advanceSeconds(*row.hostAfter);
+            launching.changeTrayHost(true);
+            EXPECT_TRUE(scenes.tray());
+            EXPECT_FALSE(scenes.isWaitingForTrayHost());
+        }
+        scheduler.advanceSeconds(59.0);
+        EXPECT_EQ(mainShown(), row.mainAtOnce || (row.reopenAfter && !row.hostAfter));
+        scheduler.advanceSeconds(1.0);
+        EXPECT_EQ(mainShown(), row.mainAtEnd);
+        EXPECT_FALSE(scenes.isWaitingForTrayHost());
+        EXPECT_EQ(launching.policy,
+            row.menuBarOnly && row.hostAfter ? ActivationPolicy::accessory : ActivationPolicy::regular);
+        EXPECT_EQ(scenes.tray() != nullptr, row.hostAfter.has_value());
+    }
+}
+
 TEST_F(SceneHostTest, WithEveryWindowClosedTheTrayMenuOpensAndActivates)
 {
     app.policy = ActivationPolicy::accessory;
