@@ -215,7 +215,10 @@ int runApplication(QApplication& app)
     AppDelegate delegate(platform.app(), windows);
     delegate.setContainer(&container);
     delegate.install(app);
-    AppScenes scenes(container, {.demoFeed = options->demo});
+    // Autostart can run before the desktop's panel: in menu-bar-only mode a tray host is
+    // waited for a minute before the main window stands in.
+    AppScenes scenes(
+        container, {.demoFeed = options->demo, .trayHostWait = std::chrono::seconds(60), .scheduler = &scheduler});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

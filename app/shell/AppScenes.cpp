@@ -20,6 +20,7 @@
 #include "app/shell/StatusPlaceholderText.h"
 #include "app/shell/TrayIcon.h"
 #include "app/shell/TrendRangeText.h"
+#include "app/storage/SettingsStore.h"
 #include "app/ui_kit/KitEnvironment.h"
 
 #include <QLayout>
@@ -53,6 +54,7 @@ AppScenes::AppScenes(AppContainer& container, Options options, QObject* parent)
           .quit = [&container] { container.app().quit(); },
       })
     , m_host(container.app(), container.kit(), m_commands, screens())
+    , m_options(options)
 {
     m_commands.followSession(container.session());
     m_host.setDemoFeed(options.demoFeed);
@@ -62,7 +64,10 @@ AppScenes::~AppScenes() = default;
 
 void AppScenes::appear()
 {
-    m_host.appear(m_container.windows());
+    m_host.appear(m_container.windows(),
+        {.menuBarOnly = m_container.settingsStore().settings().menuBarOnlyMode,
+            .length = m_options.trayHostWait,
+            .scheduler = m_options.scheduler});
 }
 
 SceneHost::Screens AppScenes::screens()

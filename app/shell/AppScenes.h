@@ -21,6 +21,10 @@ public:
     struct Options {
         // The demo feed stands in for a headset; the main window's title says so.
         bool demoFeed = false;
+        // How long the launch waits for a late tray host in menu-bar-only mode, on `scheduler`;
+        // no scheduler waits for nothing.
+        std::chrono::nanoseconds trayHostWait{0};
+        Scheduler* scheduler = nullptr;
     };
 
     AppScenes(AppContainer& container, Options options, QObject* parent = nullptr);
@@ -48,6 +52,7 @@ private:
     AppContainer& m_container;
     MenuCommands m_commands;
     SceneHost m_host;
+    Options m_options;
     // The panel under the toolbar's label button.
     TrayPanel m_toolbarPanel{[this] { return makePanel(); }};
 };
