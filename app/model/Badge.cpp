@@ -27,7 +27,7 @@ QString title(Badge badge)
     return {};
 }
 
-QString detail(Badge badge, Date now, const Calendar& calendar)
+QString badgeDetail(Badge badge, Date now, const Calendar& calendar)
 {
     switch (badge) {
     case Badge::firstCalibration:

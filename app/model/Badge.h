@@ -38,8 +38,9 @@ constexpr int earlyRiserFirstHour = 5;
 constexpr int earlyRiserEndHour = 8;
 
 QString title(Badge badge);
-// The early riser's detail names its hours in the calendar's locale on today's clock.
-QString detail(Badge badge, Date now, const Calendar& calendar);
+// What the badge asks for; the early riser's names its hours in the calendar's locale on
+// today's clock.
+QString badgeDetail(Badge badge, Date now, const Calendar& calendar);
 // A name in the symbol registry.
 QString symbolName(Badge badge);
 

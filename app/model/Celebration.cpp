@@ -87,7 +87,7 @@ QString Celebration::subtitle(Date now, const Calendar& calendar) const
 {
     return std::visit(
         Overloaded{
-            [&](Badge badge) { return detail(badge, now, calendar); },
+            [&](Badge badge) { return badgeDetail(badge, now, calendar); },
             [](const LevelProgress& level) {
                 return QStringLiteral("Level %1 of %2.").arg(level.index() + 1).arg(LevelProgress::levelCount);
             },

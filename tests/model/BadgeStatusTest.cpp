@@ -128,16 +128,16 @@ TEST(Badge, TextsAndRawValues)
     const Calendar calendar = berlin();
     const Date now = at(calendar, day(1));
     EXPECT_EQ(title(Badge::firstTenMinuteSession), QStringLiteral("First 10-minute session"));
-    EXPECT_EQ(detail(Badge::comeback, now, calendar), QStringLiteral("Come back after a week away."));
+    EXPECT_EQ(badgeDetail(Badge::comeback, now, calendar), QStringLiteral("Come back after a week away."));
     EXPECT_EQ(symbolName(Badge::thirtyDayStreak), QStringLiteral("flame.circle"));
-    EXPECT_EQ(detail(Badge::earlyRiser, now, calendar),
+    EXPECT_EQ(badgeDetail(Badge::earlyRiser, now, calendar),
         QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."));
     EXPECT_EQ(fromRaw<Badge>(u"resets100"), Badge::resets100);
     EXPECT_EQ(fromRaw<Badge>(u"Resets100"), std::nullopt);
     for (const Badge badge : allCases<Badge>()) {
         SCOPED_TRACE(toRaw(badge).toStdString());
         EXPECT_FALSE(title(badge).isEmpty());
-        EXPECT_FALSE(detail(badge, now, calendar).isEmpty());
+        EXPECT_FALSE(badgeDetail(badge, now, calendar).isEmpty());
         EXPECT_FALSE(symbolName(badge).isEmpty());
     }
 }
