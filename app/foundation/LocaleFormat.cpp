@@ -201,4 +201,12 @@ QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const
     return U_FAILURE(status) ? QString() : fromIcu(text);
 }
 
+QString LocaleFormat::integer(qint64 value) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text
+        = icu::number::NumberFormatter::withLocale(d->icuLocale).formatInt(value, status).toString(status);
+    return U_FAILURE(status) ? QString::number(value) : fromIcu(text);
+}
+
 } // namespace stelvane

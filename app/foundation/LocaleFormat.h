@@ -43,6 +43,8 @@ public:
 
     // A mass with its unit, with grouping and no fraction digits (halves round away from zero).
     QString mass(double value, MassUnit unit, UnitWidth width) const;
+    // A whole number with the locale's digit grouping ("1,250" in en_US, "1.250" in de_DE).
+    QString integer(qint64 value) const;
 
 private:
     struct Impl;

@@ -94,6 +94,16 @@ TEST(LocaleFormat, MassesInEitherUnitAndWidth)
     }
 }
 
+TEST(LocaleFormat, WholeNumbersGroupTheirDigitsAsTheLocaleDoes)
+{
+    EXPECT_EQ(format("en_US").integer(1250), QStringLiteral("1,250"));
+    EXPECT_EQ(format("de_DE").integer(1250), QStringLiteral("1.250"));
+    EXPECT_EQ(format("en_US").integer(-9'223'372'036'854'775'807 - 1), QStringLiteral("-9,223,372,036,854,775,808"));
+    // Spanish groups only from five digits on.
+    EXPECT_EQ(format("es_ES").integer(1250), QStringLiteral("1250"));
+    EXPECT_EQ(format("es_ES").integer(12'500), QStringLiteral("12.500"));
+}
+
 TEST(LocaleFormat, OnlyTheUnitedStatesMeasureInPounds)
 {
     EXPECT_TRUE(format("en_US").usesUSMeasurementSystem());
