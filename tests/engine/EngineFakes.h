@@ -92,6 +92,11 @@ public:
         int promptCount = 0;
         double monitoredSeconds = 0.0;
     };
+    struct StreakReminder {
+        std::optional<Date> date;
+        int streakDays = 0;
+        friend bool operator==(const StreakReminder&, const StreakReminder&) = default;
+    };
 
     NotificationAuthorization authorizationStatus() const override { return status; }
     // The desktop's answer changes.
@@ -124,7 +129,10 @@ public:
     void installDelegate(std::function<void(const QUuid&)>) override { }
     void scheduleDailyReminder(int, int) override { }
     void cancelDailyReminder() override { }
-    void scheduleStreakReminder(std::optional<Date>, int) override { }
+    void scheduleStreakReminder(std::optional<Date> date, int streakDays) override
+    {
+        streakReminders.push_back({date, streakDays});
+    }
     void postPostureReminder(std::optional<double> goodRatio, double poorStreakSeconds) override
     {
         postureReminders.push_back({goodRatio, poorStreakSeconds});
@@ -143,6 +151,8 @@ public:
     int settingsOpened = 0;
     std::vector<PostureReminder> postureReminders;
     std::vector<BreakReminder> breakReminders;
+    // Every call, in order; a call without a date withdraws the pending reminder.
+    std::vector<StreakReminder> streakReminders;
     int disconnectNotices = 0;
     int authorizationRequests = 0;
     std::function<void(bool)> pendingAuthorization;
