@@ -15,6 +15,7 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screen_models/InsightsViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
+#include "app/screen_models/ProgressViewModel.h"
 #include "app/services/AudioFeedback.h"
 #include "app/services/DemoOutputDevice.h"
 #include "app/services/HeadphoneDeviceMonitor.h"
@@ -164,6 +165,16 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         HistoryTrendViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
     m_insights = std::make_unique<InsightsViewModel>(
         InsightsViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
+    // Starts from the empty history's snapshot, refreshes and then follows the history, the
+    // settings, the notification permission and the session's monitoring flag by itself.
+    m_progress = std::make_unique<ProgressViewModel>(ProgressViewModel::Sources{
+        .history = *m_historyStore,
+        .settings = *m_settingsStore,
+        .notifications = *m_notifications,
+        .clock = scheduler,
+        .calendars = *m_calendars,
+        .monitoring = ProgressViewModel::Monitoring::of(*m_session),
+    });
 
     // The settings model; start installs its callbacks.
     m_settings = std::make_unique<SettingsViewModel>(SettingsViewModel::Services{
@@ -343,9 +354,9 @@ void AppContainer::handleWillDeleteAll()
 
 void AppContainer::refreshForNewDay()
 {
-    // The progress model refreshes here.
     m_menuBar->refresh();
     m_dashboard->refresh();
+    m_progress->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();

@@ -46,6 +46,7 @@ class OpenWindowProxy;
 class OutputDeviceObserving;
 class PlatformApp;
 class PlatformServices;
+class ProgressViewModel;
 class Relauncher;
 class Scheduler;
 class SecureStoring;
@@ -148,6 +149,8 @@ public:
     HistoryTrendViewModel& trend() const { return *m_trend; }
     // The week in review behind the Insights screen.
     InsightsViewModel& insights() const { return *m_insights; }
+    // Streaks, goals, level and badges behind the Progress screen and the session summary.
+    ProgressViewModel& progress() const { return *m_progress; }
     // The one model behind the settings window, its panes and onboarding.
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
@@ -255,6 +258,7 @@ private:
     std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<HistoryTrendViewModel> m_trend;
     std::unique_ptr<InsightsViewModel> m_insights;
+    std::unique_ptr<ProgressViewModel> m_progress;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;
