@@ -2,6 +2,7 @@
 
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
+#include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
 #include "app/screens/monitoring/MenuBarLabel.h"
 #include "app/screens/monitoring/MenuBarLabelButton.h"
@@ -16,6 +17,7 @@
 #include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
+#include "app/shell/ProgressPlaceholderText.h"
 #include "app/shell/SessionSummaryScene.h"
 #include "app/shell/StatusPlaceholderText.h"
 #include "app/shell/TrayIcon.h"
@@ -127,6 +129,11 @@ void AppScenes::fillMainWindow(MainWindow& window)
     const DashboardViewModel& dashboard = m_container.dashboard();
     window.section(SidebarItem::today).setScreen(new ModelTextLabel(dashboard, [&dashboard] {
         return todayPlaceholderText(dashboard);
+    }));
+    // The level, XP and today's goals as text, until the Progress screen takes the slot.
+    const ProgressViewModel& progress = m_container.progress();
+    window.section(SidebarItem::progress).setScreen(new ModelTextLabel(progress, [&progress] {
+        return progressPlaceholderText(progress);
     }));
 }
 

@@ -1,0 +1,71 @@
+#include "app/screen_models/ProgressViewModel.h"
+#include "app/shell/ModelTextLabel.h"
+#include "app/shell/ProgressPlaceholderText.h"
+#include "tests/shell/ContainerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+class ProgressWiringTest : public test::ContainerFixture {
+protected:
+    void SetUp() override
+    {
+        container = build();
+        calibrate(*container);
+        container->start();
+        test::settle();
+    }
+
+    // An hour that ended now, stored as another writer would leave it, with no revision to
+    // tell the models.
+    void storeHourQuietly()
+    {
+        const PostureSession session{
+            .startDate = start.addingSeconds(-3600.0), .endDate = start, .goodPostureDuration = 3600.0};
+        store->mainContext().insert(session);
+        EXPECT_TRUE(store->mainContext().save().has_value());
+    }
+
+    std::unique_ptr<AppContainer> container;
+};
+
+TEST_F(ProgressWiringTest, TheHistoryAtConstructionCountsAtOnce)
+{
+    container.reset();
+    storeHourQuietly();
+    container = build();
+    // Nothing queued has run: the first snapshot is the refreshed one, not the empty history's.
+    EXPECT_EQ(container->progress().snapshot().postureStreak.info.current, 1);
+    EXPECT_EQ(container->progress().checkInGoalText(), QStringLiteral("Done"));
+}
+
+TEST_F(ProgressWiringTest, AStoppedSessionMovesTheGoalsOnTheMainWindowsPlaceholder)
+{
+    // The container's clock reads Wednesday 8 March 2023, 21:26 in Berlin.
+    const ProgressViewModel& progress = container->progress();
+    ModelTextLabel text(progress, [&progress] { return progressPlaceholderText(progress); });
+    EXPECT_EQ(text.text(),
+        QStringLiteral("Level 1 \u00B7 Seedling\n0 XP \u00B7 100 to Upright\nCheck-in: 0 of 10 min\n"
+                       "Upright: Not started\nResets: 0 of 2\nClose all three for a balanced day."));
+
+    container->session().startMonitoring();
+    holdLevel(150);
+    container->session().stopMonitoring();
+    test::settle();
+    EXPECT_FALSE(container->progress().isRefreshQueued());
+    EXPECT_EQ(container->progress().snapshot().postureStreak.info.current, 1);
+    EXPECT_EQ(text.text(), progressPlaceholderText(progress));
+    EXPECT_TRUE(text.text().contains(QStringLiteral("Check-in: 2 of 10 min\n"))) << text.text().toStdString();
+
+    // A new day refreshes directly, without waiting for a revision.
+    storeHourQuietly();
+    container->refreshForNewDay();
+    EXPECT_EQ(container->progress().checkInGoalText(), QStringLiteral("Done"));
+    EXPECT_EQ(container->progress().uprightGoalText(), QStringLiteral("Done"));
+    EXPECT_EQ(text.text(), progressPlaceholderText(progress));
+}
+
+} // namespace
+} // namespace stelvane
