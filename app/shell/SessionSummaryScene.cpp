@@ -1,10 +1,12 @@
 #include "app/shell/SessionSummaryScene.h"
 
+#include "app/screen_models/ProgressViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/ScreenSlot.h"
 #include "app/storage/HistoryStore.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +48,11 @@ void SessionSummaryScene::done()
     window()->close();
 }
 
+QList<Celebration> SessionSummaryScene::celebrations(const PostureSession& session) const
+{
+    return m_container.progress().celebrations(session);
+}
+
 void SessionSummaryScene::refresh()
 {
     const std::optional<PostureSession> session = m_container.lastFinishedSession();
@@ -58,7 +65,7 @@ void SessionSummaryScene::refresh()
     delete m_content;
     if (session) {
         auto* slot = new ScreenSlot(QStringLiteral("Session Summary"));
-        slot->setScreen(m_actions.summaryScreen ? m_actions.summaryScreen(*session, *this) : interimSummary());
+        slot->setScreen(m_actions.summaryScreen ? m_actions.summaryScreen(*session, *this) : interimSummary(*session));
         m_content = slot;
     } else {
         auto* empty = new ContentUnavailableView(m_container.kit(), emptyStateContent());
@@ -73,11 +80,22 @@ void SessionSummaryScene::refresh()
     }
 }
 
-QWidget* SessionSummaryScene::interimSummary()
+QWidget* SessionSummaryScene::interimSummary(const PostureSession& session)
 {
     auto* summary = new QWidget;
     auto* column = new QVBoxLayout(summary);
     column->addWidget(new ScreenSlot(QStringLiteral("Session Summary")), 1);
+    // What the session earned, one title a line, until the summary screen shows it.
+    QStringList earned;
+    for (const Celebration& celebration : celebrations(session)) {
+        earned.append(celebration.title());
+    }
+    if (!earned.isEmpty()) {
+        auto* list = new QLabel(earned.join(QLatin1Char('\n')));
+        list->setObjectName(QStringLiteral("celebrations"));
+        list->setTextFormat(Qt::PlainText);
+        column->addWidget(list);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* history = new QPushButton(QStringLiteral("View in History"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/Celebration.h"
 #include "app/model/PostureSession.h"
 #include "app/ui_kit/ContentUnavailableView.h"
 
@@ -42,10 +43,12 @@ public:
     void viewInHistory();
     // Closes the window.
     void done();
+    // What `session` earned against the history without it (the progress model's reckoning).
+    QList<Celebration> celebrations(const PostureSession& session) const;
 
 private:
     void refresh();
-    QWidget* interimSummary();
+    QWidget* interimSummary(const PostureSession& session);
 
     const AppContainer& m_container;
     Actions m_actions;

@@ -6,6 +6,7 @@
 #include "tests/shell/ContainerFixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,20 @@ TEST_F(SessionSummarySceneTest, ViewInHistoryShowsTheSessionThenClosesAndDoneOnl
         EXPECT_FALSE(alive);
         EXPECT_EQ(shownInHistory, qstrcmp(button, "done") == 0 ? QList<QUuid>{} : QList<QUuid>{session.id});
     }
+}
+
+TEST_F(SessionSummarySceneTest, TheSummaryListsWhatTheSessionEarnedAgainstTheHistoryWithoutIt)
+{
+    // The only session: both first badges and the two goals it closed on its own.
+    const PostureSession session = storedSession();
+    container->setLastFinishedSessionID(session.id);
+    SessionSummaryScene scene(*container, actions);
+    const auto* earned = scene.findChild<QLabel*>(QStringLiteral("celebrations"));
+    ASSERT_TRUE(earned);
+    EXPECT_EQ(earned->text(),
+        QStringLiteral("New badge: First calibration\nNew badge: First 10-minute session\nCheck-in closed\n"
+                       "Upright closed"));
+    EXPECT_EQ(scene.celebrations(session).size(), 4);
 }
 
 } // namespace
