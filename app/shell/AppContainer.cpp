@@ -318,6 +318,7 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
     m_lifecycle->endActivity();
     m_menuBar->refresh();
     m_dashboard->refresh();
+    m_progress->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();
@@ -341,6 +342,7 @@ void AppContainer::handleHistoryChanged()
     setLastFinishedSessionID(std::nullopt);
     m_menuBar->refresh();
     m_dashboard->refresh();
+    m_progress->refresh();
     m_history->reload();
     m_trend->refresh();
     m_insights->refresh();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace stelvane {
 namespace {
 
@@ -20,10 +22,11 @@ protected:
 
     // An hour that ended now, stored as another writer would leave it, with no revision to
     // tell the models.
-    void storeHourQuietly()
+    void storeHourQuietly(qint64 breaks = 0)
     {
-        const PostureSession session{
+        PostureSession session{
             .startDate = start.addingSeconds(-3600.0), .endDate = start, .goodPostureDuration = 3600.0};
+        session.breaksTaken = breaks;
         store->mainContext().insert(session);
         EXPECT_TRUE(store->mainContext().save().has_value());
     }
@@ -58,13 +61,28 @@ TEST_F(ProgressWiringTest, AStoppedSessionMovesTheGoalsOnTheMainWindowsPlacehold
     EXPECT_EQ(container->progress().snapshot().postureStreak.info.current, 1);
     EXPECT_EQ(text.text(), progressPlaceholderText(progress));
     EXPECT_TRUE(text.text().contains(QStringLiteral("Check-in: 2 of 10 min\n"))) << text.text().toStdString();
+}
 
-    // A new day refreshes directly, without waiting for a revision.
-    storeHourQuietly();
-    container->refreshForNewDay();
-    EXPECT_EQ(container->progress().checkInGoalText(), QStringLiteral("Done"));
-    EXPECT_EQ(container->progress().uprightGoalText(), QStringLiteral("Done"));
-    EXPECT_EQ(text.text(), progressPlaceholderText(progress));
+TEST_F(ProgressWiringTest, EachCallerOfTheRefreshCountsWhatTheStoreHolds)
+{
+    struct Row {
+        const char* name;
+        std::function<void(AppContainer&)> call;
+    };
+    const Row rows[] = {
+        {"monitoring stopped", [](AppContainer& c) { c.handleMonitoringChanged(false); }},
+        {"the settings changed the history", [](AppContainer& c) { c.handleHistoryChanged(); }},
+        {"a new day", [](AppContainer& c) { c.refreshForNewDay(); }},
+    };
+    qint64 breaks = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Nothing tells the model but the call: no revision, no queued refresh.
+        storeHourQuietly(1);
+        row.call(*container);
+        ++breaks;
+        EXPECT_EQ(container->progress().snapshot().today.resets, breaks);
+    }
 }
 
 } // namespace
