@@ -1,10 +1,15 @@
 #include "app/model/PostureSession.h"
 
+#include "app/foundation/Angles.h"
+#include "app/foundation/LocaleFormat.h"
 #include "app/foundation/Observable.h"
 #include "app/foundation/Rounding.h"
 #include "shared/PostureFormat.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
+#include <cmath>
 
 namespace stelvane {
 
@@ -46,41 +51,85 @@ bool sameValue(const PostureSession& a, const PostureSession& b)
 
 namespace {
 
-QString noLoadText()
+QString emDash()
 {
     return QStringLiteral("\u2014");
 }
 
-double peakNeckLoadKg(const PostureSession& session)
+} // namespace
+
+double peakNeckLoadKg(const QList<SessionSample>& samples, double averageKg)
 {
-    const QList<SessionSample> series = session.samples();
-    if (series.isEmpty()) {
-        return session.averageNeckLoadKg;
+    if (samples.isEmpty()) {
+        return averageKg;
     }
-    double peak = series.front().neckLoadKg;
-    for (const SessionSample& sample : series) {
+    double peak = samples.front().neckLoadKg;
+    for (const SessionSample& sample : samples) {
         peak = std::max(peak, sample.neckLoadKg);
     }
     return peak;
 }
 
-} // namespace
+double PostureSession::peakNeckLoadKg() const
+{
+    return stelvane::peakNeckLoadKg(samples(), averageNeckLoadKg);
+}
+
+QString estimatedNeckLoadText(double kg, const LocaleFormat& locale)
+{
+    return PostureFormat::load(kg, locale).value_or(emDash());
+}
 
 QString PostureSession::estimatedLoadText(const LocaleFormat& locale) const
 {
-    return PostureFormat::load(peakNeckLoadKg(*this), locale).value_or(noLoadText());
+    return estimatedNeckLoadText(peakNeckLoadKg(), locale);
 }
 
 QString PostureSession::addedLoadText(const LocaleFormat& locale) const
 {
-    return addedNeckLoadText(peakNeckLoadKg(*this), locale);
+    return addedNeckLoadText(peakNeckLoadKg(), locale);
+}
+
+QString PostureSession::averageLoadText(const LocaleFormat& locale) const
+{
+    return estimatedNeckLoadText(averageNeckLoadKg, locale);
+}
+
+QString PostureSession::averageAddedLoadText(const LocaleFormat& locale) const
+{
+    return addedNeckLoadText(averageNeckLoadKg, locale);
 }
 
 QString addedNeckLoadText(double kg, const LocaleFormat& locale)
 {
     const double added = kg - neutralNeckLoadKg;
     // Below neutral, or not a number at all, counts as nothing added.
-    return PostureFormat::addedLoad(added > 0.0 ? added : 0.0, locale).value_or(noLoadText());
+    return PostureFormat::addedLoad(added > 0.0 ? added : 0.0, locale).value_or(emDash());
+}
+
+QString PostureSession::timeRangeText(const LocaleFormat& locale, const QTimeZone& zone) const
+{
+    return locale.date(startDate, u"MMMdjmm", zone) + QStringLiteral(" \u2013 ") + locale.date(endDate, u"jmm", zone);
+}
+
+QString PostureSession::averageTiltText() const
+{
+    const double degrees = degreesFromRadians(averagePitchDelta);
+    if (!std::isfinite(degrees)) {
+        return emDash();
+    }
+    // printf rounds the whole degrees as it prints them.
+    return QString::asprintf("%.0f\u00B0 down", std::max(degrees, 0.0));
+}
+
+QString PostureSession::nudgeSentence() const
+{
+    if (warningCount == 0) {
+        return QStringLiteral("You stayed near your neutral the whole time \u2014 no nudges needed.");
+    }
+    return QStringLiteral("Stelvane nudged you %1 %2 to reset.")
+        .arg(warningCount)
+        .arg(warningCount == 1 ? QStringLiteral("time") : QStringLiteral("times"));
 }
 
 } // namespace stelvane

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUuid>
 
+class QTimeZone;
+
 namespace stelvane {
 
 class LocaleFormat;
@@ -49,13 +51,34 @@ struct PostureSession {
     // Decoded on every call; empty when the series is empty or malformed.
     QList<SessionSample> samples() const;
 
+    // The largest load of the recorded series, or the average load when nothing was recorded
+    // or the series does not decode. Decodes the series on every call.
+    double peakNeckLoadKg() const;
+
     // The peak neck load as "~12 kg est." in the locale's unit (pounds for the US system);
-    // "—" when the peak is not finite. The peak is the largest load of the recorded series,
-    // or the average load when nothing was recorded.
+    // "—" when the peak is not finite.
     QString estimatedLoadText(const LocaleFormat& locale) const;
     // The peak above the neutral load as "+~7 kg", at least zero; "—" when it is infinite.
     QString addedLoadText(const LocaleFormat& locale) const;
+    // The same two texts over the average load.
+    QString averageLoadText(const LocaleFormat& locale) const;
+    QString averageAddedLoadText(const LocaleFormat& locale) const;
+
+    // "Jun 20, 9:05 AM – 9:35 AM": the start's month, day and time, then the end's time, each
+    // in the locale's own order and clock, on the wall clock of `zone`.
+    QString timeRangeText(const LocaleFormat& locale, const QTimeZone& zone) const;
+    // "12° down": the average tilt in whole degrees, a tilt up reading 0; "—" when the stored
+    // average is not a finite number.
+    QString averageTiltText() const;
+    // How many nudges the session needed, as a sentence.
+    QString nudgeSentence() const;
 };
+
+// The largest load among `samples`, or `averageKg` when there are none.
+double peakNeckLoadKg(const QList<SessionSample>& samples, double averageKg);
+
+// A neck load in kg as "~12 kg est."; "—" when it is not finite.
+QString estimatedNeckLoadText(double kg, const LocaleFormat& locale);
 
 // The part of a neck load in kg above the neutral load as "+~7 kg", at least zero (a NaN
 // counts as zero); "—" when it is infinite.

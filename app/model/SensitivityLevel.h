@@ -2,6 +2,8 @@
 
 #include "app/foundation/RawEnum.h"
 
+#include <QString>
+
 namespace stelvane {
 
 // How strict detection is; the settings default is balanced.
@@ -15,5 +17,19 @@ struct EnumCases<SensitivityLevel> {
         std::pair{SensitivityLevel::strict, u"strict"},
     };
 };
+
+// "Relaxed", "Balanced" or "Strict", as settings and session screens name a level.
+inline QString sensitivityTitle(SensitivityLevel level)
+{
+    switch (level) {
+    case SensitivityLevel::relaxed:
+        return QStringLiteral("Relaxed");
+    case SensitivityLevel::balanced:
+        return QStringLiteral("Balanced");
+    case SensitivityLevel::strict:
+        break;
+    }
+    return QStringLiteral("Strict");
+}
 
 } // namespace stelvane

@@ -40,15 +40,7 @@ private:
 
 QString DetectionSettingsPane::sensitivityTitle(SensitivityLevel level)
 {
-    switch (level) {
-    case SensitivityLevel::relaxed:
-        return QStringLiteral("Relaxed");
-    case SensitivityLevel::balanced:
-        return QStringLiteral("Balanced");
-    case SensitivityLevel::strict:
-        break;
-    }
-    return QStringLiteral("Strict");
+    return stelvane::sensitivityTitle(level);
 }
 
 QString DetectionSettingsPane::sensitivityNote(SensitivityLevel level)
