@@ -22,6 +22,16 @@ bool ranksAbove(const PostureSession& a, const PostureSession& b)
     return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
 }
 
+QList<PostureSession> recordsOf(std::vector<StoredSession>&& stored)
+{
+    QList<PostureSession> sessions;
+    sessions.reserve(static_cast<qsizetype>(stored.size()));
+    for (StoredSession& row : stored) {
+        sessions.append(std::move(row.session));
+    }
+    return sessions;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent)
@@ -70,12 +80,7 @@ std::expected<QList<PostureSession>, StoreError> HistoryStore::fetchList(const S
         return std::unexpected(fetched.error());
     }
     noteRead(nullptr);
-    QList<PostureSession> sessions;
-    sessions.reserve(static_cast<qsizetype>(fetched->size()));
-    for (StoredSession& stored : *fetched) {
-        sessions.append(std::move(stored.session));
-    }
-    return sessions;
+    return recordsOf(std::move(*fetched));
 }
 
 QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
@@ -91,6 +96,25 @@ std::expected<QList<PostureSession>, StoreError> HistoryStore::allSessions(Sessi
         return fetched;
     }
     return uniqueSessions(*fetched);
+}
+
+std::expected<QList<PostureSession>, StoreError> HistoryStore::sessionsStartingIn(Date start, Date end) const
+{
+    auto fetched = m_modelContext->fetch(SessionFetch::startingIn(start, end).withoutSeries());
+    if (!fetched) {
+        return std::unexpected(fetched.error());
+    }
+    return recordsOf(std::move(*fetched));
+}
+
+std::expected<qint64, StoreError> HistoryStore::countOfSessionsBefore(Date date, const QUuid& excluded) const
+{
+    return m_modelContext->countEarlier(date, excluded);
+}
+
+std::expected<double, StoreError> HistoryStore::longestGoodStreakBefore(Date date, const QUuid& excluded) const
+{
+    return m_modelContext->longestGoodStreakEarlier(date, excluded);
 }
 
 std::optional<DateInterval> HistoryStore::dayInterval(Date date) const

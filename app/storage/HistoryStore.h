@@ -62,6 +62,16 @@ public:
     std::expected<QList<PostureSession>, StoreError> allSessions(
         SessionFetch::Series series = SessionFetch::Series::omitted) const;
 
+    // Reads for comparing a session with the ones before it. They are quiet: a failure is
+    // returned but neither logged nor flagged in lastReadFailed, since the comparison treats it
+    // as no data. Each copy of an identifier counts, and none of them reads the series.
+    // Every session that started in [start, end), newest start first.
+    std::expected<QList<PostureSession>, StoreError> sessionsStartingIn(Date start, Date end) const;
+    // How many sessions other than those with identifier `excluded` started before `date`,
+    // and the longest good streak among them (0 when there are none).
+    std::expected<qint64, StoreError> countOfSessionsBefore(Date date, const QUuid& excluded) const;
+    std::expected<double, StoreError> longestGoodStreakBefore(Date date, const QUuid& excluded) const;
+
     // One summary per calendar day that has sessions, newest day first.
     QList<DailyPostureSummary> dailySummaries() const;
     // The same over sessions already read, as allSessions gives them (one per identifier,

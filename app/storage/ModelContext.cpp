@@ -4,6 +4,7 @@
 #include "app/storage/SqlTransaction.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace stelvane {
@@ -62,6 +63,76 @@ std::expected<std::vector<StoredSession>, StoreError> ModelContext::fetch(const 
             [](const StoredSession& a, const StoredSession& b) { return a.session.startDate > b.session.startDate; });
     }
     return stored;
+}
+
+// Earlier sessions counted one by one.
+struct ModelContext::EarlierTally {
+    bool complete = false; // every earlier session, not only the pending ones
+    qint64 count = 0;
+    double longestGoodStreak = 0.0;
+
+    void add(const PostureSession& session)
+    {
+        ++count;
+        longestGoodStreak = std::max(longestGoodStreak, session.longestGoodStreak);
+    }
+};
+
+std::expected<ModelContext::EarlierTally, StoreError> ModelContext::tallyEarlier(Date date, const QUuid& excluded)
+{
+    EarlierTally tally;
+    if (m_pendingDeletes.isEmpty()) {
+        for (const StoredSession& pending : m_pendingInserts) {
+            if (pending.session.startDate < date && pending.session.id != excluded) {
+                tally.add(pending.session);
+            }
+        }
+        return tally;
+    }
+    tally.complete = true;
+    const Date earliest{-std::numeric_limits<double>::infinity()};
+    auto rows = fetch(SessionFetch::startingIn(earliest, date).withoutSeries());
+    if (!rows) {
+        return std::unexpected(rows.error());
+    }
+    for (const StoredSession& row : *rows) {
+        if (row.session.id != excluded) {
+            tally.add(row.session);
+        }
+    }
+    return tally;
+}
+
+std::expected<qint64, StoreError> ModelContext::countEarlier(Date date, const QUuid& excluded)
+{
+    auto tally = tallyEarlier(date, excluded);
+    if (!tally) {
+        return std::unexpected(tally.error());
+    }
+    if (tally->complete) {
+        return tally->count;
+    }
+    auto stored = SessionTable::countEarlier(m_database, date, excluded);
+    if (!stored) {
+        return stored;
+    }
+    return *stored + tally->count;
+}
+
+std::expected<double, StoreError> ModelContext::longestGoodStreakEarlier(Date date, const QUuid& excluded)
+{
+    auto tally = tallyEarlier(date, excluded);
+    if (!tally) {
+        return std::unexpected(tally.error());
+    }
+    if (tally->complete) {
+        return tally->longestGoodStreak;
+    }
+    auto stored = SessionTable::longestGoodStreakEarlier(m_database, date, excluded);
+    if (!stored) {
+        return stored;
+    }
+    return std::max(*stored, tally->longestGoodStreak);
 }
 
 std::expected<void, StoreError> ModelContext::save()

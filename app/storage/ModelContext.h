@@ -29,6 +29,14 @@ public:
 
     std::expected<std::vector<StoredSession>, StoreError> fetch(const SessionFetch& request);
 
+    // Over the sessions that started before `date` other than those with identifier `excluded`,
+    // as a fetch sees them (pending inserts count, pending deletes do not): how many there
+    // are, and the longest good streak among them (0 when there are none). Each is one
+    // aggregate query over the summary index; while deletes are pending, the earlier rows of
+    // that index are read instead, so the deleted ones can be left out.
+    std::expected<qint64, StoreError> countEarlier(Date date, const QUuid& excluded);
+    std::expected<double, StoreError> longestGoodStreakEarlier(Date date, const QUuid& excluded);
+
     // Writes every pending change in one transaction.
     std::expected<void, StoreError> save();
     // The same, with `count` more records written after the pending ones in that transaction,
@@ -45,6 +53,11 @@ public:
     SqlDatabase& database() { return m_database; }
 
 private:
+    struct EarlierTally;
+    // The sessions the stored figures leave out: the pending inserts, or every earlier session
+    // while deletes are pending (then `complete`).
+    std::expected<EarlierTally, StoreError> tallyEarlier(Date date, const QUuid& excluded);
+
     SqlDatabase m_database;
     std::vector<StoredSession> m_pendingInserts;
     QSet<qint64> m_pendingDeletes;

@@ -95,6 +95,11 @@ constexpr auto fetchByIdSummary = joined(selectSummary, whereId, newestFirst);
 constexpr auto fetchStartRange = joined(selectFull, whereStartRange, newestFirst);
 constexpr auto fetchStartRangeSummaries = joined(selectSummary, whereStartRange, newestFirst);
 
+// IS NOT, so a row without an identifier still counts as another session.
+constexpr char fromEarlier[] = " FROM ZPOSTURESESSION WHERE ZSTARTDATE < ?1 AND ZID IS NOT ?2";
+constexpr auto countEarlierText = joined("SELECT COUNT(*)", fromEarlier);
+constexpr auto longestGoodStreakEarlierText = joined("SELECT MAX(ZLONGESTGOODSTREAK)", fromEarlier);
+
 SqlText fetchText(const SessionFetch& request)
 {
     const bool full = request.series() == SessionFetch::Series::included;
@@ -152,6 +157,25 @@ std::expected<void, StoreError> forEachRow(SqlStatement& statement, Visit visit)
         }
         visit(statement);
     }
+}
+
+// An aggregate over the earlier rows, stepped to its one row.
+std::expected<SqlStatement, StoreError> earlierAggregate(
+    SqlDatabase& database, SqlText text, Date date, const QUuid& excluded)
+{
+    auto statement = database.prepare(text);
+    if (!statement) {
+        return statement;
+    }
+    statement->bind(1, date.secondsSinceReference).bind(2, excluded.toRfc4122());
+    auto row = statement->step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return std::unexpected(StoreError{QStringLiteral("an aggregate returned no row")});
+    }
+    return statement;
 }
 
 std::expected<QSet<QString>, StoreError> existingColumns(SqlDatabase& database)
@@ -222,6 +246,25 @@ std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& databas
         return std::unexpected(done.error());
     }
     return sessions;
+}
+
+std::expected<qint64, StoreError> countEarlier(SqlDatabase& database, Date date, const QUuid& excluded)
+{
+    auto statement = earlierAggregate(database, countEarlierText.data(), date, excluded);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    return statement->columnInt64(0);
+}
+
+std::expected<double, StoreError> longestGoodStreakEarlier(SqlDatabase& database, Date date, const QUuid& excluded)
+{
+    auto statement = earlierAggregate(database, longestGoodStreakEarlierText.data(), date, excluded);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    // MAX over no rows is NULL.
+    return doubleOr(*statement, 0, 0.0);
 }
 
 std::expected<std::vector<qint64>, StoreError> write(SqlDatabase& database, const QSet<qint64>& deletedKeys,

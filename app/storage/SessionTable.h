@@ -26,6 +26,12 @@ std::expected<qint64, StoreError> rowCount(SqlDatabase& database);
 // Newest start first. Without the series the query reads only the summary index.
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);
 
+// Over the rows that started before `date` and whose identifier is not `excluded`, read from
+// the summary index alone (never the series): how many there are, and the longest good streak
+// among them in seconds (0 when there are none).
+std::expected<qint64, StoreError> countEarlier(SqlDatabase& database, Date date, const QUuid& excluded);
+std::expected<double, StoreError> longestGoodStreakEarlier(SqlDatabase& database, Date date, const QUuid& excluded);
+
 // Deletes the rows with the given keys, then inserts `insertionCount` records in order, each
 // made by `insertionAt` just before its row is written (so a large batch is never held whole);
 // returns the keys of the new rows. Runs inside the caller's transaction.
