@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/ui_kit/KitText.h"
+#include "shared/TypeRamp.h"
 
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace stelvane {
 
@@ -20,6 +23,20 @@ struct ContentUnavailableContent {
     friend bool operator==(const ContentUnavailableContent&, const ContentUnavailableContent&) = default;
 };
 
+// How an empty state is set: the screens' default, or another size of the same arrangement.
+struct ContentUnavailableStyle {
+    qreal symbolSize = 44;
+    qreal margin = 20; // around the texts, left and right
+    qreal symbolGap = 12; // between the symbol and the title
+    qreal titleGap = 6; // between the title and the description
+    TextStyle titleStyle = TextStyle::title2;
+    FontWeight titleWeight = FontWeight::bold;
+    TextStyle descriptionStyle = TextStyle::body;
+    std::optional<qreal> maximumTextWidth = std::nullopt; // the description wraps within it
+
+    friend bool operator==(const ContentUnavailableStyle&, const ContentUnavailableStyle&) = default;
+};
+
 // Where the parts of an empty state sit in a box `width` wide, from its top left: each part
 // centred on the width, the description wrapped (never cut) to the width less the margins.
 struct ContentUnavailableLayout {
@@ -30,7 +47,8 @@ struct ContentUnavailableLayout {
     WrappedText descriptionText;
 };
 
-ContentUnavailableLayout contentUnavailableLayout(const ContentUnavailableContent& content, qreal width);
+ContentUnavailableLayout contentUnavailableLayout(
+    const ContentUnavailableContent& content, qreal width, const ContentUnavailableStyle& style = {});
 
 // The state of a screen with nothing to show: the symbol in the secondary label colour, the
 // title in bold and the description in the secondary style, all centred, the group centred
@@ -39,6 +57,8 @@ class ContentUnavailableView : public QWidget {
     Q_OBJECT
 public:
     ContentUnavailableView(const KitEnvironment& kit, ContentUnavailableContent content, QWidget* parent = nullptr);
+    ContentUnavailableView(const KitEnvironment& kit, ContentUnavailableContent content, ContentUnavailableStyle style,
+        QWidget* parent = nullptr);
 
     const ContentUnavailableContent& content() const { return m_content; }
 
@@ -55,6 +75,7 @@ protected:
 private:
     const KitEnvironment& m_kit;
     ContentUnavailableContent m_content;
+    ContentUnavailableStyle m_style;
 };
 
 } // namespace stelvane

@@ -44,42 +44,45 @@ std::vector<PostureSeriesAxisTick> dayHourTicks(int step, const Calendar& calend
     return ticks;
 }
 
+QString neckLoadEstimateNote()
+{
+    return QStringLiteral(
+        "An estimate for wellness, not a medical measurement. Check with a doctor about pain or health decisions.");
+}
+
+RecordedSeriesCharts recordedSeriesCharts(const QString& xAxisLabel, const LocaleFormat& locale)
+{
+    return {
+        .tilt = {.title = QStringLiteral("Head position"),
+            .caption = QStringLiteral("Forward tilt over time, in degrees."),
+            .yAxisLabel = QStringLiteral("Degrees"),
+            .xAxisLabel = xAxisLabel,
+            .tint = Color::accentTeal,
+            .showsNeutralRule = true},
+        .load = {.title = QStringLiteral("Est. added neck load"),
+            .caption = QStringLiteral("Estimated extra load above a neutral head, in ")
+                + PostureFormat::massUnitName(locale) + QStringLiteral(". ") + neckLoadEstimateNote(),
+            .yAxisLabel = PostureFormat::massUnitSymbol(locale),
+            .xAxisLabel = xAxisLabel,
+            .tint = Color::loadIndigo,
+            .showsNeutralRule = false},
+    };
+}
+
 DaySeriesCharts daySeriesCharts(const DaySeries& series, std::vector<PostureSeriesAxisTick> ticks,
     const Calendar& calendar, const LocaleFormat& locale)
 {
-    const QString timeOfDay = QStringLiteral("Time of day");
-    const QString tiltTitle = QStringLiteral("Head position");
-    const QString loadTitle = QStringLiteral("Est. added neck load");
-    const QString unitName = PostureFormat::massUnitName(locale);
-    DaySeriesCharts charts{
-        .tilt = {.title = tiltTitle,
-            .caption = QStringLiteral("Forward tilt over time, in degrees."),
-            .yAxisLabel = QStringLiteral("Degrees"),
-            .xAxisLabel = timeOfDay,
-            .tint = Color::accentTeal,
-            .points = plotted(series, DaySeries::Measure::tilt, nullptr),
-            .showsNeutralRule = true,
-            .xDomain = ChartRange{0, 24},
-            .xAxisTicks = ticks,
-            .height = chartHeight,
-            .accessibilitySummary = series.accessibilitySummary(
-                tiltTitle, QStringLiteral("degrees"), DaySeries::Measure::tilt, calendar, locale)},
-        .load = {.title = loadTitle,
-            .caption = QStringLiteral("Estimated extra load above a neutral head, in ") + unitName
-                + QStringLiteral(
-                    ". An estimate for wellness, not a medical measurement. Check with a doctor about pain "
-                    "or health decisions."),
-            .yAxisLabel = PostureFormat::massUnitSymbol(locale),
-            .xAxisLabel = timeOfDay,
-            .tint = Color::loadIndigo,
-            .points = plotted(series, DaySeries::Measure::addedLoad, &locale),
-            .showsNeutralRule = false,
-            .xDomain = ChartRange{0, 24},
-            .xAxisTicks = std::move(ticks),
-            .height = chartHeight,
-            .accessibilitySummary
-            = series.accessibilitySummary(loadTitle, unitName, DaySeries::Measure::addedLoad, calendar, locale)},
+    DaySeriesCharts charts = recordedSeriesCharts(QStringLiteral("Time of day"), locale);
+    const auto plot = [&](PostureSeriesChartContent& chart, DaySeries::Measure measure, const QString& unit,
+                          const LocaleFormat* massLocale) {
+        chart.points = plotted(series, measure, massLocale);
+        chart.xDomain = ChartRange{0, 24};
+        chart.xAxisTicks = ticks;
+        chart.height = chartHeight;
+        chart.accessibilitySummary = series.accessibilitySummary(chart.title, unit, measure, calendar, locale);
     };
+    plot(charts.tilt, DaySeries::Measure::tilt, QStringLiteral("degrees"), nullptr);
+    plot(charts.load, DaySeries::Measure::addedLoad, PostureFormat::massUnitName(locale), &locale);
     return charts;
 }
 

@@ -20,13 +20,22 @@ int daySeriesHourStep(qreal chartWidth);
 // The card's hour ticks: the hours of the step, labelled as the calendar's locale writes them.
 std::vector<PostureSeriesAxisTick> dayHourTicks(int step, const Calendar& calendar, const LocaleFormat& locale);
 
-// What the card's two charts plot: the head's tilt in degrees and the added neck load in the
-// locale's mass unit (pounds under the US system, converted, not rounded), one line per
-// session, over 0...24 hours with the given ticks.
-struct DaySeriesCharts {
+// The sentence that goes with every neck-load figure: it is an estimate, not a measurement.
+QString neckLoadEstimateNote();
+
+// A recorded series' tilt chart and added-load chart as every screen titles them: titles,
+// captions, axis names, tints and the tilt chart's neutral rule. The caller adds the points,
+// the x axis and the height.
+struct RecordedSeriesCharts {
     PostureSeriesChartContent tilt;
     PostureSeriesChartContent load;
 };
+RecordedSeriesCharts recordedSeriesCharts(const QString& xAxisLabel, const LocaleFormat& locale);
+
+// What the card's two charts plot: the head's tilt in degrees and the added neck load in the
+// locale's mass unit (pounds under the US system, converted, not rounded), one line per
+// session, over 0...24 hours with the given ticks.
+using DaySeriesCharts = RecordedSeriesCharts;
 DaySeriesCharts daySeriesCharts(const DaySeries& series, std::vector<PostureSeriesAxisTick> ticks,
     const Calendar& calendar, const LocaleFormat& locale);
 
