@@ -172,8 +172,19 @@ void MainWindow::makeToolbar()
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(TypeRamp::font(TextStyle::headline));
-    m_title->setContentsMargins(8, 0, 8, 0);
-    m_titleAction = m_toolbar->addWidget(m_title);
+    m_subtitle = new QLabel;
+    m_subtitle->setObjectName(QStringLiteral("navigationSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(TypeRamp::font(TextStyle::subheadline));
+    auto* heading = new QWidget;
+    auto* headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(8, 0, 8, 0);
+    headingColumn->setSpacing(0);
+    headingColumn->addStretch(1);
+    headingColumn->addWidget(m_title);
+    headingColumn->addWidget(m_subtitle);
+    headingColumn->addStretch(1);
+    m_titleAction = m_toolbar->addWidget(heading);
 
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -274,6 +285,28 @@ QString MainWindow::navigationTitle() const
     return m_title->text();
 }
 
+void MainWindow::setSessionHeading(const QString& title, const QString& subtitle)
+{
+    m_sessionTitle = title;
+    m_sessionSubtitle = subtitle;
+    if (!m_sessionPath.isEmpty()) {
+        showHeading(m_sessionTitle, m_sessionSubtitle);
+    }
+}
+
+void MainWindow::showHeading(const QString& title, const QString& subtitle)
+{
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_titleAction->setVisible(!title.isEmpty());
+}
+
+QString MainWindow::navigationSubtitle() const
+{
+    return m_subtitle->text();
+}
+
 void MainWindow::follow(AppContainer& container)
 {
     m_container = &container;
@@ -349,8 +382,7 @@ void MainWindow::showCurrentPage()
     }
 
     m_back->setVisible(pushed);
-    m_title->setText(pushed ? QString() : m_navigationTitles[current]);
-    m_titleAction->setVisible(!m_title->text().isEmpty());
+    showHeading(pushed ? m_sessionTitle : m_navigationTitles[current], pushed ? m_sessionSubtitle : QString());
     for (std::size_t i = 0; i < sidebarItemCount; ++i) {
         m_sectionItemActions[i]->setVisible(!pushed && i == current && m_sectionItems[i]->layout()->count() > 0);
     }
@@ -360,6 +392,8 @@ void MainWindow::retireSessionDetail()
 {
     // Deleted once control is back in the event loop: the detail may be the one that asked to
     // go, from a signal of its own.
+    m_sessionTitle.clear();
+    m_sessionSubtitle.clear();
     if (QWidget* detail = m_sessionDetail->takeScreen()) {
         detail->deleteLater();
     }
@@ -374,6 +408,9 @@ void MainWindow::updateSymbols()
         back.addPixmap(m_kit.symbols().pixmap(QStringLiteral("chevron.left"), toolbarSymbolSize, ink, ratio));
     }
     m_back->setIcon(back);
+    QPalette secondary = m_subtitle->palette();
+    secondary.setColor(QPalette::WindowText, Color::secondaryLabel.resolved(palette()));
+    m_subtitle->setPalette(secondary);
 }
 
 } // namespace stelvane

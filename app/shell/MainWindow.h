@@ -93,6 +93,11 @@ public:
     void setNavigationTitle(SidebarItem section, const QString& title);
     QString navigationTitle() const;
 
+    // The title area while the pushed session's screen is on screen: its title over a subtitle.
+    // The screen the factory made sets them; every push and pop clears them.
+    void setSessionHeading(const QString& title, const QString& subtitle);
+    QString navigationSubtitle() const;
+
     // Follows the container for as long as both exist: the banner shows its store warning, and
     // its pending sidebar item is applied when the window is shown and whenever it changes.
     void follow(AppContainer& container);
@@ -117,6 +122,7 @@ private:
     QWidget* makeSectionPage(SidebarItem item);
     void makeToolbar();
     void showCurrentPage();
+    void showHeading(const QString& title, const QString& subtitle);
     void retireSessionDetail();
     void updateSymbols();
 
@@ -135,7 +141,10 @@ private:
     QToolBar* m_toolbar = nullptr;
     QAction* m_back = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
     QAction* m_titleAction = nullptr;
+    QString m_sessionTitle;
+    QString m_sessionSubtitle;
     std::array<QString, sidebarItemCount> m_navigationTitles{};
     std::array<QWidget*, sidebarItemCount> m_sectionItems{};
     std::array<QAction*, sidebarItemCount> m_sectionItemActions{};
