@@ -7,6 +7,7 @@
 #include "app/screens/monitoring/MenuBarLabel.h"
 #include "app/screens/monitoring/MenuBarLabelButton.h"
 #include "app/screens/monitoring/OnboardingView.h"
+#include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
@@ -135,6 +136,14 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::progress).setScreen(new ModelTextLabel(progress, [&progress] {
         return progressPlaceholderText(progress);
     }));
+    // A pushed session's detail, its heading in the window's title area.
+    window.setSessionDetailFactory([this, window = &window](const QUuid& id) -> QWidget* {
+        auto* screen = new SessionDetailScreen(id, m_container.history(), m_container.kit());
+        const auto heading = [window, screen] { window->setSessionHeading(screen->title(), screen->subtitle()); };
+        connect(screen, &SessionDetailScreen::headingChanged, window, heading);
+        heading();
+        return screen;
+    });
 }
 
 QWidget* AppScenes::makeCalibration(QWidget& window)
