@@ -50,6 +50,7 @@ void addOnboardingEntries(std::vector<GalleryEntry>& entries);
 void addCalibrationEntries(std::vector<GalleryEntry>& entries);
 void addTrendEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
+void addSessionEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.
