@@ -1,6 +1,7 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
@@ -365,6 +366,27 @@ TEST_F(MainWindowSceneTest, TheInterimHistoryFollowsTheSelectionAndADoubleClickP
     window->backAction()->trigger();
     EXPECT_TRUE(window->sessionPath().isEmpty());
     EXPECT_EQ(window->selection(), SidebarItem::history);
+}
+
+TEST_F(MainWindowSceneTest, APushedSessionShowsItsDetailAndHeadingUntilItIsGone)
+{
+    const PostureSession session = storedSession(30);
+    MainWindow* window = mainWindow();
+    window->pushSession(session.id);
+    auto* detail = qobject_cast<SessionDetailScreen*>(window->sessionDetail().screen());
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->showsPlaceholder());
+    EXPECT_EQ(window->navigationTitle(), container->history().sessionTitle(session));
+    EXPECT_EQ(window->navigationSubtitle(), QStringLiteral("10m \u00B7 100% good posture"));
+
+    container->history().deleteAll();
+    EXPECT_TRUE(detail->showsPlaceholder());
+    EXPECT_EQ(window->navigationTitle(), QStringLiteral("Session"));
+    EXPECT_TRUE(window->navigationSubtitle().isEmpty());
+
+    window->popSession();
+    EXPECT_TRUE(window->navigationTitle().isEmpty());
+    EXPECT_TRUE(window->navigationSubtitle().isEmpty());
 }
 
 } // namespace
