@@ -3,11 +3,11 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/services/AudioFeedbackProviding.h"
 #include "app/services/MotionProviding.h"
-#include "app/services/NotificationProviding.h"
 #include "app/services/SampleStream.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SettingsStore.h"
+#include "bench/CountingNotifications.h"
 #include "bench/DipProfile.h"
 #include "tests/support/CalibratedSettings.h"
 
@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace stelvane;
+using stelvane::bench::CountingNotifications;
 
 namespace {
 
@@ -47,24 +48,6 @@ public:
     void play(BeepSound, double, bool) override { ++cues; }
     void stop() override { }
     std::int64_t cues = 0;
-};
-
-class CountingNotifications final : public NotificationProviding {
-public:
-    NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::authorized; }
-    void refreshAuthorization(std::function<void()>) override { }
-    void requestAuthorization(std::function<void(bool)>) override { }
-    void installDelegate(std::function<void(const QUuid&)>) override { }
-    void scheduleDailyReminder(int, int) override { }
-    void cancelDailyReminder() override { }
-    void scheduleStreakReminder(std::optional<Date>, int) override { }
-    void postPostureReminder(std::optional<double>, double) override { ++posted; }
-    void postBreakReminder(int, double) override { ++posted; }
-    void postHeadphonesDisconnected() override { }
-    void postSessionSummary(const PostureSession&) override { }
-    void postUpdateInstallFailed(const QString&) override { }
-    void openNotificationSettings() override { }
-    std::int64_t posted = 0;
 };
 
 // Bytes the allocator currently hands out (the benchmark runs on one thread: one arena).
