@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace stelvane::test {
 
@@ -85,5 +86,20 @@ protected:
     // The self-update's facts; scheduled checks are on, as in the app.
     AppContainer::Environment::Updates updates;
 };
+
+// The container's three calls that refresh the screen models, each with its name for a trace.
+struct RefreshCaller {
+    const char* name;
+    std::function<void(AppContainer&)> call;
+};
+
+inline std::vector<RefreshCaller> refreshCallers()
+{
+    return {
+        {"monitoring stopped", [](AppContainer& c) { c.handleMonitoringChanged(false); }},
+        {"the settings changed the history", [](AppContainer& c) { c.handleHistoryChanged(); }},
+        {"a new day", [](AppContainer& c) { c.refreshForNewDay(); }},
+    };
+}
 
 } // namespace stelvane::test

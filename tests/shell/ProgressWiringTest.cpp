@@ -65,17 +65,8 @@ TEST_F(ProgressWiringTest, AStoppedSessionMovesTheGoalsOnTheMainWindowsPlacehold
 
 TEST_F(ProgressWiringTest, EachCallerOfTheRefreshCountsWhatTheStoreHolds)
 {
-    struct Row {
-        const char* name;
-        std::function<void(AppContainer&)> call;
-    };
-    const Row rows[] = {
-        {"monitoring stopped", [](AppContainer& c) { c.handleMonitoringChanged(false); }},
-        {"the settings changed the history", [](AppContainer& c) { c.handleHistoryChanged(); }},
-        {"a new day", [](AppContainer& c) { c.refreshForNewDay(); }},
-    };
     qint64 breaks = 0;
-    for (const Row& row : rows) {
+    for (const test::RefreshCaller& row : test::refreshCallers()) {
         SCOPED_TRACE(row.name);
         // Nothing tells the model but the call: no revision, no queued refresh.
         storeHourQuietly(1);

@@ -35,17 +35,8 @@ TEST_F(TrendWiringTest, EachCallerOfTheRefreshShowsWhatTheStoreHolds)
     TrendRangeText text(container->trend());
     EXPECT_TRUE(text.text().contains(QStringLiteral("0 of 30 days tracked"))) << text.text().toStdString();
 
-    struct Row {
-        const char* name;
-        std::function<void(AppContainer&)> call;
-    };
-    const Row rows[] = {
-        {"monitoring stopped", [](AppContainer& c) { c.handleMonitoringChanged(false); }},
-        {"the settings changed the history", [](AppContainer& c) { c.handleHistoryChanged(); }},
-        {"a new day", [](AppContainer& c) { c.refreshForNewDay(); }},
-    };
     double minutes = 0.0;
-    for (const Row& row : rows) {
+    for (const test::RefreshCaller& row : test::refreshCallers()) {
         SCOPED_TRACE(row.name);
         storeQuietly();
         row.call(*container);
