@@ -12,6 +12,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace stelvane {
 
@@ -54,7 +55,7 @@ QList<PostureSession> ProgressViewModel::storedSessions() const
     return m_history.allSessions().value_or(QList<PostureSession>{});
 }
 
-ProgressSnapshot ProgressViewModel::snapshotOf(const QList<PostureSession>& sessions, Date now) const
+ProgressSnapshot ProgressViewModel::snapshotOf(std::span<const PostureSession> sessions, Date now) const
 {
     return ProgressSnapshot::compute(sessions, m_settings.settings().firstCalibrationDate, now, m_calendars.current());
 }
@@ -83,13 +84,18 @@ void ProgressViewModel::scheduleStreakReminder(Date now)
 
 QList<Celebration> ProgressViewModel::celebrations(const PostureSession& finished) const
 {
-    const QList<PostureSession> all = storedSessions();
-    QList<PostureSession> others;
-    others.reserve(all.size());
-    std::copy_if(all.begin(), all.end(), std::back_inserter(others),
-        [&finished](const PostureSession& session) { return session.id != finished.id; });
+    QList<PostureSession> sessions = storedSessions();
     const Date now = m_clock.now();
-    return Celebration::changes(snapshotOf(others, now), snapshotOf(all, now));
+    ProgressSnapshot after = snapshotOf(sessions, now);
+    // The history without the finished session: moved to the end, the others keep their order.
+    const auto found = std::find_if(sessions.begin(), sessions.end(),
+        [&finished](const PostureSession& session) { return session.id == finished.id; });
+    auto before = std::span<const PostureSession>(sessions);
+    if (found != sessions.end()) {
+        std::rotate(found, std::next(found), sessions.end());
+        before = before.first(before.size() - 1);
+    }
+    return Celebration::changes(snapshotOf(before, now), after);
 }
 
 QString ProgressViewModel::xpText() const

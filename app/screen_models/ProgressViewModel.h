@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 namespace stelvane {
 
@@ -100,7 +101,7 @@ public:
 private:
     // Every session once, without the series; none when the store cannot be read.
     QList<PostureSession> storedSessions() const;
-    ProgressSnapshot snapshotOf(const QList<PostureSession>& sessions, Date now) const;
+    ProgressSnapshot snapshotOf(std::span<const PostureSession> sessions, Date now) const;
     void followSources();
     void scheduleStreakReminder(Date now);
 
