@@ -7,8 +7,29 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace stelvane {
+
+namespace {
+
+// A backup can be hundreds of megabytes, and filling fresh memory page by page costs more than
+// reading the file: the buffer's whole 2 MiB blocks are offered to the kernel as huge pages.
+// Only advice; without it (or where refused) the buffer works the same.
+void adviseHugePages(QByteArray& buffer)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(buffer.capacity())) & ~(huge - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+} // namespace
 
 std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(const QString& path, qint64 sizeLimit)
 {
@@ -28,6 +49,7 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
     constexpr qint64 chunk = 1 << 20;
     QByteArray data;
     data.reserve(std::clamp(file.size(), qint64{0}, wanted) + json::PaddedInput::padding);
+    adviseHugePages(data);
     while (data.size() < wanted) {
         const qint64 room = data.capacity() - data.size() - json::PaddedInput::padding;
         const qsizetype before = data.size();
