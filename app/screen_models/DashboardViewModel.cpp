@@ -107,6 +107,15 @@ QString DashboardViewModel::addedNeckLoadText() const
     return stelvane::addedNeckLoadText(session().currentNeckLoadKg(), localeFormat());
 }
 
+QString DashboardViewModel::todayAddedLoadText() const
+{
+    if (!todaySummary()) {
+        return noValue;
+    }
+    const double added = std::max(todaySummary()->averageNeckLoadKg - neutralNeckLoadKg, 0.0);
+    return PostureFormat::addedLoad(added, localeFormat()).value_or(noValue);
+}
+
 QString DashboardViewModel::sessionTimeText(const PostureSession& session) const
 {
     return localeFormat().date(session.startDate, u"EEEjm", calendar().timeZone());

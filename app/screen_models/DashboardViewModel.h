@@ -61,6 +61,8 @@ public:
     QString currentNeckLoadText() const;
     QString peakNeckLoadText() const;
     QString addedNeckLoadText() const;
+    // Today's average load above the head's own, "+~1 kg"; "—" without sessions today.
+    QString todayAddedLoadText() const;
 
     // The start as abbreviated weekday and time, "Mon 3:42 PM".
     QString sessionTimeText(const PostureSession& session) const;
