@@ -4,6 +4,8 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
+#include "app/screens/monitoring/DashboardToolbar.h"
+#include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/MenuBarLabel.h"
 #include "app/screens/monitoring/MenuBarLabelButton.h"
 #include "app/screens/monitoring/OnboardingView.h"
@@ -25,7 +27,9 @@
 #include "app/shell/TrendRangeText.h"
 #include "app/storage/SettingsStore.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/SettingsToolbarButton.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QPointer>
 
@@ -126,11 +130,17 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
     // The week in review as text, until the Insights screen takes the slot.
     window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
-    // Start readiness, scores and recent sessions as text, until the Today screen takes the slot.
-    const DashboardViewModel& dashboard = m_container.dashboard();
-    window.section(SidebarItem::today).setScreen(new ModelTextLabel(dashboard, [&dashboard] {
-        return todayPlaceholderText(dashboard);
-    }));
+    // Today, with its toolbar items; its rows push onto the window's navigation.
+    auto* today
+        = new DashboardView(m_container.kit(), {.model = m_container.dashboard(), .session = m_container.session()},
+            MainWindow::dashboardColumns, [calibrate = m_commands.calibrate()] { calibrate->trigger(); });
+    connect(today, &DashboardView::sessionActivated, &window, &MainWindow::pushSession);
+    window.section(SidebarItem::today).setScreen(today);
+    window.setNavigationTitle(SidebarItem::today, DashboardView::title());
+    DashboardToolbar* todayItems = today->makeToolbar();
+    connect(&todayItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
+        &QAction::trigger);
+    window.addToolbarItem(SidebarItem::today, todayItems);
     // The level, XP and today's goals as text, until the Progress screen takes the slot.
     const ProgressViewModel& progress = m_container.progress();
     window.section(SidebarItem::progress).setScreen(new ModelTextLabel(progress, [&progress] {

@@ -385,7 +385,7 @@ TEST_F(MainWindowSceneTest, APushedSessionShowsItsDetailAndHeadingUntilItIsGone)
     EXPECT_TRUE(window->navigationSubtitle().isEmpty());
 
     window->popSession();
-    EXPECT_TRUE(window->navigationTitle().isEmpty());
+    EXPECT_EQ(window->navigationTitle(), QStringLiteral("Today"));
     EXPECT_TRUE(window->navigationSubtitle().isEmpty());
 }
 

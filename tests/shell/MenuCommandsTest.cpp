@@ -232,7 +232,9 @@ TEST_F(AppCommandsTest, TheSettingsWindowHoldsTheSettingsAtAFixedSize)
     auto* main = qobject_cast<MainWindow*>(scenes.host().window(WindowID::main));
     ASSERT_TRUE(main);
     main->setSidebarSelection(SidebarItem::trends);
-    auto* button = main->findChild<SettingsToolbarButton*>();
+    auto* items = main->findChild<QWidget*>(QStringLiteral("trendsToolbarItems"));
+    ASSERT_TRUE(items);
+    auto* button = items->findChild<SettingsToolbarButton*>();
     ASSERT_TRUE(button);
     button->click();
     auto* window = qobject_cast<SceneWindow*>(scenes.host().settingsWindow());

@@ -1,12 +1,19 @@
 #include "app/engine/MacSessionManager.h"
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
+#include "app/screens/monitoring/DashboardView.h"
+#include "app/screens/monitoring/LiveSessionStrip.h"
+#include "app/screens/monitoring/RecentSessionRow.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ModelTextLabel.h"
-#include "app/shell/StatusPlaceholderText.h"
 #include "app/shell/TrayIcon.h"
+#include "app/ui_kit/DayChartParts.h"
+#include "app/ui_kit/ScoreRing.h"
 #include "tests/shell/ContainerFixture.h"
+
+#include <QAccessible>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +32,10 @@ protected:
         test::settle();
     }
 
-    QString todayText()
+    DashboardView* today()
     {
         auto* window = qobject_cast<MainWindow*>(scenes.host().window(WindowID::main));
-        auto* label = window ? qobject_cast<ModelTextLabel*>(window->section(SidebarItem::today).screen()) : nullptr;
-        return label ? label->text() : QStringLiteral("(no Today label)");
+        return window ? qobject_cast<DashboardView*>(window->section(SidebarItem::today).screen()) : nullptr;
     }
 
     // The head `radians` down, one reading every half second, until `done` or `limit` seconds.
@@ -48,21 +54,23 @@ protected:
     AppScenes scenes{*container, {}};
 };
 
-TEST_F(StatusScenesTest, TheTrayTooltipAndTheInterimTextsFollowTheSession)
+TEST_F(StatusScenesTest, TheTrayTooltipTheTodayScreenAndTheInterimPanelFollowTheSession)
 {
     TrayIcon* tray = scenes.host().tray();
     ASSERT_TRUE(tray);
+    DashboardView* view = today();
+    ASSERT_TRUE(view);
     EXPECT_EQ(tray->icon().toolTip(), QStringLiteral("Stelvane \u2014 not monitoring"));
-    EXPECT_EQ(todayText(),
-        QStringLiteral(
-            "Connect your headset to start a session.\nToday's score: \u2014\nWeekly score: \u2014 (This week)"));
+    EXPECT_EQ(view->readinessHint().text(), QStringLiteral("Connect your headset to start a session."));
+    EXPECT_EQ(view->scoreRing().score(), std::nullopt);
 
     container->session().startMonitoring();
     holdLevel(10);
     EXPECT_EQ(tray->icon().toolTip(), QStringLiteral("Stelvane \u2014 Good posture"));
-    EXPECT_TRUE(todayText().contains(QStringLiteral("Today's score: \u2014"))) << todayText().toStdString();
+    EXPECT_TRUE(view->liveStrip().isVisibleTo(view));
+    EXPECT_EQ(view->scoreRing().score(), std::nullopt);
     holdLevel(15);
-    EXPECT_TRUE(todayText().contains(QStringLiteral("Today's score: 100%"))) << todayText().toStdString();
+    EXPECT_EQ(view->scoreRing().score(), 100);
 
     tray->togglePanel();
     ASSERT_TRUE(tray->panel());
@@ -75,9 +83,15 @@ TEST_F(StatusScenesTest, TheTrayTooltipAndTheInterimTextsFollowTheSession)
     EXPECT_EQ(tray->icon().toolTip(), QStringLiteral("Stelvane \u2014 not monitoring"));
     EXPECT_EQ(panel->text(),
         QStringLiteral("Headset not connected\nConnect your headset and put it on to begin.\nToday: 100%"));
-    EXPECT_EQ(todayText(), todayPlaceholderText(container->dashboard()));
-    EXPECT_TRUE(todayText().endsWith(QStringLiteral("Wed 9:26\u202FPM, 25s, score 100 percent, 0 nudges")))
-        << todayText().toStdString();
+    EXPECT_FALSE(view->liveStrip().isVisibleTo(view));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->recentRows()[0])->text(QAccessible::Name),
+        QStringLiteral("Wed 9:26\u202FPM, 25s, score 100 percent, 0 nudges"));
+
+    // The row opens the session's detail on the window's navigation.
+    auto* window = qobject_cast<MainWindow*>(scenes.host().window(WindowID::main));
+    ASSERT_TRUE(window);
+    QTest::keyClick(view->recentRows()[0], Qt::Key_Return);
+    EXPECT_EQ(window->sessionPath(), QList<QUuid>{view->recentRows()[0]->session().id});
 }
 
 TEST_F(StatusScenesTest, AHeadDownAWhileIsSpokenInTheTooltip)
