@@ -29,6 +29,7 @@ std::vector<GalleryEntry> galleryEntries()
     addTrendEntries(entries);
     addMenuBarLabelEntries(entries);
     addSessionEntries(entries);
+    addTodayEntries(entries);
     return entries;
 }
 
