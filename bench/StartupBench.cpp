@@ -1,8 +1,9 @@
 // Start-up and monitoring cost of the whole app, measured from outside the process.
 //
-// Start-up: the release app and the bare window program start alternately, each in fresh XDG
-// folders (so the app creates its store: a cold start with the binaries in the page cache
-// after one warm-up run of each). Each run is timed from exec to the line the program logs
+// Start-up: the release app, the app over a store of ten thousand sessions, and the bare window
+// program start in turn, each in fresh XDG folders (so the app creates its store, or opens a
+// copy of the long history: a cold start with the binaries in the page cache after one warm-up
+// run of each). Each run is timed from exec to the line the program logs
 // once its main window first painted; it is then told to quit (SIGTERM) and its peak resident
 // memory comes from wait4. Runs on the offscreen platform, and on Xvfb when it is installed.
 //
@@ -250,6 +251,13 @@ public:
     }
     ~FreshProfile() { std::filesystem::remove_all(m_root); }
 
+    std::filesystem::path dataFolder() const { return m_root / "data"; }
+    // Starts from the data of `seed` (a store written once, copied into each run's folders).
+    void seedData(const FreshProfile& seed) const
+    {
+        std::filesystem::copy(seed.dataFolder(), dataFolder(), std::filesystem::copy_options::recursive);
+    }
+
     void applyTo(Environment& environment) const
     {
         environment.set("XDG_CONFIG_HOME", (m_root / "config").string());
@@ -422,9 +430,13 @@ struct Run {
     double peakMiB = 0.0;
 };
 
-Run runOnce(const std::string& program, const std::string& paintedLine, const Platform& platform)
+Run runOnce(const std::string& program, const std::string& paintedLine, const Platform& platform,
+    const FreshProfile* seed = nullptr)
 {
     FreshProfile profile;
+    if (seed != nullptr) {
+        profile.seedData(*seed);
+    }
     Environment environment = platform.environment;
     profile.applyTo(environment);
     Child child({program}, environment);
@@ -472,32 +484,59 @@ void printRatio(const char* what, double ratio, double target)
     std::printf("  %-28s %5.2fx   target <= %.1fx   %s\n", what, ratio, target, ratio <= target ? "ok" : "OVER");
 }
 
+// A data folder holding the ten-thousand-session store, written once by the fixture program.
+const FreshProfile& longHistory()
+{
+    static const FreshProfile seed;
+    static const bool written = [] {
+        Child writer({STELVANE_HISTORY_FIXTURE_PROGRAM, seed.dataFolder().string()}, Environment());
+        if (!writer.waitFor("History written", 600s)) {
+            fail("the history fixture was not written; its output:\n" + writer.output());
+        }
+        writer.quit();
+        return true;
+    }();
+    (void)written;
+    return seed;
+}
+
 void measureStartup(const Platform& platform, const Options& options)
 {
+    const FreshProfile& history = longHistory();
     std::printf(
         "\n== Start-up on %s: %d runs each, alternating, after one warm-up\n", platform.name.c_str(), options.runs);
     std::fflush(stdout);
     runOnce(STELVANE_APP_PROGRAM, appPaintedLine, platform);
+    runOnce(STELVANE_APP_PROGRAM, appPaintedLine, platform, &history);
     runOnce(STELVANE_BARE_WINDOW_PROGRAM, barePaintedLine, platform);
-    std::vector<double> appTimes, appPeaks, bareTimes, barePeaks;
+    std::vector<double> appTimes, appPeaks, historyTimes, historyPeaks, bareTimes, barePeaks;
     for (int index = 0; index < options.runs; ++index) {
         const Run app = runOnce(STELVANE_APP_PROGRAM, appPaintedLine, platform);
+        const Run seeded = runOnce(STELVANE_APP_PROGRAM, appPaintedLine, platform, &history);
         const Run bare = runOnce(STELVANE_BARE_WINDOW_PROGRAM, barePaintedLine, platform);
         appTimes.push_back(app.milliseconds);
         appPeaks.push_back(app.peakMiB);
+        historyTimes.push_back(seeded.milliseconds);
+        historyPeaks.push_back(seeded.peakMiB);
         bareTimes.push_back(bare.milliseconds);
         barePeaks.push_back(bare.peakMiB);
     }
     const Figures appTime = figuresOf(appTimes);
+    const Figures historyTime = figuresOf(historyTimes);
     const Figures bareTime = figuresOf(bareTimes);
     const Figures appPeak = figuresOf(appPeaks);
+    const Figures historyPeak = figuresOf(historyPeaks);
     const Figures barePeak = figuresOf(barePeaks);
     printFigures("app, exec to first paint", "ms ", appTime);
+    printFigures("app, 10,000 sessions, same", "ms ", historyTime);
     printFigures("bare window, same", "ms ", bareTime);
     printFigures("app, peak resident", "MiB", appPeak);
+    printFigures("app, 10,000 sessions, same", "MiB", historyPeak);
     printFigures("bare window, same", "MiB", barePeak);
     printRatio("time to first paint", appTime.median / bareTime.median, 3.0);
+    printRatio("same, 10,000 sessions", historyTime.median / bareTime.median, 3.0);
     printRatio("peak memory", appPeak.median / barePeak.median, 2.5);
+    printRatio("same, 10,000 sessions", historyPeak.median / barePeak.median, 2.5);
     std::fflush(stdout);
 }
 

@@ -52,29 +52,33 @@ inline PostureSession sessionStarting(Date start, const QByteArray& series)
         .breaksTaken = 1};
 }
 
-// Ten thousand sessions of fifty minutes, four a day, each with a 600-point series, written
-// once per run into a store file in a temporary folder.
+// Ten thousand sessions of fifty minutes, four a day from `firstDay` on, each with a 600-point
+// series, written into the store file at `storePath`; answers the newest start.
+inline Date writeHistory(const QString& storePath, Date firstDay = Date{760'000'000.0})
+{
+    auto container = ModelContainer::open(ModelConfiguration::local(storePath)).value();
+    const Calendar calendar = berlinCalendar();
+    const QByteArray series = seriesOf600Points();
+    const Date first = *calendar.startOfDay(firstDay);
+    Date newest;
+    for (int i = 0; i < sessionCount; ++i) {
+        const Date day = *calendar.addingDays(first, i / sessionsPerDay);
+        newest = day.addingSeconds(8 * 3600.0 + (i % sessionsPerDay) * 3 * 3600.0);
+        container->mainContext().insert(sessionStarting(newest, series));
+        if ((i + 1) % 500 == 0 && !container->mainContext().save()) {
+            std::abort();
+        }
+    }
+    return newest;
+}
+
+// The history above, written once per run into a store file in a temporary folder.
 struct History {
     QTemporaryDir folder;
     QString dataFolder = folder.filePath(QStringLiteral("data"));
     QString storePath = ModelStore::storeLocation(dataFolder).value();
     QByteArray series = seriesOf600Points();
-    Date newest;
-
-    History()
-    {
-        auto container = ModelContainer::open(ModelConfiguration::local(storePath)).value();
-        const Calendar calendar = berlinCalendar();
-        const Date firstDay = *calendar.startOfDay(Date{760'000'000.0});
-        for (int i = 0; i < sessionCount; ++i) {
-            const Date day = *calendar.addingDays(firstDay, i / sessionsPerDay);
-            newest = day.addingSeconds(8 * 3600.0 + (i % sessionsPerDay) * 3 * 3600.0);
-            container->mainContext().insert(sessionStarting(newest, series));
-            if ((i + 1) % 500 == 0 && !container->mainContext().save()) {
-                std::abort();
-            }
-        }
-    }
+    Date newest = writeHistory(storePath);
 
     static History& shared()
     {
