@@ -30,6 +30,7 @@ std::vector<GalleryEntry> galleryEntries()
     addMenuBarLabelEntries(entries);
     addSessionEntries(entries);
     addTodayEntries(entries);
+    addProgressEntries(entries);
     return entries;
 }
 

@@ -52,6 +52,7 @@ void addTrendEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
 void addSessionEntries(std::vector<GalleryEntry>& entries);
 void addTodayEntries(std::vector<GalleryEntry>& entries);
+void addProgressEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.
