@@ -26,6 +26,7 @@
 #include "app/shell/TrayIcon.h"
 #include "app/shell/TrendRangeText.h"
 #include "app/storage/SettingsStore.h"
+#include "app/ui_kit/DailyGoalsCard.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 
@@ -135,6 +136,7 @@ void AppScenes::fillMainWindow(MainWindow& window)
         = new DashboardView(m_container.kit(), {.model = m_container.dashboard(), .session = m_container.session()},
             MainWindow::dashboardColumns, [calibrate = m_commands.calibrate()] { calibrate->trigger(); });
     connect(today, &DashboardView::sessionActivated, &window, &MainWindow::pushSession);
+    today->setGoalsCard(new DailyGoalsCard(m_container.kit(), m_container.progress()));
     window.section(SidebarItem::today).setScreen(today);
     window.setNavigationTitle(SidebarItem::today, DashboardView::title());
     DashboardToolbar* todayItems = today->makeToolbar();

@@ -5,10 +5,12 @@
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/screen_models/DashboardViewModel.h"
+#include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SettingsStore.h"
+#include "app/ui_kit/DailyGoalsCard.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "tests/engine/EngineFakes.h"
 
@@ -18,9 +20,9 @@
 
 #include <memory>
 
-// The Today screen over the real dashboard model and session manager, with faked motion, audio
-// and notifications, a temporary session store and virtual time at noon on Thursday 20 June
-// 2024 in Berlin. Nothing is calibrated and no headset is connected at first. The screen tests
+// The Today screen over the real dashboard and progress models and session manager, with
+// faked motion, audio and notifications, a temporary session store and virtual time at noon on
+// Thursday 20 June 2024 in Berlin. Nothing is calibrated and no headset is connected at first. The screen tests
 // and the gallery build it.
 namespace stelvane::test {
 
@@ -57,6 +59,12 @@ struct DashboardWorld {
                                                          .clock = scheduler,
                                                          .calendars = calendars},
             screenshots);
+        progress = std::make_unique<ProgressViewModel>(ProgressViewModel::Sources{.history = history,
+            .settings = settings,
+            .notifications = notifications,
+            .clock = scheduler,
+            .calendars = calendars,
+            .monitoring = ProgressViewModel::Monitoring::of(*session)});
     }
 
     std::unique_ptr<DashboardView> makeView(QSize size = QSize(800, 1400))
@@ -64,6 +72,7 @@ struct DashboardWorld {
         auto view = std::make_unique<DashboardView>(kit, DashboardView::Sources{.model = *model, .session = *session},
             AdaptiveGridColumn{.minimum = 240, .maximum = std::nullopt, .spacing = 16},
             [this] { ++calibrateRequests; });
+        view->setGoalsCard(new DailyGoalsCard(kit, *progress));
         view->resize(size);
         return view;
     }
@@ -104,6 +113,7 @@ struct DashboardWorld {
     FakeNotifications notifications;
     std::unique_ptr<MacSessionManager> session;
     std::unique_ptr<DashboardViewModel> model;
+    std::unique_ptr<ProgressViewModel> progress;
     KitEnvironment kit;
     int calibrateRequests = 0;
 };
