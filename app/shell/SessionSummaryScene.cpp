@@ -1,12 +1,14 @@
 #include "app/shell/SessionSummaryScene.h"
 
+#include "app/foundation/CalendarSource.h"
+#include "app/foundation/Clock.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/ScreenSlot.h"
 #include "app/storage/HistoryStore.h"
+#include "app/ui_kit/CelebrationBanner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,16 +87,12 @@ QWidget* SessionSummaryScene::interimSummary(const PostureSession& session)
     auto* summary = new QWidget;
     auto* column = new QVBoxLayout(summary);
     column->addWidget(new ScreenSlot(QStringLiteral("Session Summary")), 1);
-    // What the session earned, one title a line, until the summary screen shows it.
-    QStringList earned;
-    for (const Celebration& celebration : celebrations(session)) {
-        earned.append(celebration.title());
-    }
+    // What the session earned; the banner shows only when there is something to show.
+    const QList<Celebration> earned = celebrations(session);
     if (!earned.isEmpty()) {
-        auto* list = new QLabel(earned.join(QLatin1Char('\n')));
-        list->setObjectName(QStringLiteral("celebrations"));
-        list->setTextFormat(Qt::PlainText);
-        column->addWidget(list);
+        auto* banner = new CelebrationBanner(m_container.kit());
+        banner->setCelebrations(earned, m_container.clock().now(), m_container.calendars().current());
+        column->addWidget(banner);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,10 +3,10 @@
 #include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContext.h"
+#include "app/ui_kit/CelebrationBanner.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -108,11 +108,16 @@ TEST_F(SessionSummarySceneTest, TheSummaryListsWhatTheSessionEarnedAgainstTheHis
     const PostureSession session = storedSession();
     container->setLastFinishedSessionID(session.id);
     SessionSummaryScene scene(*container, actions);
-    const auto* earned = scene.findChild<QLabel*>(QStringLiteral("celebrations"));
-    ASSERT_TRUE(earned);
-    EXPECT_EQ(earned->text(),
-        QStringLiteral("New badge: First calibration\nNew badge: First 10-minute session\nCheck-in closed\n"
-                       "Upright closed"));
+    const auto* banner = scene.findChild<CelebrationBanner*>();
+    ASSERT_TRUE(banner);
+    QStringList titles;
+    for (const CelebrationBannerRow& row : banner->rows()) {
+        titles.append(row.title);
+    }
+    EXPECT_EQ(titles,
+        QStringList(
+            {QStringLiteral("New badge: First calibration"), QStringLiteral("New badge: First 10-minute session"),
+                QStringLiteral("Check-in closed"), QStringLiteral("Upright closed")}));
     EXPECT_EQ(scene.celebrations(session).size(), 4);
 }
 
