@@ -11,6 +11,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContext.h"
 #include "app/ui_kit/AdaptiveGrid.h"
+#include "app/ui_kit/DailyGoalsCard.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 #include "tests/shell/ContainerFixture.h"
@@ -308,6 +309,18 @@ TEST_F(MainWindowSceneTest, AReopenedWindowStartsAtTodayWithNothingPushed)
     ASSERT_TRUE(mainWindow());
     EXPECT_EQ(mainWindow()->selection(), SidebarItem::today);
     EXPECT_TRUE(mainWindow()->sessionPath().isEmpty());
+}
+
+TEST_F(MainWindowSceneTest, TodayHoldsTheDailyGoalsCardOfTheProgressModel)
+{
+    auto* card = mainWindow()->section(SidebarItem::today).findChild<DailyGoalsCard*>();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->pills().at(0)->content().isDone);
+
+    // Ten minutes that ended half an hour ago close today's check-in.
+    storedSession(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_TRUE(card->pills().at(0)->content().isDone);
 }
 
 TEST_F(MainWindowSceneTest, TheBannerShowsAFailedSaveUntilASaveSucceeds)
