@@ -61,7 +61,7 @@ GalleryEntry goalsCard(const QString& state, int width, QList<PostureSession> to
     return {
         .component = QStringLiteral("daily-goals-card"),
         .state = state,
-        .size = QSize(width + 2 * margin, width < 534 ? 340 : 220),
+        .size = QSize(width + 2 * margin, width < 534 ? 300 : 190),
         .paint =
             [width, today](QPainter& painter, const GalleryScene& scene) {
                 ProgressWorld world;
