@@ -4,6 +4,7 @@
 #include "app/storage/CredentialRevocationEvents.h"
 #include "app/storage/SecureStoring.h"
 #include "app/storage/UnavailableAppleCredentialChecker.h"
+#include "tests/storage/FakeSecureStore.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -16,76 +17,9 @@
 #include <vector>
 
 using namespace stelvane;
+using stelvane::test::FakeSecureStore;
 
 namespace {
-
-// Answers on a later turn of the event loop, in call order, the way the keychain does; a
-// failed write leaves the previous item in place.
-class FakeSecureStore final : public SecureStoring {
-public:
-    FakeSecureStore() = default;
-    // Holding `profileItem` under the profile key, when given.
-    explicit FakeSecureStore(const std::optional<QByteArray>& profileItem)
-    {
-        if (profileItem) {
-            items.insert(QStringLiteral("account.profile"), *profileItem);
-        }
-    }
-
-    void read(const QString& key, QObject* context, ReadReply reply) override
-    {
-        ++reads;
-        answerLater(context, std::move(reply), items.contains(key) ? std::optional(items.value(key)) : std::nullopt);
-    }
-    void write(const QByteArray& data, const QString& key, QObject* context, WriteReply reply) override
-    {
-        ++writes;
-        if (!failWrites) {
-            items.insert(key, data);
-        }
-        answerLater(context, std::move(reply), !failWrites);
-    }
-    void remove(const QString& key, QObject* context, RemoveReply reply) override
-    {
-        ++removals;
-        items.remove(key);
-        answerLater(context, std::move(reply), true);
-    }
-
-    // Runs the queued answers, also those that answering queues.
-    void settle()
-    {
-        while (m_pending > 0) {
-            QCoreApplication::sendPostedEvents();
-        }
-    }
-
-    QHash<QString, QByteArray> items;
-    bool failWrites = false;
-    int reads = 0;
-    int writes = 0;
-    int removals = 0;
-
-private:
-    template <class Reply, class T>
-    void answerLater(QObject* context, Reply reply, T value)
-    {
-        ++m_pending;
-        QMetaObject::invokeMethod(
-            &m_receiver,
-            [this, guard = QPointer(context), reply = std::move(reply), value = std::move(value)] {
-                --m_pending;
-                if (guard && reply) {
-                    reply(value);
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    int m_pending = 0;
-    // Answers still queued when the store goes away go with it.
-    QObject m_receiver;
-};
 
 // Keeps each request's completion so a test answers when it likes.
 class FakeChecker final : public AppleCredentialChecking {
