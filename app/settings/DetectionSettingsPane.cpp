@@ -5,38 +5,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 namespace stelvane {
-
-namespace {
-
-// A button whose title is drawn in the destructive colour of the scheme it is shown in.
-class DestructiveButton final : public QPushButton {
-public:
-    explicit DestructiveButton(const QString& title)
-        : QPushButton(title)
-    {
-        follow();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange) {
-            follow();
-        }
-    }
-
-private:
-    void follow() { followColour(*this, QPalette::ButtonText, Color::destructiveRed); }
-};
-
-} // namespace
 
 QString DetectionSettingsPane::sensitivityTitle(SensitivityLevel level)
 {

@@ -125,12 +125,27 @@ void LinkButton::paintEvent(QPaintEvent*)
     }
 }
 
+DestructiveButton::DestructiveButton(const QString& title, QWidget* parent)
+    : QPushButton(title, parent)
+{
+    followColour(*this, QPalette::ButtonText, Color::destructiveRed);
+}
+
+void DestructiveButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        followColour(*this, QPalette::ButtonText, Color::destructiveRed);
+    }
+}
+
 FormSection::FormSection(const QString& title, QWidget* parent)
     : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
     , m_panel(new QWidget)
     , m_rows(new QVBoxLayout(m_panel))
 {
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = m_column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(titleGap);
     auto* heading = new QLabel(title);
@@ -171,6 +186,14 @@ QCheckBox* FormSection::addSwitch(const QString& title, const QString& name)
 FormNote* FormSection::addNote(const QString& text)
 {
     return addRow(new FormNote(text));
+}
+
+FormNote* FormSection::addFooter(const QString& text)
+{
+    auto* footer = new FormNote(text);
+    footer->setContentsMargins(panelPadding / 2, 0, panelPadding / 2, 0);
+    m_column->addWidget(footer);
+    return footer;
 }
 
 void FormSection::addRowWidget(QWidget* row)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
@@ -75,6 +76,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A push button whose title is drawn in the destructive colour of the scheme it is shown in.
+class DestructiveButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit DestructiveButton(const QString& title, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+};
+
 // One titled group of a grouped form: the title above a rounded panel whose rows stack with
 // even spacing. A hidden row takes no space.
 class FormSection final : public QWidget {
@@ -95,6 +106,8 @@ public:
     // A switch (a check box, the desktop's own) named `name` for tests and the gallery.
     QCheckBox* addSwitch(const QString& title, const QString& name);
     FormNote* addNote(const QString& text);
+    // An explanation under the panel, in line with the title.
+    FormNote* addFooter(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +115,7 @@ protected:
 private:
     void addRowWidget(QWidget* row);
 
+    QVBoxLayout* m_column = nullptr;
     QWidget* m_panel = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };

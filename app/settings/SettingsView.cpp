@@ -18,7 +18,8 @@ constexpr int tabSymbolSize = 16;
 
 } // namespace
 
-SettingsView::SettingsView(SettingsViewModel& model, const KitEnvironment& kit, Options options, QWidget* parent)
+SettingsView::SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,
+    DialogPresenting& dialogs, Options options, QWidget* parent)
     : QTabWidget(parent)
     , m_model(&model)
     , m_kit(kit)
@@ -30,6 +31,8 @@ SettingsView::SettingsView(SettingsViewModel& model, const KitEnvironment& kit, 
     addPane(Pane::detection, new DetectionSettingsPane(model, std::move(options.onCalibrate)),
         QStringLiteral("Detection"), QStringLiteral("scope"));
     addPane(Pane::alerts, new AlertsSettingsPane(model, kit), QStringLiteral("Alerts"), QStringLiteral("bell"));
+    addPane(Pane::data, new DataSettingsPane(model, accountSync, kit, dialogs, std::move(options.signIn)),
+        QStringLiteral("Data"), QStringLiteral("externaldrive"));
     setFixedSize(contentSize);
     paintIcons();
     setSelection(options.selection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/RawEnum.h"
+#include "app/settings/DataSettingsPane.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,12 +13,15 @@
 
 namespace stelvane {
 
+class AccountSyncViewModel;
+class DialogPresenting;
 class GeneralSettingsPane;
 class KitEnvironment;
 class SettingsViewModel;
 
 // The settings window's content: a tab for each pane at a fixed 500 × 500, opening on General.
-// It owns only the choice of the visible pane and hands the one settings model to every pane.
+// It owns only the choice of the visible pane and hands the one settings model to every pane,
+// and the account and sync model and the confirmations to the Data pane.
 // Whenever the application becomes active it re-reads the login item, so a change made in the
 // desktop's own settings shows on return.
 class SettingsView final : public QTabWidget {
@@ -32,10 +36,13 @@ public:
         bool hasTrayHost = false;
         // Opens the calibration window.
         std::function<void()> onCalibrate = {};
+        // The sign-in provider of the Data pane; none offers no sign-in.
+        DataSettingsPane::SignIn signIn = {};
         Pane selection = Pane::general;
     };
 
-    SettingsView(SettingsViewModel& model, const KitEnvironment& kit, Options options, QWidget* parent = nullptr);
+    SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,
+        DialogPresenting& dialogs, Options options, QWidget* parent = nullptr);
 
     // The visible pane.
     Pane selection() const;

@@ -159,6 +159,9 @@ public:
     NotificationProviding& notifications() const { return m_notifications; }
     // The login item's own settings shortcut.
     LoginItemControlling& loginItem() const { return m_loginItem; }
+    // The session and the history the resets act on.
+    SessionAdjusting& session() const { return m_session; }
+    HistoryStore& history() const { return m_history; }
     const Clock& clock() const { return m_clock; }
     // The user's calendar as it is now.
     Calendar calendar() const { return m_calendar(); }

@@ -1,6 +1,7 @@
 #include "app/shell/AppContainer.h"
 
 #include "app/engine/MacSessionManager.h"
+#include "app/engine/SessionAdjusting.h"
 #include "app/engine/SessionLifecycleCoordinator.h"
 #include "app/engine/SharedStateController.h"
 #include "app/engine/SnoozeController.h"
@@ -24,6 +25,7 @@
 #include "app/services/NotificationManager.h"
 #include "app/services/SystemStateEvents.h"
 #include "app/services/SystemVolumeDimmer.h"
+#include "app/settings/AccountSyncViewModel.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppearanceController.h"
@@ -200,6 +202,16 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     });
     m_sync = std::make_unique<SyncMonitor>(
         m_store.isCloudOpen, *m_historyStore, platform.cloudAccountStatus(), platform.cloudSyncEvents());
+    // The choice of sync for the next launch, beside what this launch opened.
+    m_accountSync = std::make_unique<AccountSyncViewModel>(*m_account, *m_sync,
+        AccountSyncViewModel::Facts{
+            .isSyncAvailable = m_store.isCloudEntitled, .syncOpenFailed = m_store.cloudFellBack},
+        defaults,
+        AccountSyncViewModel::Actions{
+            .deleteHistory = deleteHistoryForAccount(*m_settings),
+            // Starts the program at the path taken at start-up and quits through the normal path.
+            .relaunchApp = [&relauncher = m_relauncher] { relauncher.relaunchApplication(); },
+        });
 
     // The self-update, after the account and sync.
     m_updates = makeUpdateChecker(environment);
@@ -363,6 +375,20 @@ void AppContainer::refreshForNewDay()
     m_trend->refresh();
     m_insights->refresh();
     m_sharedState->publish(true);
+}
+
+std::function<void()> AppContainer::deleteHistoryForAccount(SettingsViewModel& settings)
+{
+    return [settings = QPointer(&settings)] {
+        if (!settings) {
+            return;
+        }
+        settings->session().discardSession();
+        settings->history().deleteAll();
+        if (const auto& historyChanged = settings->onHistoryChanged()) {
+            historyChanged();
+        }
+    };
 }
 
 void AppContainer::primeMotion()

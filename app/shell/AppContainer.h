@@ -19,6 +19,7 @@
 namespace stelvane {
 
 class AccountService;
+class AccountSyncViewModel;
 class KitEnvironment;
 class ActivationPolicyController;
 class AppearanceController;
@@ -155,6 +156,8 @@ public:
     SettingsViewModel& settings() const { return *m_settings; }
     AccountService& account() const { return *m_account; }
     SyncMonitor& sync() const { return *m_sync; }
+    // The model behind the Data pane's account and sync rows.
+    AccountSyncViewModel& accountSync() const { return *m_accountSync; }
     // The self-update: checks, downloads and installs, and the banner's state.
     UpdateChecker& updates() const { return *m_updates; }
     const ExternalUrlOpener& urlOpener() const { return m_urlOpener; }
@@ -199,6 +202,10 @@ public:
     // does the remembered last session.
     void handleWillDeleteAll();
     void refreshForNewDay();
+    // The account model's delete-history action over `settings`, held weakly: a running session
+    // goes unsaved, every stored session goes, then the settings model's history-changed
+    // callback runs. Nothing happens once the settings model is gone.
+    static std::function<void()> deleteHistoryForAccount(SettingsViewModel& settings);
 
     // The session the summary window shows; notifies only on a change.
     std::optional<QUuid> lastFinishedSessionID() const { return m_lastFinishedSessionID; }
@@ -263,6 +270,7 @@ private:
     std::unique_ptr<SecureStoring> m_keychain;
     std::unique_ptr<AccountService> m_account;
     std::unique_ptr<SyncMonitor> m_sync;
+    std::unique_ptr<AccountSyncViewModel> m_accountSync;
     std::unique_ptr<UpdateChecker> m_updates;
     const bool m_scheduledUpdateChecks;
 };

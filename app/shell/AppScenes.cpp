@@ -93,9 +93,11 @@ SceneHost::Screens AppScenes::screens()
         .settings = [this](QWidget& window) -> QWidget* {
             m_container.settings().refreshLoginItemMessage();
             PlatformApp& app = m_container.app();
-            auto* view = new SettingsView(m_container.settings(), m_container.kit(),
-                {.hasTrayHost = app.hasTrayHost(),
-                    .onCalibrate = [windows = &m_container.windows()] { windows->open(WindowID::calibration); }});
+            // This desktop has no sign-in provider, so the Data pane offers none.
+            auto* view = new SettingsView(m_container.settings(), m_container.accountSync(), m_container.kit(),
+                m_dialogs, {.hasTrayHost = app.hasTrayHost(), .onCalibrate = [windows = &m_container.windows()] {
+                                windows->open(WindowID::calibration);
+                            }});
             connect(&app, &PlatformApp::trayHostChanged, view, &SettingsView::setTrayHost);
             // The window is the view's fixed size.
             window.layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -3,6 +3,7 @@
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SceneHost.h"
 #include "app/shell/TrayPanel.h"
+#include "app/ui_kit/MessageBoxDialogs.h"
 
 #include <QObject>
 
@@ -53,6 +54,8 @@ private:
     MenuCommands m_commands;
     SceneHost m_host;
     Options m_options;
+    // The confirmations of every screen.
+    MessageBoxDialogs m_dialogs;
     // The panel under the toolbar's label button.
     TrayPanel m_toolbarPanel{[this] { return makePanel(); }};
 };

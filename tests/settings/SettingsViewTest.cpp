@@ -6,8 +6,10 @@
 #include "app/settings/SettingsViewModel.h"
 #include "app/storage/SettingsStore.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "tests/settings/AccountSyncStage.h"
 #include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
+#include "tests/ui_kit/FakeDialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -54,7 +56,7 @@ protected:
         if (!options.onCalibrate) {
             options.onCalibrate = [this] { ++calibrations; };
         }
-        view = std::make_unique<SettingsView>(*model, kit, std::move(options));
+        view = std::make_unique<SettingsView>(*model, *accounts.model, kit, dialogs, std::move(options));
         view->show();
         return *view;
     }
@@ -89,6 +91,8 @@ protected:
     }
 
     KitEnvironment kit;
+    test::AccountSyncStage accounts{file, *history, {}};
+    test::FakeDialogs dialogs;
     std::unique_ptr<SettingsView> view;
     int calibrations = 0;
 };
@@ -97,15 +101,15 @@ TEST_F(SettingsViewTest, OpensOnGeneralAndKeepsItsSizeOnEveryTab)
 {
     SettingsView& settings = open();
     EXPECT_EQ(settings.selection(), Pane::general);
-    EXPECT_EQ(settings.count(), 3);
-    for (const Pane pane : {Pane::detection, Pane::alerts, Pane::general}) {
+    EXPECT_EQ(settings.count(), 4);
+    for (const Pane pane : {Pane::detection, Pane::alerts, Pane::data, Pane::general}) {
         SCOPED_TRACE(toRaw(pane).toStdString());
         settings.setSelection(pane);
         EXPECT_EQ(settings.selection(), pane);
         EXPECT_EQ(settings.size(), SettingsView::contentSize);
     }
-    // The panes still to come have no tab yet; asking for one changes nothing.
-    settings.setSelection(Pane::data);
+    // The pane still to come has no tab yet; asking for it changes nothing.
+    settings.setSelection(Pane::about);
     EXPECT_EQ(settings.selection(), Pane::general);
     EXPECT_EQ(fromRaw<Pane>(u"about"), Pane::about);
     EXPECT_EQ(fromRaw<Pane>(u"About"), std::nullopt);

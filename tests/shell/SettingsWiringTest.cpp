@@ -1,8 +1,12 @@
+#include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/SettingsFileDefaults.h"
+#include "app/screen_models/HistoryViewModel.h"
+#include "app/settings/AccountSyncViewModel.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
 #include "shared/SchemePalette.h"
+#include "tests/settings/SettingsStage.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QFile>
@@ -104,6 +108,60 @@ TEST_F(SettingsWiringTest, TheCallbacksDoNothingOnceTheirTargetsAreGone)
     onHistoryChanged();
     onAppearanceModeChanged(AppearanceMode::dark);
     EXPECT_EQ(app.installedPalette, std::nullopt);
+}
+
+TEST_F(SettingsWiringTest, TheAccountModelSeesWhatTheLaunchOpenedAndTheStoredSwitch)
+{
+    settingsFile.setBool(ModelStore::cloudEnabledKey, true);
+    const struct {
+        const char* name;
+        StoreFacts facts;
+    } rows[] = {
+        {"this desktop", {}},
+        {"mirrored", {.isCloudOpen = true, .isCloudEntitled = true}},
+        {"fell back", {.cloudFellBack = true, .isCloudEntitled = true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto container = build(row.facts);
+        const AccountSyncViewModel& model = container->accountSync();
+        EXPECT_EQ(model.isSyncAvailable(), row.facts.isCloudEntitled);
+        EXPECT_EQ(model.syncOpenFailed(), row.facts.cloudFellBack);
+        EXPECT_TRUE(model.syncEnabled());
+        EXPECT_FALSE(model.needsRelaunch());
+    }
+    EXPECT_EQ(build()->accountSync().statusText(), QStringLiteral("iCloud sync isn't available in this build."));
+}
+
+TEST_F(SettingsWiringTest, TheAccountModelsHistoryDeletionEmptiesTheStoreAndReloadsTheScreens)
+{
+    const auto container = build();
+    container->start();
+    ASSERT_TRUE(container->historyStore().recordSession(
+        PostureSession{.startDate = start.addingSeconds(-600), .endDate = start, .goodPostureDuration = 600}));
+    container->history().reload();
+    container->setLastFinishedSessionID(QUuid::createUuid());
+
+    container->accountSync().deleteHistory();
+
+    EXPECT_TRUE(container->historyStore().allSessions()->isEmpty());
+    EXPECT_EQ(container->lastFinishedSessionID(), std::nullopt);
+    EXPECT_TRUE(container->history().sessions().isEmpty());
+}
+
+TEST(DeleteHistoryForAccountTest, DoesNothingOnceTheSettingsModelIsGone)
+{
+    MemoryDefaults suite;
+    test::SettingsStage stage(suite, Date{800'000'000.0});
+    ASSERT_TRUE(
+        stage.history->recordSession(PostureSession{.startDate = Date{799'999'000.0}, .endDate = Date{799'999'600.0}}));
+    const auto deleteHistory = AppContainer::deleteHistoryForAccount(*stage.model);
+    stage.model.reset();
+
+    deleteHistory();
+
+    EXPECT_EQ(stage.history->allSessions()->size(), 1);
+    EXPECT_FALSE(stage.log.contains(QStringLiteral("discardSession")));
 }
 
 } // namespace

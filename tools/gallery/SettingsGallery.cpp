@@ -1,11 +1,16 @@
 #include "app/foundation/MemoryDefaults.h"
 #include "app/settings/SettingsView.h"
+#include "app/ui_kit/MessageBoxDialogs.h"
+#include "tests/settings/AccountSyncStage.h"
 #include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
+#include "tests/ui_kit/FakeDialogs.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
 
+#include <QAbstractButton>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -28,6 +33,13 @@ struct SettingsState {
     bool loginItemFails = false;
     // The object scrolled into view; none leaves the pane at its top.
     QString scrollTo = {};
+    // The account and the sync as this run has them.
+    test::AccountSyncStage::Setup accounts = {};
+    bool syncEnabled = false;
+    bool signInEntitled = false;
+    bool signInFailed = false;
+    // The button whose confirmation shows over the pane; none shows none.
+    QString confirmationOf = {};
 };
 
 // The settings in memory; a base, so they exist before the stage that stores into them.
@@ -39,6 +51,7 @@ struct MemorySuite {
 struct SettingsScene : MemorySuite, test::SettingsStage {
     explicit SettingsScene(const SettingsState& state)
         : test::SettingsStage(defaults, Date{800'000'000.0})
+        , accounts(defaults, *history, state.accounts)
     {
         configure([&state](AppSettings& settings) {
             settings.hasRequestedNotificationAuthorization = true;
@@ -48,8 +61,47 @@ struct SettingsScene : MemorySuite, test::SettingsStage {
         });
         notifications.status = state.authorization;
         loginItem.switchFails = state.loginItemFails;
+        accounts.keychain.settle();
+        if (state.syncEnabled) {
+            accounts.model->setSyncEnabled(true);
+        }
+        if (state.signInFailed) {
+            accounts.account->handleAuthorization(std::unexpected(AuthorizationFailure{}));
+        }
     }
+
+    test::AccountSyncStage accounts;
 };
+
+// Opens the confirmation of `button` in the Data pane and draws the box the desktop would
+// show, over the middle of the view as a window-modal box sits over its window.
+void drawConfirmation(
+    QPainter& painter, const GalleryScene& scene, SettingsView& view, test::FakeDialogs& dialogs, const QString& button)
+{
+    QWidget* pane = view.paneWidget(SettingsView::Pane::data);
+    auto* trigger = pane ? pane->findChild<QAbstractButton*>(button) : nullptr;
+    if (!trigger) {
+        return;
+    }
+    trigger->click();
+    if (dialogs.open.empty()) {
+        return;
+    }
+    const std::unique_ptr<QMessageBox> box(
+        MessageBoxDialogs::makeConfirmationBox(nullptr, dialogs.open.back().confirmation));
+    box->setAttribute(Qt::WA_DontShowOnScreen);
+    box->setPalette(scene.palette);
+    box->show();
+    box->adjustSize();
+    const QRect area(QPoint(0, 0), SettingsView::contentSize);
+    QRect placed(QPoint(0, 0), box->size());
+    placed.moveCenter(area.center());
+    painter.fillRect(area, Color::withOpacity(Color::primaryLabel.resolved(scene.scheme), 0.12));
+    painter.fillRect(placed, scene.palette.color(QPalette::Window));
+    painter.setPen(Color::separator.resolved(scene.scheme));
+    painter.drawRect(placed.adjusted(0, 0, -1, -1));
+    box->render(&painter, placed.topLeft(), QRegion(), QWidget::DrawChildren);
+}
 
 GalleryEntry settingsSheet(SettingsState state)
 {
@@ -63,7 +115,12 @@ GalleryEntry settingsSheet(SettingsState state)
                 if (state.loginItemFails) {
                     stage.model->setLaunchAtLogin(true);
                 }
-                SettingsView view(*stage.model, scene.kit, {.hasTrayHost = true, .selection = state.pane});
+                test::FakeDialogs dialogs;
+                const bool entitled = state.signInEntitled;
+                SettingsView view(*stage.model, *stage.accounts.model, scene.kit, dialogs,
+                    {.hasTrayHost = true,
+                        .signIn = {.isEntitled = [entitled] { return entitled; }},
+                        .selection = state.pane});
                 view.setAttribute(Qt::WA_DontShowOnScreen);
                 view.setPalette(scene.palette);
                 view.show();
@@ -76,6 +133,9 @@ GalleryEntry settingsSheet(SettingsState state)
                     }
                 }
                 drawWidget(painter, scene, view, QRect(QPoint(0, 0), SettingsView::contentSize));
+                if (!state.confirmationOf.isEmpty()) {
+                    drawConfirmation(painter, scene, view, dialogs, state.confirmationOf);
+                }
             },
     };
 }
@@ -117,6 +177,24 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries)
         .settings = remindersAndBreaks,
         .authorization = A::denied,
         .scrollTo = QStringLiteral("breaksSection")}));
+
+    const QByteArray profile = R"({"userID":"001234.abcd","displayName":"Robin Alder"})";
+    entries.push_back(settingsSheet({.name = QStringLiteral("data-unavailable"), .pane = Pane::data}));
+    entries.push_back(settingsSheet(
+        {.name = QStringLiteral("data-signed-in"), .pane = Pane::data, .accounts = {.storedProfile = profile}}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("data-relaunch"),
+        .pane = Pane::data,
+        .accounts = {.facts = {.isSyncAvailable = true}},
+        .syncEnabled = true,
+        .signInEntitled = true,
+        .signInFailed = true}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("data-confirm-delete-account"),
+        .pane = Pane::data,
+        .accounts = {.storedProfile = profile},
+        .confirmationOf = QStringLiteral("deleteAccount")}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("data-confirm-reset"),
+        .pane = Pane::data,
+        .confirmationOf = QStringLiteral("resetData")}));
 }
 
 } // namespace stelvane
