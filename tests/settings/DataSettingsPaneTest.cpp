@@ -109,14 +109,15 @@ TEST_F(DataSettingsPaneTest, TheAccountRowsFollowTheProfileAndTheEntitlement)
     EXPECT_EQ(textOf("accountLabel"), QStringLiteral("Not signed in"));
 }
 
-TEST_F(DataSettingsPaneTest, AProfileThatArrivesLateShowsInPlace)
+TEST_F(DataSettingsPaneTest, AProfileThatArrivesLateShowsInPlaceWithItsNameAsPlainText)
 {
-    open({.storedProfile = namedProfile});
+    open({.storedProfile = R"({"userID":"u1","displayName":"<b>Robin</b>"})"});
     QWidget* row = find("signedInRow");
     accounts->keychain.settle();
     EXPECT_EQ(find("signedInRow"), row);
     EXPECT_TRUE(row->isVisibleTo(pane.get()));
-    EXPECT_EQ(textOf("accountLabel"), QStringLiteral("Robin"));
+    EXPECT_EQ(textOf("accountLabel"), QStringLiteral("<b>Robin</b>"));
+    EXPECT_EQ(find<QLabel>("accountLabel")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(DataSettingsPaneTest, SignOutKeepsTheSessionsAndRemovesTheKeychainItem)
