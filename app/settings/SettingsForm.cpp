@@ -125,20 +125,6 @@ void LinkButton::paintEvent(QPaintEvent*)
     }
 }
 
-DestructiveButton::DestructiveButton(const QString& title, QWidget* parent)
-    : QPushButton(title, parent)
-{
-    followColour(*this, QPalette::ButtonText, Color::destructiveRed);
-}
-
-void DestructiveButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        followColour(*this, QPalette::ButtonText, Color::destructiveRed);
-    }
-}
-
 FormSection::FormSection(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_column(new QVBoxLayout(this))

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/ui_kit/DestructiveButton.h"
 #include "shared/Color.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
@@ -74,16 +74,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-// A push button whose title is drawn in the destructive colour of the scheme it is shown in.
-class DestructiveButton final : public QPushButton {
-    Q_OBJECT
-public:
-    explicit DestructiveButton(const QString& title, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
 };
 
 // One titled group of a grouped form: the title above a rounded panel whose rows stack with

@@ -1,5 +1,7 @@
 #include "app/ui_kit/MessageBoxDialogs.h"
 
+#include "app/ui_kit/DestructiveButton.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,8 +15,9 @@ QMessageBox* MessageBoxDialogs::makeConfirmationBox(QWidget* parent, const Confi
     box->setText(confirmation.title);
     box->setInformativeText(confirmation.message);
     box->setWindowTitle(confirmation.title);
-    QPushButton* confirm = box->addButton(confirmation.confirmTitle, QMessageBox::DestructiveRole);
+    auto* confirm = new DestructiveButton(confirmation.confirmTitle);
     confirm->setObjectName(QStringLiteral("confirm"));
+    box->addButton(confirm, QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(confirmation.cancelTitle, QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     box->setDefaultButton(cancel);
