@@ -8,6 +8,7 @@
 #include "app/engine/SessionAdjusting.h"
 #include "app/engine/SessionCalibrating.h"
 #include "app/engine/SessionControlling.h"
+#include "app/engine/SessionIntentControlling.h"
 #include "app/engine/SessionPauseReason.h"
 #include "app/engine/SessionStatusProviding.h"
 #include "app/foundation/Date.h"
@@ -57,6 +58,7 @@ class MacSessionManager final : public QObject,
                                 public SessionControlling,
                                 public SessionAdjusting,
                                 public SessionCalibrating,
+                                public SessionIntentControlling,
                                 public LiveSessionProviding,
                                 public SessionStatusProviding {
     Q_OBJECT
@@ -105,7 +107,7 @@ public:
     // isMonitoring is true when it returns, unless motion was refused (connectionState says why).
     void startMonitoring() override;
     // Ends the session and saves it; the figures stay readable until the next start.
-    void stopMonitoring();
+    void stopMonitoring() override;
     // Ends the session without saving and clears its figures.
     void discardSession() override;
     // A system pause never replaces a user pause; either reason ends a break without counting it.
@@ -114,7 +116,7 @@ public:
     void resume(SessionPauseReason reason) override;
     // Clears the prompt; a running session then goes on a break (a user pause). isOnBreak is
     // current when it returns.
-    void startBreak();
+    void startBreak() override;
     // Counts the break and resumes.
     void endBreak();
     void dismissBreakPrompt();
@@ -180,6 +182,7 @@ public:
     bool headphonesConnected() const override { return m_headphonesConnected; }
     bool isCalibrating() const override { return m_isCalibrating; }
     bool autoStartSuppressed() const { return m_autoStartSuppressed; }
+    const SettingsStore& settingsStore() const override { return m_settings; }
 
     // The lifecycle coordinator keeps this current.
     void setAlertSuppression(AlertSuppression suppression) override;

@@ -1,0 +1,60 @@
+#include "app/shell/IntentAnswers.h"
+
+#include "app/engine/SessionIntentControlling.h"
+#include "app/storage/SettingsStore.h"
+
+#include <algorithm>
+
+namespace stelvane::intent_answers {
+
+QString startMonitoring(SessionIntentControlling& session)
+{
+    if (session.isMonitoring()) {
+        return QStringLiteral("Stelvane is already monitoring your posture.");
+    }
+    if (!session.settingsStore().settings().isCalibrated()) {
+        return QStringLiteral("Open Stelvane and calibrate your posture first.");
+    }
+    if (!session.headphonesConnected()) {
+        return QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture monitoring "
+                              "needs head motion from your headset.");
+    }
+    session.startMonitoring();
+    // The engine has settled the start, or its refusal, by the time it returns.
+    return session.isMonitoring()
+        ? QStringLiteral("Posture monitoring started.")
+        : QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet.");
+}
+
+QString stopMonitoring(SessionIntentControlling& session)
+{
+    const QString answer = session.isMonitoring() ? QStringLiteral("Posture monitoring stopped.")
+                                                  : QStringLiteral("No posture session was running.");
+    session.stopMonitoring();
+    return answer;
+}
+
+QString takeBreak(SessionIntentControlling& session)
+{
+    if (!session.isMonitoring()) {
+        return QStringLiteral("No posture session is running, so there's nothing to pause.");
+    }
+    if (session.isOnBreak()) {
+        return QStringLiteral("You're already on a break. Click Done in the menu bar when you're back.");
+    }
+    session.startBreak();
+    // A session already paused (a snooze, the screen lock) starts no break.
+    return session.isOnBreak()
+        ? QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the menu bar, then click Done.")
+        : QStringLiteral("Monitoring is already paused, so enjoy the break.");
+}
+
+QString todayScore(const std::optional<DailyPostureSummary>& today)
+{
+    if (!today) {
+        return QStringLiteral("No score yet today. Start a session and it'll appear here.");
+    }
+    return QStringLiteral("Today's posture score is %1%.").arg(std::clamp(today->score(), 0, 100));
+}
+
+} // namespace stelvane::intent_answers
