@@ -8,12 +8,14 @@ namespace stelvane {
 // What one notification shows and carries. The thread identifier groups notifications of one
 // kind; user info travels with the notification and comes back when it is clicked.
 struct NotificationContent {
-    QString title;
-    QString subtitle;
-    QString body;
-    QString threadIdentifier;
+    QString title{};
+    QString subtitle{};
+    QString body{};
+    QString threadIdentifier{};
     bool sound = false;
-    QVariantMap userInfo;
+    QVariantMap userInfo{};
+    // A click opens the app; a notification that only tells something offers no action.
+    bool clickable = true;
 
     friend bool operator==(const NotificationContent&, const NotificationContent&) = default;
 };

@@ -34,6 +34,7 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/PlatformServices.h"
 #include "app/shell/Relauncher.h"
+#include "app/shell/ShortcutIntents.h"
 #include "app/storage/AccountService.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
@@ -143,6 +144,9 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_session = std::make_unique<MacSessionManager>(
         *m_motion, *m_audio, *m_notifications, *m_settingsStore, *m_historyStore, scheduler);
     m_session->updateConnectionState();
+    if (environment.intents) {
+        environment.intents->registerDependencies(*m_session, *m_historyStore);
+    }
     m_snooze = std::make_unique<SnoozeController>(*m_session, scheduler, calendar);
     m_calendars->addHolder(*m_snooze);
     m_lifecycle = std::make_unique<SessionLifecycleCoordinator>(

@@ -55,6 +55,7 @@ class SessionLifecycleCoordinator;
 class SettingsStore;
 class SettingsViewModel;
 class SharedStateController;
+class ShortcutIntents;
 class SnoozeController;
 class SyncMonitor;
 class SystemStateEvents;
@@ -97,6 +98,9 @@ public:
         Relauncher& relauncher;
         // "-screenshots": the dashboard shows demonstration values.
         bool screenshots = false;
+        // Given the session manager and the history store once they are built; none in tests
+        // that run no intents.
+        ShortcutIntents* intents = nullptr;
         // The demo run: the output device is the demo headset, and settings never written are
         // stored onboarded with the recording's calibration, when it could be read.
         struct DemoRun {

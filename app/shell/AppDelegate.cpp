@@ -10,10 +10,11 @@
 
 namespace stelvane {
 
-AppDelegate::AppDelegate(PlatformApp& app, OpenWindowProxy& windows, QObject* parent)
+AppDelegate::AppDelegate(PlatformApp& app, OpenWindowProxy& windows, Options options, QObject* parent)
     : QObject(parent)
     , m_app(app)
     , m_windows(windows)
+    , m_options(options)
 {
 }
 
@@ -36,7 +37,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     m_container->start();
-    if (!m_container->settingsStore().settings().hasCompletedOnboarding) {
+    if (m_options.opensWindowsAtLaunch && !m_container->settingsStore().settings().hasCompletedOnboarding) {
         // Waits for the window host when none has registered yet.
         m_windows.open(WindowID::onboarding);
     }

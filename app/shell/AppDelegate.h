@@ -19,8 +19,17 @@ class PlatformApp;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
+    struct Options {
+        // False for a launch in the background: not even a first run asks for onboarding.
+        bool opensWindowsAtLaunch = true;
+    };
+
     // `app` and `windows` are not owned and must outlive the delegate.
-    AppDelegate(PlatformApp& app, OpenWindowProxy& windows, QObject* parent = nullptr);
+    AppDelegate(PlatformApp& app, OpenWindowProxy& windows, Options options, QObject* parent = nullptr);
+    AppDelegate(PlatformApp& app, OpenWindowProxy& windows, QObject* parent = nullptr)
+        : AppDelegate(app, windows, Options{}, parent)
+    {
+    }
 
     // Set once by the entry; without a container every step does nothing.
     void setContainer(AppContainer* container);
@@ -29,7 +38,8 @@ public:
     // launching finishes on the first turn of the event loop, and quitting runs the shutdown.
     void install(QGuiApplication& application);
 
-    // Starts the container; on a first run, asks for the onboarding window.
+    // Starts the container; on a first run, asks for the onboarding window unless the launch
+    // opens no window.
     void applicationDidFinishLaunching();
     // Closing the last window never quits.
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
@@ -42,6 +52,7 @@ public:
 private:
     PlatformApp& m_app;
     OpenWindowProxy& m_windows;
+    Options m_options;
     QPointer<AppContainer> m_container;
     bool m_terminated = false;
 };

@@ -7,24 +7,29 @@
 #include "app/shell/AppContainer.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppScenes.h"
+#include "app/shell/IntentRequest.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/LinuxPlatformServices.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/Relauncher.h"
+#include "app/shell/ShortcutIntents.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/update/MainBundle.h"
 #include "app/update/UpdateFolders.h"
+#include "platform/notifications/FreedesktopNotificationCenter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimeZone>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace stelvane {
 
@@ -48,20 +53,55 @@ void describeApplication(const QString& executablePath)
         MainBundle::shortVersion(MainBundle::locate(executablePath)).value_or(QStringLiteral(STELVANE_VERSION)));
 }
 
-// Prints the help or the version text; false when the options ask for a run.
-bool answerWithText(const LaunchOptions& options)
+// Asks the running copy for `intent` over the application object's event loop and returns the
+// exit code. A copy started for it gets no window and the environment of this process.
+int requestIntent(ShortcutIntent intent)
+{
+    const QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    const QString program = QCoreApplication::applicationFilePath();
+    // A desktop launcher throws the output away; a notification is then the only answer seen.
+    std::unique_ptr<FreedesktopNotificationCenter> notifications;
+    if (::isatty(STDOUT_FILENO) == 0) {
+        notifications = std::make_unique<FreedesktopNotificationCenter>(sessionBus);
+    }
+    IntentRequest request({
+        .bus = sessionBus,
+        .launchInBackground =
+            [&program] {
+                QProcess copy;
+                copy.setProgram(program);
+                copy.setArguments({QStringLiteral("--background")});
+                // The copy outlives this process: it keeps none of its output.
+                copy.setStandardInputFile(QProcess::nullDevice());
+                copy.setStandardOutputFile(QProcess::nullDevice());
+                copy.setStandardErrorFile(QProcess::nullDevice());
+                return copy.startDetached();
+            },
+        .notifications = notifications.get(),
+        .printAnswer = [](const QString& line) { print(stdout, line + u'\n'); },
+        .printError = [](const QString& line) { print(stderr, line + u'\n'); },
+    });
+    request.run(intent, [](int exitCode) { QCoreApplication::exit(exitCode); });
+    return QCoreApplication::exec();
+}
+
+// Prints the help or the version text, or runs an intent; the exit code, or nothing when the
+// options ask for a run.
+std::optional<int> answerWithText(const LaunchOptions& options)
 {
     switch (options.action) {
     case LaunchOptions::Action::showHelp:
         print(stdout, launchUsage());
-        return true;
+        return 0;
     case LaunchOptions::Action::showVersion:
         print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
-        return true;
+        return 0;
+    case LaunchOptions::Action::runIntent:
+        return requestIntent(*options.intent);
     case LaunchOptions::Action::run:
         break;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -80,13 +120,16 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
     }
     // Anything else goes through the application object, which takes out Qt's own options first.
     const auto options = parseLaunchOptions(arguments);
+    if (!options && options.error().forIntent) {
+        print(stderr, options.error().message + u'\n' + options.error().usage);
+        return 2;
+    }
     if (!options || options->action == LaunchOptions::Action::run) {
         return std::nullopt;
     }
     const QCoreApplication core(argc, argv);
     describeApplication(QCoreApplication::applicationFilePath());
-    answerWithText(*options);
-    return 0;
+    return answerWithText(*options);
 }
 
 int runApplication(QApplication& app)
@@ -103,8 +146,8 @@ int runApplication(QApplication& app)
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
     }
-    if (answerWithText(*options)) {
-        return 0;
+    if (const auto answered = answerWithText(*options)) {
+        return *answered;
     }
 
     // What the program learns of the machine, read once here and handed on.
@@ -122,14 +165,20 @@ int runApplication(QApplication& app)
     const QDBusConnection sessionBus = QDBusConnection::sessionBus();
 
     // Before the store opens and before the cue player replays volume records: a second copy
-    // must touch neither.
+    // must touch neither. The intents are on the instance's object from the start, so a copy
+    // that sees the name can reach them; they run once the container has started.
+    ShortcutIntents intents(sessionBus);
     SingleInstance instance(sessionBus,
         runtimeFolder.isEmpty() ? QString() : QDir(runtimeFolder).filePath(appIdentifier + QStringLiteral(".lock")));
-    switch (instance.claim()) {
+    new IntentsAdaptor(instance, intents);
+    switch (instance.claim(!options->background)) {
     case SingleInstance::Claim::first:
         break;
     case SingleInstance::Claim::activatedOther:
         qCInfo(lcApp) << "Stelvane is already running; brought it forward";
+        return 0;
+    case SingleInstance::Claim::otherRunning:
+        qCInfo(lcApp) << "Stelvane is already running";
         return 0;
     case SingleInstance::Claim::otherDidNotAnswer:
         print(stderr, QStringLiteral("Stelvane is already running but did not answer.\n"));
@@ -201,6 +250,7 @@ int runApplication(QApplication& app)
             .windows = windows,
             .relauncher = relauncher,
             .screenshots = options->screenshots,
+            .intents = &intents,
             .demoRun = demoRun,
             .updates = {
                 .bundle = MainBundle::locate(executablePath),
@@ -212,13 +262,16 @@ int runApplication(QApplication& app)
     // Launching finishes on the first turn of the event loop: the container starts (the stored
     // mode and appearance first) and a first run asks for onboarding. Quitting, by any road,
     // runs the shutdown.
-    AppDelegate delegate(platform.app(), windows);
+    AppDelegate delegate(platform.app(), windows, {.opensWindowsAtLaunch = !options->background});
     delegate.setContainer(&container);
     delegate.install(app);
     // Autostart can run before the desktop's panel: in menu-bar-only mode a tray host is
     // waited for a minute before the main window stands in.
-    AppScenes scenes(
-        container, {.demoFeed = options->demo, .trayHostWait = std::chrono::seconds(60), .scheduler = &scheduler});
+    AppScenes scenes(container,
+        {.demoFeed = options->demo,
+            .opensMainWindow = !options->background,
+            .trayHostWait = std::chrono::seconds(60),
+            .scheduler = &scheduler});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

@@ -72,6 +72,10 @@ AppScenes::~AppScenes() = default;
 
 void AppScenes::appear()
 {
+    if (!m_options.opensMainWindow) {
+        m_host.appearInBackground(m_container.windows());
+        return;
+    }
     m_host.appear(m_container.windows(),
         {.menuBarOnly = m_container.settingsStore().settings().menuBarOnlyMode,
             .length = m_options.trayHostWait,

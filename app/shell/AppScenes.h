@@ -22,6 +22,8 @@ public:
     struct Options {
         // The demo feed stands in for a headset; the main window's title says so.
         bool demoFeed = false;
+        // False for a launch in the background: only the tray icon appears.
+        bool opensMainWindow = true;
         // How long the launch waits for a late tray host in menu-bar-only mode, on `scheduler`;
         // no scheduler waits for nothing.
         std::chrono::nanoseconds trayHostWait{0};

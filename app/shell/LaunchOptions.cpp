@@ -4,12 +4,16 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace stelvane {
 
 namespace {
 
 const QString screenshotsArgument = QStringLiteral("-screenshots");
 const QString demoOption = QStringLiteral("demo");
+const QString backgroundOption = QStringLiteral("background");
+const QString intentOption = QStringLiteral("intent");
 
 void describe(QCommandLineParser& parser)
 {
@@ -19,6 +23,12 @@ void describe(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addOption({demoOption,
         QStringLiteral("Play the bundled demo recording in a loop, as a connected headset named \"Demo feed\".")});
+    parser.addOption({backgroundOption,
+        QStringLiteral("Start without opening any window, leaving a copy that already runs as it is.")});
+    parser.addOption({intentOption,
+        QStringLiteral("Ask the running Stelvane, started in the background when none runs, to start or stop "
+                       "monitoring, take a break or tell today's score, and print its answer."),
+        QStringLiteral("start|stop|break|score")});
     addMotionFeedOptions(parser);
 }
 
@@ -46,8 +56,11 @@ std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
 
     QCommandLineParser parser;
     describe(parser);
-    const auto failure
-        = [&parser](const QString& message) { return std::unexpected(LaunchOptionsError{message, parser.helpText()}); };
+    const bool forIntent = std::ranges::any_of(remaining.sliced(std::min<qsizetype>(1, remaining.size())),
+        [](const QString& argument) { return argument == u"--intent" || argument.startsWith(u"--intent="); });
+    const auto failure = [&parser, forIntent](const QString& message) {
+        return std::unexpected(LaunchOptionsError{message, parser.helpText(), forIntent});
+    };
     if (!parser.parse(remaining)) {
         return failure(parser.errorText());
     }
@@ -62,6 +75,20 @@ std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
         options.action = LaunchOptions::Action::showVersion;
         return options;
     }
+    if (parser.isSet(intentOption)) {
+        // An intent runs in the copy that is already there; options for this process mean nothing.
+        if (parser.optionNames().size() != 1 || options.screenshots) {
+            return failure(QStringLiteral("--intent takes no other option."));
+        }
+        options.intent = fromRaw<ShortcutIntent>(parser.value(intentOption));
+        if (!options.intent) {
+            return failure(QStringLiteral("Unknown intent \"%1\"; use start, stop, break or score.")
+                    .arg(parser.value(intentOption)));
+        }
+        options.action = LaunchOptions::Action::runIntent;
+        return options;
+    }
+    options.background = parser.isSet(backgroundOption);
     options.demo = parser.isSet(demoOption);
     MotionFeedChoice fallback = MotionFeedChoice::udp(UdpMotionSource::defaultPort);
     if (options.demo) {

@@ -88,6 +88,14 @@ void SceneHost::appear(OpenWindowProxy& windows)
     appear(windows, TrayWait{});
 }
 
+void SceneHost::appearInBackground(OpenWindowProxy& windows)
+{
+    if (m_app.hasTrayHost()) {
+        makeTray();
+    }
+    windows.registerAction([this](WindowID id) { open(id); });
+}
+
 void SceneHost::appear(OpenWindowProxy& windows, const TrayWait& wait)
 {
     if (m_app.hasTrayHost()) {

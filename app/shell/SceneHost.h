@@ -75,6 +75,9 @@ public:
     // wait ends (unless one was opened meanwhile).
     void appear(OpenWindowProxy& windows, const TrayWait& wait);
     void appear(OpenWindowProxy& windows);
+    // The same for a launch in the background: the tray icon with a host, and no main window
+    // whatever the mode.
+    void appearInBackground(OpenWindowProxy& windows);
     // Waiting for a tray host at launch.
     bool isWaitingForTrayHost() const { return m_trayWait.isPending(); }
 

@@ -35,7 +35,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
 {
     if (m_bus.isConnected()) {
         // The object goes first, so a copy that sees the name can always reach it.
@@ -48,6 +48,9 @@ SingleInstance::Claim SingleInstance::claim()
             busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
             m_bus.unregisterObject(objectPath);
+            if (!bringOtherForward) {
+                return Claim::otherRunning;
+            }
             auto call
                 = QDBusMessage::createMethodCall(busName, objectPath, applicationInterface, QStringLiteral("Activate"));
             call << QVariantMap();

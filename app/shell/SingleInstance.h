@@ -28,6 +28,8 @@ public:
         first,
         // Another copy owns the name and was asked to come forward.
         activatedOther,
+        // Another copy owns the name and was left alone (a launch in the background).
+        otherRunning,
         // Another copy owns the name but did not answer.
         otherDidNotAnswer,
         // Another copy holds the lock.
@@ -38,7 +40,8 @@ public:
     SingleInstance(QDBusConnection bus, QString lockFilePath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    Claim claim();
+    // With `bringOtherForward` false, a copy that finds another one running leaves it as it is.
+    Claim claim(bool bringOtherForward = true);
 
     // What an activation from another copy does; nothing until set.
     void setActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }

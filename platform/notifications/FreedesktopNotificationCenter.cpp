@@ -119,7 +119,8 @@ void FreedesktopNotificationCenter::notify(
                 : QVariantMap{{QStringLiteral("suppress-sound"), true}};
             QDBusMessage call = serverCall(QStringLiteral("Notify"));
             call << content.title << replacesId << QString() << content.title << bodyText(content, markup)
-                 << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+                 << (content.clickable ? QStringList{QStringLiteral("default"), QStringLiteral("Open")} : QStringList())
+                 << hints << qint32(-1);
             whenAnswered(m_bus.asyncCall(call), [done](const QDBusMessage& reply) {
                 const QVariant id = reply.arguments().value(0);
                 if (reply.type() != QDBusMessage::ReplyMessage || id.typeId() != QMetaType::UInt) {

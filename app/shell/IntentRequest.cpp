@@ -1,0 +1,116 @@
+#include "app/shell/IntentRequest.h"
+
+#include "app/services/NotificationCenter.h"
+#include "app/shell/ShortcutIntents.h"
+#include "app/shell/SingleInstance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace stelvane {
+
+namespace {
+
+// A sentence fit for a terminal and a notification: one line of printable text.
+bool isShowable(const QString& text)
+{
+    return !text.isEmpty() && text.size() <= IntentRequest::longestAnswer
+        && std::ranges::none_of(text, [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
+IntentRequest::IntentRequest(Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+}
+
+void IntentRequest::run(ShortcutIntent intent, std::function<void(int exitCode)> finished)
+{
+    m_intent = intent;
+    m_finished = std::move(finished);
+    QDBusConnection& bus = m_environment.bus;
+    if (!bus.isConnected()) {
+        fail(QStringLiteral("Stelvane cannot ask the running app: there is no session bus."));
+        return;
+    }
+    if (bus.interface()->isServiceRegistered(SingleInstance::busName)) {
+        ask();
+        return;
+    }
+    // Watched before the launch, so a copy that is quick to take the name is not missed.
+    auto* watcher
+        = new QDBusServiceWatcher(SingleInstance::busName, bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &IntentRequest::ask);
+    if (!m_environment.launchInBackground()) {
+        fail(QStringLiteral("Stelvane is not running and could not be started."));
+        return;
+    }
+    QTimer::singleShot(m_environment.nameWait, this, [this] {
+        if (!m_asked) {
+            fail(QStringLiteral("Stelvane did not start in time."));
+        }
+    });
+}
+
+void IntentRequest::ask()
+{
+    if (m_asked || !m_finished) {
+        return;
+    }
+    m_asked = true;
+    const auto call = QDBusMessage::createMethodCall(SingleInstance::busName, SingleInstance::objectPath,
+        ShortcutIntents::interfaceName, ShortcutIntents::methodName(m_intent));
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_environment.bus.asyncCall(call, static_cast<int>(m_environment.answerWait.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        answered(done->reply());
+    });
+}
+
+void IntentRequest::answered(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // The error's name is a bus name, safe to print; its message comes from the peer.
+        fail(QStringLiteral("Stelvane did not answer (%1).").arg(reply.errorName()));
+        return;
+    }
+    const QVariantList arguments = reply.arguments();
+    const QString sentence = arguments.size() == 1 && arguments.constFirst().typeId() == QMetaType::QString
+        ? arguments.constFirst().toString()
+        : QString();
+    // The name can be owned by any program of the user: show only one plain line of text.
+    if (!isShowable(sentence)) {
+        fail(QStringLiteral("Stelvane gave an answer that cannot be shown."));
+        return;
+    }
+    m_environment.printAnswer(sentence);
+    if (!m_environment.notifications) {
+        finish(0);
+        return;
+    }
+    m_environment.notifications->notify({.title = QStringLiteral("Stelvane"), .body = sentence, .clickable = false}, 0,
+        [this](const std::expected<quint32, QString>&) { finish(0); });
+}
+
+void IntentRequest::fail(const QString& line)
+{
+    m_environment.printError(line);
+    finish(1);
+}
+
+void IntentRequest::finish(int exitCode)
+{
+    if (auto finished = std::exchange(m_finished, {})) {
+        finished(exitCode);
+    }
+}
+
+} // namespace stelvane
