@@ -90,18 +90,23 @@ void SceneHost::appear(OpenWindowProxy& windows)
 
 void SceneHost::appearInBackground(OpenWindowProxy& windows)
 {
-    if (m_app.hasTrayHost()) {
-        makeTray();
-    }
-    windows.registerAction([this](WindowID id) { open(id); });
+    appear(windows, TrayWait{}, false);
 }
 
 void SceneHost::appear(OpenWindowProxy& windows, const TrayWait& wait)
 {
+    appear(windows, wait, true);
+}
+
+void SceneHost::appear(OpenWindowProxy& windows, const TrayWait& wait, bool opensMainWindow)
+{
     if (m_app.hasTrayHost()) {
         makeTray();
     }
-    if (!m_app.hasTrayHost() && wait.menuBarOnly && wait.scheduler && wait.length > std::chrono::nanoseconds::zero()) {
+    if (!opensMainWindow) {
+        qCInfo(lcApp) << "Launched in the background";
+    } else if (!m_app.hasTrayHost() && wait.menuBarOnly && wait.scheduler
+        && wait.length > std::chrono::nanoseconds::zero()) {
         qCInfo(lcApp) << "Waiting up to" << std::chrono::duration<double>(wait.length).count() << "s for a tray host";
         m_trayWait = wait.scheduler->schedule(wait.length, this, [this] {
             if (!m_app.hasTrayHost() && !m_windows.value(WindowID::main)) {

@@ -93,6 +93,7 @@ public:
     TrayIcon* tray() const { return m_tray.get(); }
 
 private:
+    void appear(OpenWindowProxy& windows, const TrayWait& wait, bool opensMainWindow);
     QWidget* make(WindowID id);
     void makeTray();
 

@@ -43,6 +43,17 @@ TEST_F(AppDelegateTest, LaunchingStartsTheContainerOnTheFirstTurnAndOnboardingWa
     EXPECT_EQ(app.activations, 0);
 }
 
+TEST_F(AppDelegateTest, ALaunchInTheBackgroundStartsTheContainerButAsksForNoOnboarding)
+{
+    AppDelegate launching(app, windows, {.opensWindowsAtLaunch = false});
+    const auto container = build();
+    launching.setContainer(container.get());
+    launching.install(*qApp);
+    settle();
+    EXPECT_TRUE(container->didStart());
+    EXPECT_TRUE(windows.pending().isEmpty());
+}
+
 TEST_F(AppDelegateTest, AReopenOpensTheMainWindowOrRaisesTheVisibleOnes)
 {
     const auto container = build();

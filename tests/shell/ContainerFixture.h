@@ -42,6 +42,7 @@ protected:
                 .app = app,
                 .windows = windows,
                 .relauncher = relauncher,
+                .intents = intents,
                 .demoRun = demoRun,
                 .updates = updates,
             });
@@ -81,6 +82,8 @@ protected:
     std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
     // The motion source's own clock, seconds.
     double sampleClock = 1000.0;
+    // Set before build() for a container that hands its session and history to the intents.
+    ShortcutIntents* intents = nullptr;
     // Set before build() for a container of the demo run.
     std::optional<AppContainer::Environment::DemoRun> demoRun;
     // The self-update's facts; scheduled checks are on, as in the app.

@@ -99,6 +99,55 @@ TEST(LaunchOptionsTest, ReadsTheCommandLine)
     }
 }
 
+TEST(LaunchOptionsTest, AnIntentStandsAloneAndIsOneOfFourWords)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::optional<ShortcutIntent> intent; // none: refused
+        const char* error = "";
+    } rows[] = {
+        {"start", {QStringLiteral("--intent"), QStringLiteral("start")}, ShortcutIntent::startMonitoring},
+        {"stop", {QStringLiteral("--intent"), QStringLiteral("stop")}, ShortcutIntent::stopMonitoring},
+        {"break", {QStringLiteral("--intent=break")}, ShortcutIntent::takeBreak},
+        {"score", {QStringLiteral("--intent"), QStringLiteral("score")}, ShortcutIntent::todayScore},
+        {"another word", {QStringLiteral("--intent"), QStringLiteral("dance")}, std::nullopt, "dance"},
+        {"words are exact", {QStringLiteral("--intent"), QStringLiteral("Start")}, std::nullopt, "Start"},
+        {"no word", {QStringLiteral("--intent")}, std::nullopt, "intent"},
+        {"with the demo", {QStringLiteral("--intent"), QStringLiteral("start"), QStringLiteral("--demo")}, std::nullopt,
+            "no other option"},
+        {"in the background", {QStringLiteral("--background"), QStringLiteral("--intent"), QStringLiteral("score")},
+            std::nullopt, "no other option"},
+        {"with -screenshots", {QStringLiteral("-screenshots"), QStringLiteral("--intent"), QStringLiteral("score")},
+            std::nullopt, "no other option"},
+        {"beside an unknown option", {QStringLiteral("--intent=score"), QStringLiteral("--frobnicate")}, std::nullopt,
+            "frobnicate"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto options = parseLaunchOptions(QStringList{QStringLiteral("stelvane")} + row.arguments);
+        if (!row.intent) {
+            ASSERT_FALSE(options.has_value());
+            EXPECT_TRUE(options.error().message.contains(QLatin1String(row.error)))
+                << options.error().message.toStdString();
+            // Refused without a display, with the usage.
+            EXPECT_TRUE(options.error().forIntent);
+            EXPECT_TRUE(options.error().usage.contains(QStringLiteral("start|stop|break|score")));
+            continue;
+        }
+        ASSERT_TRUE(options.has_value()) << options.error().message.toStdString();
+        EXPECT_EQ(options->action, Action::runIntent);
+        EXPECT_EQ(options->intent, row.intent);
+    }
+
+    // Only a command line that names an intent is refused without a display.
+    EXPECT_FALSE(parseLaunchOptions({QStringLiteral("stelvane"), QStringLiteral("--frobnicate")}).error().forIntent);
+    const auto background = parseLaunchOptions({QStringLiteral("stelvane"), QStringLiteral("--background")});
+    ASSERT_TRUE(background.has_value());
+    EXPECT_EQ(background->action, Action::run);
+    EXPECT_TRUE(background->background);
+}
+
 const QRegularExpression testHostName(
     QStringLiteral("^StelvaneTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.store$"));
 

@@ -85,6 +85,25 @@ TEST_F(SceneHostTest, AtLaunchTheMainWindowOpensUnlessTheAppLivesInTheTray)
     }
 }
 
+TEST_F(SceneHostTest, ALaunchInTheBackgroundOpensNoWindowButServesLaterRequests)
+{
+    for (const bool trayHost : {false, true}) {
+        SCOPED_TRACE(trayHost ? "tray host" : "no tray host");
+        test::FakePlatformApp launching;
+        launching.trayHost = trayHost;
+        OpenWindowProxy opener(launching);
+        SceneHost scenes(launching, kit, commands, {});
+        scenes.appearInBackground(opener);
+
+        EXPECT_EQ(scenes.window(WindowID::main), nullptr);
+        EXPECT_EQ(scenes.tray() != nullptr, trayHost);
+        // Opening the program again still reaches it.
+        opener.open(WindowID::main);
+        ASSERT_TRUE(scenes.window(WindowID::main));
+        EXPECT_TRUE(scenes.window(WindowID::main)->isVisible());
+    }
+}
+
 TEST_F(SceneHostTest, AtLaunchInTheTrayModeALateTrayHostIsWaitedFor)
 {
     using namespace std::chrono_literals;
