@@ -1,5 +1,6 @@
 #include "app/model/BeepSound.h"
 #include "tests/support/Environment.h"
+#include "tests/tools/ToolProcess.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,21 +13,8 @@ namespace {
 
 const QString tool = QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane-cue-wav");
 
-struct ProcessResult {
-    int exitCode = -1;
-    QString output;
-};
-
-ProcessResult run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return {process.exitCode(),
-        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed()};
-}
+using test::ProcessResult;
+using test::run;
 
 struct CueFile {
     BeepSound sound;

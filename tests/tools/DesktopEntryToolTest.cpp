@@ -1,5 +1,6 @@
 #include "platform/autostart/DesktopEntry.h"
 #include "tests/support/Environment.h"
+#include "tests/tools/ToolProcess.h"
 
 #include <QFile>
 #include <QMap>
@@ -17,21 +18,8 @@ const QString entryTemplate = QStringLiteral(STELVANE_SOURCE_DIR "/cmake/bundle/
 const QString builtEntry
     = QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app/share/applications/global.orrowin.stelvane.mac.desktop");
 
-struct ProcessResult {
-    int exitCode = -1;
-    QString output;
-};
-
-ProcessResult run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return {process.exitCode(),
-        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed()};
-}
+using test::ProcessResult;
+using test::run;
 
 // Each group's Name and the arguments of its Exec, as a launcher reads them.
 struct Launch {
