@@ -9,6 +9,7 @@ namespace {
 
 using test::AppFolders;
 using test::AppProcess;
+using test::askStore;
 
 const QStringList demoArguments{
     QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")};
@@ -18,17 +19,6 @@ constexpr double recordingSpanSeconds = 180.0;
 QString settingsPath(const AppFolders& folders)
 {
     return SettingsFileDefaults::pathForSuite(folders.config, QStringLiteral("global.orrowin.stelvane.mac"));
-}
-
-// The sqlite3 program's answer to `query` over the store at `path`, trimmed.
-QString askStore(const QString& path, const QString& query)
-{
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), path, query});
-    if (!sqlite.waitForFinished(test::appExitLimitMs) || sqlite.exitCode() != 0) {
-        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite.readAllStandardError());
-    }
-    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
 }
 
 TEST(AppDemoTest, AFreshProfilePlaysTheLoopIntoASavedSessionWithNudges)

@@ -140,6 +140,17 @@ private:
     QByteArray m_output;
 };
 
+// The sqlite3 program's answer to `query` over the store at `path`, trimmed.
+inline QString askStore(const QString& path, const QString& query)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), path, query});
+    if (!sqlite.waitForFinished(test::appExitLimitMs) || sqlite.exitCode() != 0) {
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite.readAllStandardError());
+    }
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
 } // namespace stelvane::test
 
 #define STELVANE_REQUIRE_TEST_ENV()                                                                                    \

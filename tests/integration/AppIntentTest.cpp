@@ -1,0 +1,189 @@
+#include "app/foundation/SettingsFileDefaults.h"
+#include "app/storage/SettingsStore.h"
+#include "tests/integration/AppProcess.h"
+#include "tests/platform/TestNotificationServer.h"
+#include "tests/support/CalibratedSettings.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace stelvane {
+namespace {
+
+using test::AppFolders;
+using test::AppProcess;
+
+const QString noScore = QStringLiteral("No score yet today. Start a session and it'll appear here.");
+
+// One `stelvane --intent WORD` run. The event loop turns while it runs, so a notification
+// server in this process can answer it.
+struct IntentRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+IntentRun askIntent(
+    const QProcessEnvironment& environment, const QString& word, const std::function<void(QProcess&)>& prepare = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (prepare) {
+        prepare(process);
+    }
+    process.start(test::appPath(), {QStringLiteral("--intent"), word});
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, test::appStartLimitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The process that owns the app's bus name, when one does.
+pid_t instanceOnTheBus()
+{
+    const auto pid
+        = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("global.orrowin.stelvane.mac"));
+    return pid.isValid() ? static_cast<pid_t>(pid.value()) : 0;
+}
+
+// A test-host copy, waited for until it runs its event loop.
+class RunningApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        STELVANE_REQUIRE_TEST_ENV();
+        ASSERT_EQ(instanceOnTheBus(), 0) << "another copy owns the bus name";
+    }
+
+    void launch(const QStringList& arguments = {})
+    {
+        app = std::make_unique<AppProcess>(folders.testHostEnvironment());
+        ASSERT_TRUE(app->start(arguments));
+        ASSERT_TRUE(app->waitForStarted()) << app->output().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            EXPECT_TRUE(app->terminate());
+        }
+    }
+
+    AppFolders folders;
+    std::unique_ptr<AppProcess> app;
+};
+
+TEST_F(RunningApp, TheScoreOfAnEmptyDayAndAnUnknownWord)
+{
+    launch();
+    const IntentRun score = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
+    EXPECT_EQ(score.exitCode, 0) << score.errors.toStdString();
+    EXPECT_EQ(score.output, noScore + u'\n');
+
+    const IntentRun dance = askIntent(folders.testHostEnvironment(), QStringLiteral("dance"));
+    EXPECT_EQ(dance.exitCode, 2);
+    EXPECT_TRUE(dance.output.isEmpty());
+    EXPECT_TRUE(dance.errors.contains(QStringLiteral("start|stop|break|score"))) << dance.errors.toStdString();
+}
+
+TEST_F(RunningApp, TheDemoHeadsetIsStartedAndStoppedFromOutside)
+{
+    {
+        SettingsFileDefaults defaults(
+            SettingsFileDefaults::pathForSuite(folders.config, QStringLiteral("global.orrowin.stelvane.mac")));
+        AppSettings settings = test::calibratedSettings();
+        settings.autoStartOnConnect = false;
+        settings.hasCompletedOnboarding = true;
+        SettingsStore(defaults).setSettings(settings);
+        ASSERT_TRUE(defaults.sync());
+    }
+    launch({QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")});
+    ASSERT_TRUE(app->waitForOutput("Headset connected: Demo feed")) << app->output().toStdString();
+    const QProcessEnvironment environment = folders.testHostEnvironment();
+    EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output, QStringLiteral("Posture monitoring started.\n"));
+    EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output,
+        QStringLiteral("Stelvane is already monitoring your posture.\n"));
+    ASSERT_TRUE(app->waitForOutput("Motion recording looped: pass 2")) << app->output().toStdString();
+    EXPECT_EQ(askIntent(environment, QStringLiteral("stop")).output, QStringLiteral("Posture monitoring stopped.\n"));
+    ASSERT_TRUE(app->waitForOutput("Session saved")) << app->output().toStdString();
+    ASSERT_TRUE(app->terminate());
+    app.reset();
+
+    const QStringList stores = QDir(folders.tmp).entryList({QStringLiteral("*.store")}, QDir::Files);
+    ASSERT_EQ(stores.size(), 1);
+    EXPECT_EQ(test::askStore(
+                  QDir(folders.tmp).filePath(stores.first()), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")),
+        QStringLiteral("1"));
+}
+
+TEST_F(RunningApp, TheAnswerIsAlsoANotificationOnlyWhenNoTerminalShowsIt)
+{
+    launch();
+    test::TestNotificationServer server(QStringLiteral("intent-notifications"));
+    ASSERT_TRUE(server.isRegistered());
+    const QProcessEnvironment environment = folders.testHostEnvironment();
+
+    // Redirected to a file, as a desktop launcher throws the output away.
+    const QString file = QDir(folders.tmp).filePath(QStringLiteral("answer.txt"));
+    const IntentRun redirected
+        = askIntent(environment, QStringLiteral("score"), [&](QProcess& p) { p.setStandardOutputFile(file); });
+    EXPECT_EQ(redirected.exitCode, 0) << redirected.errors.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), noScore + u'\n');
+    ASSERT_EQ(server.calls.size(), 1);
+    EXPECT_EQ(server.calls[0].appName, QStringLiteral("Stelvane"));
+    EXPECT_EQ(server.calls[0].body, noScore.toHtmlEscaped());
+    EXPECT_TRUE(server.calls[0].actions.isEmpty());
+
+    // On a terminal the person reads it there.
+    int controller = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    const IntentRun onTerminal = askIntent(environment, QStringLiteral("score"),
+        [terminal](QProcess& p) { p.setChildProcessModifier([terminal] { ::dup2(terminal, STDOUT_FILENO); }); });
+    ::close(terminal);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.errors.toStdString();
+    QByteArray shown(4096, '\0');
+    const ssize_t count = ::read(controller, shown.data(), shown.size());
+    ::close(controller);
+    ASSERT_GT(count, 0);
+    EXPECT_TRUE(shown.left(count).startsWith(noScore.toUtf8()));
+    EXPECT_EQ(server.calls.size(), 1);
+}
+
+TEST(AppIntentTest, WithNoCopyRunningOneStartsInTheBackground)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    ASSERT_EQ(instanceOnTheBus(), 0) << "another copy owns the bus name";
+    AppFolders folders;
+    const IntentRun score = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
+    const pid_t started = instanceOnTheBus();
+    ASSERT_NE(started, 0);
+    EXPECT_EQ(score.exitCode, 0) << score.errors.toStdString();
+    EXPECT_EQ(score.output, noScore + u'\n');
+
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(started));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(commandLine.readAll().split('\0').value(1), QByteArray("--background"));
+    // The copy is ours; it ends the way a session manager ends it.
+    ASSERT_EQ(::kill(started, SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return instanceOnTheBus() == 0; }, test::appExitLimitMs));
+}
+
+} // namespace
+} // namespace stelvane
