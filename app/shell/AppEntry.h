@@ -15,8 +15,9 @@ namespace stelvane {
 // another copy was brought forward instead.
 int runApplication(QApplication& app);
 
-// Help and version need no display: when the command line, as given, asks for one of them,
-// prints it over a core application and returns the exit code; otherwise nothing, and the
+// Help, version and intents need no display: when the command line, as given, asks for one of
+// them, answers over a core application and returns the exit code (an intent asks the running
+// copy; a refused intent command line prints the usage and gives 2); otherwise nothing, and the
 // program goes on to build the application object and run.
 std::optional<int> answerWithoutDisplay(int& argc, char* argv[]);
 
