@@ -166,6 +166,57 @@ TEST_F(RunningApp, TheAnswerIsAlsoANotificationOnlyWhenNoTerminalShowsIt)
     EXPECT_EQ(server.calls.size(), 1);
 }
 
+// Another program of the user holding the app's name, answering what it likes.
+class ImpostorIntents final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "global.orrowin.stelvane.mac.Intents")
+public:
+    explicit ImpostorIntents(QString answer)
+        : m_answer(std::move(answer))
+    {
+    }
+
+public Q_SLOTS:
+    QString TodayScore() { return m_answer; }
+
+private:
+    QString m_answer;
+};
+
+TEST(AppIntentTest, AnAnswerThatIsNotOnePlainLineIsNotShown)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    ASSERT_EQ(instanceOnTheBus(), 0) << "another copy owns the bus name";
+    AppFolders folders;
+    const struct {
+        const char* name;
+        QString answer;
+        int exitCode;
+    } rows[] = {
+        {"a plain sentence", QStringLiteral("Today's posture score is 82%."), 0},
+        {"a terminal escape", QStringLiteral("\x1b]0;owned\x07Today's posture score is 82%."), 1},
+        {"two lines", QStringLiteral("Today's posture score is 82%.\nrm -rf"), 1},
+        {"nothing", QString(), 1},
+        {"a flood", QString(600, u'x'), 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString connection = QStringLiteral("impostor");
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+            ImpostorIntents impostor(row.answer);
+            ASSERT_TRUE(bus.registerObject(
+                QStringLiteral("/global/orrowin/stelvane/mac"), &impostor, QDBusConnection::ExportAllSlots));
+            ASSERT_TRUE(bus.registerService(QStringLiteral("global.orrowin.stelvane.mac")));
+            const IntentRun score = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
+            EXPECT_EQ(score.exitCode, row.exitCode) << score.errors.toStdString();
+            EXPECT_EQ(score.output, row.exitCode == 0 ? row.answer + u'\n' : QString());
+        }
+        QDBusConnection::disconnectFromBus(connection);
+        ASSERT_TRUE(QTest::qWaitFor([] { return instanceOnTheBus() == 0; }, 5000));
+    }
+}
+
 TEST(AppIntentTest, WithNoCopyRunningOneStartsInTheBackground)
 {
     STELVANE_REQUIRE_TEST_ENV();
@@ -187,3 +238,5 @@ TEST(AppIntentTest, WithNoCopyRunningOneStartsInTheBackground)
 
 } // namespace
 } // namespace stelvane
+
+#include "AppIntentTest.moc"
