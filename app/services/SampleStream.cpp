@@ -1,6 +1,7 @@
 #include "app/services/SampleStream.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/ThreadHandoff.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -54,7 +55,9 @@ void SampleContinuation::postWakeLocked()
     m_wakePosted = true;
     // The consumer cannot go away meanwhile: its destructor takes the lock first, and
     // destroying it discards the posted event.
-    QCoreApplication::postEvent(m_consumer, new QEvent(static_cast<QEvent::Type>(SampleStream::wakeEventType())));
+    auto* wake = new QEvent(static_cast<QEvent::Type>(SampleStream::wakeEventType()));
+    handingOver(wake);
+    QCoreApplication::postEvent(m_consumer, wake);
 }
 
 void SampleContinuation::onTermination(std::function<void()> handler)
@@ -165,6 +168,8 @@ void SampleStream::setHandler(Handler handler)
 
 bool SampleStream::event(QEvent* event)
 {
+    // A wake-up comes from the producing thread through Qt's event queue.
+    receivedFrom(event);
     if (event->type() == wakeEventType()) {
         deliverWaiting();
         return true;

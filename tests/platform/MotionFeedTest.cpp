@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -219,6 +220,8 @@ protected:
         ASSERT_TRUE(source->isAvailable());
         port = source->port();
         manager = std::make_unique<MotionManager>(std::make_unique<HeadMotionFeed>(std::move(source)));
+        // Loopback datagrams never pass a proxy; looking one up would start a library thread.
+        sender.setProxy(QNetworkProxy::NoProxy);
     }
 
     void send(const QByteArray& datagram)
@@ -282,6 +285,7 @@ TEST_F(UdpFeedTest, ListensOnLoopbackOnly)
 {
     // Another loopback address can take the same port, so ours is bound to 127.0.0.1 alone.
     QUdpSocket other;
+    other.setProxy(QNetworkProxy::NoProxy);
     EXPECT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), port));
 
     MotionManager second(std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(port)));
