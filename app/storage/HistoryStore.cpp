@@ -256,7 +256,8 @@ std::expected<void, StoreError> HistoryStore::saveContext()
 
 void HistoryStore::save()
 {
-    saveContext();
+    // A failure is logged and shows through lastSaveFailed.
+    static_cast<void>(saveContext());
 }
 
 std::expected<void, StoreError> HistoryStore::recordSession(const PostureSession& session)

@@ -577,7 +577,7 @@ public:
             p += text.size();
         };
         const auto indent = [&p](int depth) {
-            std::memset(p, ' ', static_cast<std::size_t>(2 * depth));
+            std::memset(p, ' ', static_cast<std::size_t>(depth) * 2);
             p += 2 * depth;
         };
         const auto member = [&](std::string_view name, double value, bool last) {

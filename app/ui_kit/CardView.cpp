@@ -85,10 +85,13 @@ QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
     }
 
     std::vector<float> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto at = [width](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    };
     for (int y = 0; y < height; ++y) {
         const uchar* line = shape.constScanLine(y);
         for (int x = 0; x < width; ++x) {
-            alpha[static_cast<std::size_t>(y * width + x)] = static_cast<float>(line[x]) / 255.0f;
+            alpha[at(x, y)] = static_cast<float>(line[x]) / 255.0f;
         }
     }
     // A blur radius spans about two deviations.
@@ -99,7 +102,7 @@ QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const float value = std::clamp(alpha[static_cast<std::size_t>(y * width + x)] * opacity, 0.0f, 1.0f);
+            const float value = std::clamp(alpha[at(x, y)] * opacity, 0.0f, 1.0f);
             // The card's shadow is black, as the design names it.
             line[x] = qRgba(0, 0, 0, static_cast<int>(std::lround(value * 255.0f)));
         }
