@@ -8,6 +8,7 @@
 #include "shared/ScoreBand.h"
 #include "tests/engine/LifecycleFakes.h"
 #include "tests/support/Environment.h"
+#include "tests/support/TestCalendar.h"
 #include "widget/WidgetProgram.h"
 
 #include <QDBusConnectionInterface>
@@ -42,12 +43,14 @@ TEST(WidgetReloadTest, PublishedSnapshotReachesTheWidgetWindow)
     ASSERT_TRUE(home.isValid());
     QtScheduler scheduler;
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    // The session below starts minutes before now and must count for today, whenever this runs.
+    const Calendar calendar = test::calendarIn(test::zoneNearNoon().constData(), Qt::Monday, locale);
 
     // The app's side.
     auto opened = ModelContainer::open(ModelConfiguration::temporary());
     ASSERT_TRUE(opened.has_value());
     const std::unique_ptr<ModelContainer> container = std::move(*opened);
-    HistoryStore history(container->mainContext(), scheduler, systemCalendar(locale));
+    HistoryStore history(container->mainContext(), scheduler, calendar);
     test::FakeSession session;
     SharedStateController publisher(session, history, SharedSnapshotStore::openAppGroup(home.path()), scheduler);
     const DBusWidgetCenter center(QDBusConnection::sessionBus());
@@ -64,7 +67,7 @@ TEST(WidgetReloadTest, PublishedSnapshotReachesTheWidgetWindow)
             WidgetEnvironment{.configDirectory = home.path(),
                 .bus = widgetBus,
                 .locale = locale,
-                .calendar = [locale] { return systemCalendar(locale); }},
+                .calendar = [calendar] { return calendar; }},
             scheduler, watcher);
         program.start();
         ASSERT_TRUE(program.hearsReloads());

@@ -1,6 +1,7 @@
 #include "app/foundation/Date.h"
 #include "shared/Color.h"
 #include "shared/SharedSnapshotStore.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,6 +32,8 @@ std::unique_ptr<QProcess> startWidget(const QString& home, const QStringList& ar
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // --render needs no display
+    // The scenes are dated minutes before now and must stay on today's date.
+    environment.insert(QStringLiteral("TZ"), QString::fromLatin1(test::zoneNearNoon()));
     process->setProcessEnvironment(environment);
     process->start(QStringLiteral(STELVANE_WIDGET_PROGRAM), arguments);
     return process;
