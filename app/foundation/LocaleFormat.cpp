@@ -14,9 +14,11 @@
 #include <unicode/timezone.h>
 #include <unicode/ulocdata.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace stelvane {
 
@@ -178,9 +180,10 @@ QStringList LocaleFormat::veryShortStandaloneWeekdaySymbols() const
     // ICU lists them from index 1 (Sunday); index 0 is empty.
     const icu::UnicodeString* names
         = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
+    const std::span<const icu::UnicodeString> all(names, names ? static_cast<std::size_t>(std::max(count, 0)) : 0);
     QStringList result;
-    for (int32_t i = 1; i < count; ++i) {
-        result.append(fromIcu(names[i]));
+    for (const icu::UnicodeString& name : all.subspan(std::min<std::size_t>(1, all.size()))) {
+        result.append(fromIcu(name));
     }
     return result;
 }

@@ -26,11 +26,11 @@ SettingsStore::Stored SettingsStore::read(const Defaults& defaults)
     }
     const auto object = json::parseObject(*bytes);
     if (!object) {
-        return {.unreadable = *bytes, .reason = object.error().message};
+        return {.unreadable = bytes, .reason = object.error().message};
     }
     auto settings = AppSettings::fromJson(*object);
     if (!settings) {
-        return {.unreadable = *bytes, .reason = settings.error().message};
+        return {.unreadable = bytes, .reason = settings.error().message};
     }
     return {.settings = std::move(*settings)};
 }

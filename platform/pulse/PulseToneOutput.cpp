@@ -123,7 +123,7 @@ void PulseToneOutput::schedule(std::shared_ptr<const ToneBuffer> buffer)
         return;
     }
     QByteArray samples;
-    samples.reserve(static_cast<qsizetype>(buffer->frames.size() * sizeof(float)));
+    samples.reserve(static_cast<qsizetype>(buffer->frames.size()) * qsizetype{sizeof(float)});
     for (float frame : buffer->frames) {
         const float scaled = frame * m_volume;
         samples.append(reinterpret_cast<const char*>(&scaled), sizeof scaled);
