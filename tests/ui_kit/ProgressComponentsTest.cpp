@@ -70,12 +70,12 @@ TEST(XPBar, FillsTheClampedShareOfTheTrackFromTheLeadingEdge)
 TEST(GoalPills, EachGoalFillsAndClosesAtItsTarget)
 {
     struct Row {
-        const char* name;
-        DailyGoals today;
-        int pill; // 0 check-in, 1 upright, 2 reset
-        const char* value;
-        double progress;
-        bool isDone;
+        const char* name = nullptr;
+        DailyGoals today = {};
+        int pill = 0; // 0 check-in, 1 upright, 2 reset
+        const char* value = nullptr;
+        double progress = 0;
+        bool isDone = false;
     };
     const Row rows[] = {
         {"check-in a second short", goals(599, std::nullopt, 0), 0, "9 of 10 min", 599.0 / 600.0, false},
@@ -116,9 +116,9 @@ TEST(GoalPills, TheBalancedDayLabelNeedsAllThreeGoalsClosed)
 TEST(GoalPills, ADonePillShowsTheCheckMarkTheStrongerFillAndBorderAndSaysClosed)
 {
     struct Row {
-        const char* name;
-        GoalPillContent content;
-        GoalPillLook look;
+        const char* name = nullptr;
+        GoalPillContent content = {};
+        GoalPillLook look = {};
     };
     const auto reset = [](double progress, bool done) {
         return GoalPillContent{.title = QStringLiteral("Reset"),
