@@ -150,13 +150,4 @@ void DashboardViewModel::startSession()
     session().startMonitoring();
 }
 
-const LocaleFormat& DashboardViewModel::localeFormat() const
-{
-    const QLocale& locale = calendar().locale();
-    if (!m_localeFormat || m_localeFormat->locale() != locale) {
-        m_localeFormat.emplace(locale);
-    }
-    return *m_localeFormat;
-}
-
 } // namespace stelvane

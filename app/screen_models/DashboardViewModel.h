@@ -92,8 +92,6 @@ protected:
     void updateShown() override;
 
 private:
-    // The calendar's locale, built again only when the locale changes.
-    const LocaleFormat& localeFormat() const;
     QString liveLoadText(double kg) const;
 
     const bool m_screenshots;
@@ -103,7 +101,6 @@ private:
     std::function<std::optional<QString>()> m_displayName;
     std::function<void()> m_onRecheckHardware;
     Shown m_shown;
-    mutable std::optional<LocaleFormat> m_localeFormat;
 };
 
 } // namespace stelvane

@@ -58,6 +58,15 @@ const Calendar& SessionStatusModel::calendar() const
     return m_calendars.current();
 }
 
+const LocaleFormat& SessionStatusModel::localeFormat() const
+{
+    const QLocale& locale = calendar().locale();
+    if (!m_localeFormat || m_localeFormat->locale() != locale) {
+        m_localeFormat.emplace(locale);
+    }
+    return *m_localeFormat;
+}
+
 bool SessionStatusModel::isCalibrated() const
 {
     return m_settings.settings().isCalibrated();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/Calendar.h"
+#include "app/foundation/LocaleFormat.h"
 #include "app/model/DailyPostureSummary.h"
 #include "app/model/PostureSession.h"
 #include "app/model/StreakInfo.h"
@@ -56,6 +57,8 @@ public:
     std::optional<int> todayScore() const;
     // Today's stored score, never the live one.
     std::optional<int> storedTodayScore() const;
+    // The calendar's locale, built again only when the locale changes.
+    const LocaleFormat& localeFormat() const;
 
 protected:
     SessionStatusModel(Sources sources, QObject* parent);
@@ -91,6 +94,7 @@ private:
     std::optional<DailyPostureSummary> m_todaySummary;
     StreakInfo m_streakInfo;
     qint64 m_historyRevision = 0;
+    mutable std::optional<LocaleFormat> m_localeFormat;
 };
 
 } // namespace stelvane

@@ -81,6 +81,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     , m_screenshots(environment.screenshots)
     , m_app(environment.app)
     , m_clock(environment.scheduler)
+    , m_scheduler(environment.scheduler)
     , m_windows(environment.windows)
     , m_relauncher(environment.relauncher)
     , m_systemState(environment.platform.systemState())

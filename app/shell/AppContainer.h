@@ -178,6 +178,8 @@ public:
     PlatformApp& app() const { return m_app; }
     // The wall clock every service reads (the scheduler's).
     const Clock& clock() const { return m_clock; }
+    // Delayed work on the main thread, on the same clock.
+    Scheduler& scheduler() const { return m_scheduler; }
     OpenWindowProxy& windows() const { return m_windows; }
     Relauncher& relauncher() const { return m_relauncher; }
 
@@ -235,6 +237,7 @@ private:
     const bool m_screenshots;
     PlatformApp& m_app;
     const Clock& m_clock;
+    Scheduler& m_scheduler;
     OpenWindowProxy& m_windows;
     Relauncher& m_relauncher;
     SystemStateEvents& m_systemState;

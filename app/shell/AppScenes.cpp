@@ -8,6 +8,7 @@
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/MenuBarLabel.h"
 #include "app/screens/monitoring/MenuBarLabelButton.h"
+#include "app/screens/monitoring/MenuBarPanelView.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/settings/SettingsView.h"
@@ -22,7 +23,7 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/ProgressPlaceholderText.h"
 #include "app/shell/SessionSummaryScene.h"
-#include "app/shell/StatusPlaceholderText.h"
+#include "app/shell/StoreWarning.h"
 #include "app/shell/TrayIcon.h"
 #include "app/shell/TrendRangeText.h"
 #include "app/storage/SettingsStore.h"
@@ -107,7 +108,6 @@ SceneHost::Screens AppScenes::screens()
             window.layout()->setSizeConstraint(QLayout::SetFixedSize);
             return view;
         },
-        // The headline, sentence and today's score, until the menu-bar panel takes the slot.
         .panel = [this] { return makePanel(); },
         // The menu-bar label draws the icon; its spoken title is the tooltip.
         .tray =
@@ -176,8 +176,30 @@ QWidget* AppScenes::makeCalibration(QWidget& window)
 
 QWidget* AppScenes::makePanel()
 {
-    const MenuBarViewModel& menuBar = m_container.menuBar();
-    return new ModelTextLabel(menuBar, [&menuBar] { return panelPlaceholderText(menuBar); });
+    AppContainer& container = m_container;
+    const PlatformApp& app = container.app();
+    auto* panel = new MenuBarPanelView(container.kit(),
+        {
+            .model = container.menuBar(),
+            .session = container.session(),
+            .snooze = container.snooze(),
+            .progress = container.progress(),
+            .settings = container.settingsStore(),
+            .scheduler = container.scheduler(),
+            .acknowledgement = m_breakAcknowledgement,
+        },
+        {
+            .toggleMonitoring = m_commands.toggleMonitoring(),
+            .calibrate = m_commands.calibrate(),
+            .dashboard = m_commands.dashboard(),
+            .settings = m_commands.settings(),
+            .quit = m_commands.quit(),
+            .shortcuts = m_commands.shortcutActions(),
+            .regularActivationPolicy = [&app] { return app.activationPolicy() == ActivationPolicy::regular; },
+        });
+    followStoreWarning(
+        container, panel, [panel](const std::optional<QString>& warning) { panel->setStoreWarning(warning); });
+    return panel;
 }
 
 void AppScenes::addMenuBarLabel(MainWindow& window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/monitoring/BreakAcknowledgement.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SceneHost.h"
 #include "app/shell/TrayPanel.h"
@@ -53,6 +54,8 @@ private:
     void addMenuBarLabel(MainWindow& window);
 
     AppContainer& m_container;
+    // The panel's acknowledgement of a finished break outlives the popups that show it.
+    BreakAcknowledgement m_breakAcknowledgement;
     MenuCommands m_commands;
     SceneHost m_host;
     Options m_options;

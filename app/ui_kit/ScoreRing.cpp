@@ -108,9 +108,18 @@ ScoreRing* ScoreRing::compact(
     const KitEnvironment& kit, std::optional<int> score, const QString& context, QWidget* parent)
 {
     auto* ring = new ScoreRing(kit, score, QString(), compactDiameter, compactLineWidth, parent);
-    ring->m_accessibleLabel = compactScoreRingLabel(context);
-    ring->refreshAccessibility();
+    ring->setCompactContext(context);
     return ring;
+}
+
+void ScoreRing::setCompactContext(const QString& context)
+{
+    const QString label = compactScoreRingLabel(context);
+    if (m_accessibleLabel == label) {
+        return;
+    }
+    m_accessibleLabel = label;
+    refreshAccessibility();
 }
 
 void ScoreRing::setScore(std::optional<int> score)

@@ -67,6 +67,8 @@ public:
     void setScore(std::optional<int> score);
     const QString& label() const { return m_label; }
     void setLabel(const QString& label);
+    // A compact ring's context, spoken as "Posture score, <context>".
+    void setCompactContext(const QString& context);
     qreal diameter() const { return m_diameter; }
     qreal lineWidth() const { return m_lineWidth; }
 

@@ -15,18 +15,13 @@ constexpr qreal horizontalPadding = 8;
 constexpr qreal verticalPadding = 4;
 constexpr qreal focusRadius = 5;
 
-QFont titleFont(bool underlined)
-{
-    QFont font = TypeRamp::font(TextStyle::body);
-    font.setUnderline(underlined);
-    return font;
-}
-
 } // namespace
 
 TextButtonColors textButtonColors(TextButtonStyle style, bool pressed, bool enabled, ColorScheme scheme)
 {
-    const DynamicColor& title = style == TextButtonStyle::link ? Color::accentTeal : Color::primaryLabel;
+    const DynamicColor& title = style == TextButtonStyle::link ? Color::accentTeal
+        : style == TextButtonStyle::secondary                  ? Color::secondaryLabel
+                                                               : Color::primaryLabel;
     return TextButtonColors{
         .title = title.resolved(scheme),
         .opacity = !enabled ? 0.45
@@ -51,9 +46,26 @@ TextButton::TextButton(const QString& title, TextButtonStyle style, QWidget* par
     }
 }
 
+void TextButton::setTextStyle(TextStyle textStyle)
+{
+    if (m_textStyle == textStyle) {
+        return;
+    }
+    m_textStyle = textStyle;
+    updateGeometry();
+    update();
+}
+
+QFont TextButton::titleFont() const
+{
+    QFont font = TypeRamp::font(m_textStyle);
+    font.setUnderline(m_style == TextButtonStyle::link && isHovering());
+    return font;
+}
+
 QSize TextButton::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont(false));
+    const QFontMetricsF metrics(TypeRamp::font(m_textStyle));
     return coveringSize(
         QSizeF(metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding));
 }
@@ -64,7 +76,7 @@ void TextButton::paint(QPainter* painter, const QRect& rect) const
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(painter->opacity() * colors.opacity);
-    const QFont font = titleFont(m_style == TextButtonStyle::link && isHovering());
+    const QFont font = titleFont();
     painter->setFont(font);
     painter->setPen(colors.title);
     const QRectF title = QRectF(rect).adjusted(horizontalPadding, 0, -horizontalPadding, 0);

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "shared/Color.h"
+#include "shared/TypeRamp.h"
 
 #include <QAbstractButton>
 
 namespace stelvane {
 
-// How a text button writes its title: plain in the primary label colour, or as a link in the
-// accent, underlined while the pointer is over it.
-enum class TextButtonStyle { plain, link };
+// How a text button writes its title: plain in the primary label colour, quiet in the secondary
+// one, or as a link in the accent, underlined while the pointer is over it.
+enum class TextButtonStyle { plain, secondary, link };
 
 struct TextButtonColors {
     QColor title;
@@ -26,6 +27,9 @@ public:
     TextButton(const QString& title, TextButtonStyle style, QWidget* parent = nullptr);
 
     TextButtonStyle style() const { return m_style; }
+    // The title's text style; body unless set.
+    TextStyle textStyle() const { return m_textStyle; }
+    void setTextStyle(TextStyle textStyle);
     bool isHovering() const { return m_pointerInside && isEnabled(); }
 
     QSize sizeHint() const override;
@@ -39,7 +43,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QFont titleFont() const;
+
     TextButtonStyle m_style;
+    TextStyle m_textStyle = TextStyle::body;
     bool m_pointerInside = false;
 };
 

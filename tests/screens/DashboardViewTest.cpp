@@ -1,4 +1,5 @@
 #include "app/screens/monitoring/DashboardView.h"
+#include "app/screens/monitoring/CoalescedRefresh.h"
 #include "app/screens/monitoring/DashboardParts.h"
 #include "app/screens/monitoring/DashboardTexts.h"
 #include "app/screens/monitoring/DashboardToolbar.h"
@@ -404,7 +405,8 @@ TEST_F(DashboardViewTest, ABurstOfSamplesGivesOneRefresh)
 {
     int refreshes = 0;
     QObject owner;
-    CoalescedRefresh refresh(*world.model, *world.session, [&refreshes] { ++refreshes; }, &owner);
+    CoalescedRefresh refresh([&refreshes] { ++refreshes; }, &owner);
+    followDashboard(refresh, *world.model, *world.session);
     world.calibrate();
     world.connectHeadset();
     world.model->startSession();

@@ -1,12 +1,14 @@
 #include "app/engine/MacSessionManager.h"
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
+#include "app/screens/monitoring/DashboardParts.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/LiveSessionStrip.h"
+#include "app/screens/monitoring/MenuBarPanelView.h"
+#include "app/screens/monitoring/PanelStatCell.h"
 #include "app/screens/monitoring/RecentSessionRow.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/ModelTextLabel.h"
 #include "app/shell/TrayIcon.h"
 #include "app/ui_kit/DayChartParts.h"
 #include "app/ui_kit/ScoreRing.h"
@@ -74,15 +76,18 @@ TEST_F(StatusScenesTest, TheTrayTooltipTheTodayScreenAndTheInterimPanelFollowThe
 
     tray->togglePanel();
     ASSERT_TRUE(tray->panel());
-    auto* panel = tray->panel()->findChild<ModelTextLabel*>();
+    auto* panel = tray->panel()->findChild<MenuBarPanelView*>();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->text(), QStringLiteral("Good posture\nHead is nicely balanced.\nToday: \u2014"));
+    EXPECT_EQ(panel->titleLabel().text(), QStringLiteral("Good posture"));
+    EXPECT_EQ(panel->statusMessage().text(), QStringLiteral("Head is nicely balanced."));
+    EXPECT_EQ(panel->cell(PanelCell::today).content().value, QStringLiteral("\u2014"));
 
     container->session().stopMonitoring();
     test::settle();
     EXPECT_EQ(tray->icon().toolTip(), QStringLiteral("Stelvane \u2014 not monitoring"));
-    EXPECT_EQ(panel->text(),
-        QStringLiteral("Headset not connected\nConnect your headset and put it on to begin.\nToday: 100%"));
+    EXPECT_EQ(panel->titleLabel().text(), QStringLiteral("Headset not connected"));
+    EXPECT_EQ(panel->statusMessage().text(), QStringLiteral("Connect your headset and put it on to begin."));
+    EXPECT_EQ(panel->cell(PanelCell::today).content().value, QStringLiteral("100%"));
     EXPECT_FALSE(view->liveStrip().isVisibleTo(view));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view->recentRows()[0])->text(QAccessible::Name),
         QStringLiteral("Wed 9:26\u202FPM, 25s, score 100 percent, 0 nudges"));

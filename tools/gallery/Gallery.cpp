@@ -28,6 +28,7 @@ std::vector<GalleryEntry> galleryEntries()
     addCalibrationEntries(entries);
     addTrendEntries(entries);
     addMenuBarLabelEntries(entries);
+    addMenuBarPanelEntries(entries);
     addSessionEntries(entries);
     addTodayEntries(entries);
     addProgressEntries(entries);

@@ -50,6 +50,7 @@ void addOnboardingEntries(std::vector<GalleryEntry>& entries);
 void addCalibrationEntries(std::vector<GalleryEntry>& entries);
 void addTrendEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
+void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries);
 void addSessionEntries(std::vector<GalleryEntry>& entries);
 void addTodayEntries(std::vector<GalleryEntry>& entries);
 void addProgressEntries(std::vector<GalleryEntry>& entries);

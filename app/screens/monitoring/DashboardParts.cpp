@@ -2,13 +2,16 @@
 
 #include "app/engine/MacSessionManager.h"
 #include "app/screen_models/DashboardViewModel.h"
+#include "app/screens/monitoring/CoalescedRefresh.h"
 #include "app/settings/SettingsForm.h"
 #include "app/ui_kit/KitGeometry.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace stelvane {
 
@@ -19,36 +22,30 @@ constexpr qreal buttonSymbolSize = 14;
 
 } // namespace
 
-CoalescedRefresh::CoalescedRefresh(
-    const DashboardViewModel& model, const MacSessionManager& session, std::function<void()> refresh, QObject* parent)
-    : QObject(parent)
-    , m_refresh(std::move(refresh))
+void followDashboard(CoalescedRefresh& refresh, const DashboardViewModel& model, const MacSessionManager& session)
 {
-    connect(&model, &DashboardViewModel::changed, this, &CoalescedRefresh::queue);
-    // What the screen reads of the session beyond the model's own snapshot.
-    for (const auto signal : {&MacSessionManager::isMonitoringChanged, &MacSessionManager::connectionStateChanged,
-             &MacSessionManager::elapsedChanged, &MacSessionManager::postureStateChanged,
-             &MacSessionManager::warningCountChanged, &MacSessionManager::goodPostureRatioChanged,
-             &MacSessionManager::currentNeckLoadKgChanged, &MacSessionManager::peakNeckLoadKgChanged,
-             &MacSessionManager::headphonesConnectedChanged}) {
-        connect(&session, signal, this, &CoalescedRefresh::queue);
-    }
+    refresh.follow(model, &DashboardViewModel::changed);
+    refresh.follow(session, &MacSessionManager::isMonitoringChanged, &MacSessionManager::connectionStateChanged,
+        &MacSessionManager::elapsedChanged, &MacSessionManager::postureStateChanged,
+        &MacSessionManager::warningCountChanged, &MacSessionManager::goodPostureRatioChanged,
+        &MacSessionManager::currentNeckLoadKgChanged, &MacSessionManager::peakNeckLoadKgChanged,
+        &MacSessionManager::headphonesConnectedChanged);
 }
 
-void CoalescedRefresh::queue()
+QVBoxLayout* stackColumn(QWidget* owner, int spacing)
 {
-    if (m_queued) {
-        return;
-    }
-    m_queued = true;
-    // Posted to this object, so it is dropped with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_queued = false;
-            m_refresh();
-        },
-        Qt::QueuedConnection);
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* stackRow(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 LineLabel::LineLabel(const KitEnvironment& kit, QFont font, DynamicColor color, QWidget* parent)

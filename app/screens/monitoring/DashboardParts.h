@@ -8,32 +8,23 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 #include <functional>
 #include <optional>
 
 namespace stelvane {
 
+class CoalescedRefresh;
 class DashboardViewModel;
 class MacSessionManager;
 
 // Small pieces the Today screen and its toolbar share.
 
-// Runs `refresh` once on the next turn of the event loop after any number of changes of the
-// model or of what the live session shows, so a burst of samples costs one refresh. The queued
-// call goes with its owner when the owner is deleted first.
-class CoalescedRefresh final : public QObject {
-    Q_OBJECT
-public:
-    CoalescedRefresh(const DashboardViewModel& model, const MacSessionManager& session, std::function<void()> refresh,
-        QObject* parent);
-
-    bool isQueued() const { return m_queued; }
-    void queue();
-
-private:
-    std::function<void()> m_refresh;
-    bool m_queued = false;
-};
+// Queues `refresh` at the model's changed() and at every session value the Today screen reads
+// beyond the model's own snapshot.
+void followDashboard(CoalescedRefresh& refresh, const DashboardViewModel& model, const MacSessionManager& session);
 
 // One line of text in one font and colour, optionally after a symbol as tall as the line
 // ("title and icon"); cut with an ellipsis when narrower than its text. Plain text, drawn as it
@@ -91,6 +82,11 @@ private:
     QString m_symbol;
     Role m_role;
 };
+
+// A box layout on `owner` (none to nest it in another) with no margins, its items `spacing`
+// apart: the stacks the monitoring screens are built of.
+QVBoxLayout* stackColumn(QWidget* owner, int spacing);
+QHBoxLayout* stackRow(QWidget* owner, int spacing);
 
 // A symbol pixmap for an icon, sharp on 1x and 2x screens.
 QIcon symbolIcon(const KitEnvironment& kit, const QString& symbol, qreal size, const QColor& color);

@@ -2,6 +2,7 @@
 
 #include "app/engine/MacSessionManager.h"
 #include "app/screen_models/DashboardViewModel.h"
+#include "app/screens/monitoring/CoalescedRefresh.h"
 #include "app/screens/monitoring/DashboardParts.h"
 #include "app/ui_kit/ConnectionStatusPill.h"
 #include "app/ui_kit/KitEnvironment.h"
@@ -59,7 +60,8 @@ DashboardToolbar::DashboardToolbar(const KitEnvironment& kit, DashboardViewModel
     row->addWidget(m_action, 0, Qt::AlignVCenter);
     row->addWidget(m_settings, 0, Qt::AlignVCenter);
 
-    m_refresh = new CoalescedRefresh(model, session, [this] { refresh(); }, this);
+    m_refresh = new CoalescedRefresh([this] { refresh(); }, this);
+    followDashboard(*m_refresh, model, session);
     refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/engine/MacSessionManager.h"
 #include "app/screen_models/DashboardViewModel.h"
+#include "app/screens/monitoring/CoalescedRefresh.h"
 #include "app/screens/monitoring/DashboardParts.h"
 #include "app/screens/monitoring/DashboardTexts.h"
 #include "app/screens/monitoring/DashboardToolbar.h"
@@ -39,14 +40,6 @@ constexpr int emptySpacing = 8;
 constexpr int emptyPadding = 8;
 constexpr qreal rowDividerOpacity = 0.4;
 
-QVBoxLayout* column(QWidget* owner, int spacing)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 KitTextBlock* text(const QString& text, QFont font, DynamicColor color, Qt::Alignment alignment = Qt::AlignLeft)
 {
     return new KitTextBlock(text, std::move(font), color, alignment);
@@ -70,7 +63,7 @@ DashboardView::DashboardView(const KitEnvironment& kit, Sources sources, Adaptiv
     m_live = new LiveSessionStrip(kit, m_model, m_session);
     m_goals = new QWidget;
     m_goals->setObjectName(QStringLiteral("dailyGoalsSlot"));
-    column(m_goals, 0);
+    stackColumn(m_goals, 0);
     m_goals->hide();
 
     // A column whose height follows the width, so that the scroll area reaches exactly as far
@@ -84,7 +77,8 @@ DashboardView::DashboardView(const KitEnvironment& kit, Sources sources, Adaptiv
     sections->addStretch(1);
     setWidget(content);
 
-    m_refresh = new CoalescedRefresh(m_model, m_session, [this] { refresh(); }, this);
+    m_refresh = new CoalescedRefresh([this] { refresh(); }, this);
+    followDashboard(*m_refresh, m_model, m_session);
     refresh();
 }
 
@@ -123,7 +117,7 @@ QWidget* DashboardView::makeHardwareSection()
     m_hardwareText->setMaximumWidth(textMaximumWidth);
 
     auto* section = new QWidget;
-    QVBoxLayout* layout = column(section, hardwareSpacing);
+    QVBoxLayout* layout = stackColumn(section, hardwareSpacing);
     auto* row = new QHBoxLayout;
     row->addWidget(m_checkAgain);
     row->addStretch(1);
@@ -138,7 +132,7 @@ QWidget* DashboardView::makeReadinessCard()
     m_hint = text(QString(), TypeRamp::font(TextStyle::subheadline), Color::secondaryLabel);
     auto* texts = new QWidget;
     texts->setMaximumWidth(textMaximumWidth);
-    QVBoxLayout* textColumn = column(texts, greetingSpacing);
+    QVBoxLayout* textColumn = stackColumn(texts, greetingSpacing);
     textColumn->addWidget(m_greeting);
     textColumn->addWidget(m_hint);
 
@@ -165,7 +159,7 @@ QWidget* DashboardView::makeScoreCard()
     m_scoreSubtitle = text(QString(), TypeRamp::font(TextStyle::subheadline), Color::secondaryLabel);
     auto* texts = new QWidget;
     texts->setMaximumWidth(textMaximumWidth);
-    QVBoxLayout* textColumn = column(texts, scoreTextSpacing);
+    QVBoxLayout* textColumn = stackColumn(texts, scoreTextSpacing);
     textColumn->addWidget(text(
         QStringLiteral("Posture score"), TypeRamp::font(TextStyle::title3, FontWeight::semibold), Color::primaryLabel));
     textColumn->addWidget(m_scoreSubtitle);
@@ -204,7 +198,7 @@ QWidget* DashboardView::makeRecentSection()
     auto* symbol = new LineLabel(m_kit, TypeRamp::font(TextStyle::title), Color::secondaryLabel);
     symbol->setSymbol(QStringLiteral("chart.line.uptrend.xyaxis"));
     auto* empty = new QWidget;
-    QVBoxLayout* emptyColumn = column(empty, emptySpacing);
+    QVBoxLayout* emptyColumn = stackColumn(empty, emptySpacing);
     emptyColumn->setContentsMargins(0, emptyPadding, 0, emptyPadding);
     emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(text(
@@ -215,7 +209,7 @@ QWidget* DashboardView::makeRecentSection()
     m_emptyRecent->setObjectName(QStringLiteral("emptyRecentCard"));
 
     auto* list = new QWidget;
-    QVBoxLayout* listColumn = column(list, 0);
+    QVBoxLayout* listColumn = stackColumn(list, 0);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (i > 0) {
             m_dividers[i - 1] = new KitDivider(rowDividerOpacity);
@@ -229,7 +223,7 @@ QWidget* DashboardView::makeRecentSection()
     m_recentCard->setObjectName(QStringLiteral("recentCard"));
 
     auto* section = new QWidget;
-    QVBoxLayout* layout = column(section, recentSpacing);
+    QVBoxLayout* layout = stackColumn(section, recentSpacing);
     layout->addWidget(
         text(QStringLiteral("Recent sessions"), TypeRamp::font(TextStyle::headline), Color::primaryLabel));
     layout->addWidget(m_emptyRecent);

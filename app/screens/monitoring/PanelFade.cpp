@@ -1,0 +1,66 @@
+#include "app/screens/monitoring/PanelFade.h"
+
+#include "app/ui_kit/KitAnimation.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QWidget>
+
+namespace stelvane {
+
+PanelFade::PanelFade(QWidget& target, const ReduceMotion& reduceMotion)
+    : QObject(&target)
+    , m_target(target)
+    , m_opacity(new KitAnimation(&reduceMotion, this))
+    , m_shown(!target.isHidden())
+{
+    m_opacity->jumpTo(m_shown ? 1 : 0);
+    connect(m_opacity, &KitAnimation::valueChanged, this, &PanelFade::apply);
+}
+
+void PanelFade::setShown(bool shown, bool animated)
+{
+    if (shown == m_shown && !isAnimating()) {
+        m_target.setVisible(shown);
+        return;
+    }
+    m_shown = shown;
+    if (shown) {
+        m_target.setVisible(true);
+    }
+    if (animated) {
+        m_opacity->animateTo(shown ? 1 : 0, std::chrono::milliseconds(durationMs), easeInOutCurve());
+    } else {
+        m_opacity->jumpTo(shown ? 1 : 0);
+    }
+    apply(m_opacity->value());
+}
+
+bool PanelFade::isAnimating() const
+{
+    return m_opacity->isRunning();
+}
+
+void PanelFade::finish()
+{
+    m_opacity->jumpToEnd();
+    apply(m_opacity->value());
+}
+
+void PanelFade::apply(double opacity)
+{
+    if (opacity >= 1) {
+        // A fully shown part draws without an effect, as crisp as the rest.
+        m_target.setGraphicsEffect(nullptr);
+    } else {
+        if (!m_effect) {
+            m_effect = new QGraphicsOpacityEffect(&m_target);
+            m_target.setGraphicsEffect(m_effect);
+        }
+        m_effect->setOpacity(opacity);
+    }
+    if (!m_shown && opacity <= 0) {
+        m_target.setVisible(false);
+    }
+}
+
+} // namespace stelvane

@@ -1,0 +1,185 @@
+#include "app/screens/monitoring/MenuBarBreakCard.h"
+#include "app/screens/monitoring/MenuBarPanelView.h"
+#include "app/screens/monitoring/PanelFade.h"
+#include "app/ui_kit/GuidedStretchView.h"
+#include "app/ui_kit/PostureGauge.h"
+#include "app/ui_kit/PrimaryButton.h"
+#include "app/ui_kit/ScoreRing.h"
+#include "tests/screens/PanelWorld.h"
+#include "tools/gallery/Gallery.h"
+#include "tools/gallery/SheetPainting.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+
+#include <functional>
+
+namespace stelvane {
+
+namespace {
+
+using test::PanelWorld;
+
+constexpr int margin = 16;
+
+void ready(PanelWorld& world)
+{
+    world.calibrate();
+    world.connectHeadset();
+}
+
+void monitoringAtTen(PanelWorld& world)
+{
+    world.startMonitoring();
+    world.hold(10);
+}
+
+// The head `radians` down until the session reaches `state`.
+void holdUntil(PanelWorld& world, double radians, PostureState state)
+{
+    for (int i = 0; i < 400 && world.session->postureState() != state; ++i) {
+        world.hold(0.5, radians);
+    }
+}
+
+void bad(PanelWorld& world)
+{
+    world.startMonitoring();
+    world.hold(30);
+    holdUntil(world, 0.6, PostureState::bad);
+}
+
+void recovering(PanelWorld& world)
+{
+    bad(world);
+    holdUntil(world, 0.0, PostureState::recovering);
+}
+
+void paused(PanelWorld& world)
+{
+    world.startMonitoring();
+    world.hold(40);
+    world.session->pause(SessionPauseReason::user);
+    PanelWorld::settle();
+}
+
+void snoozed(PanelWorld& world)
+{
+    world.startMonitoring();
+    world.hold(40);
+    world.snooze->snooze(SnoozeController::Duration::oneHour, world.scheduler.now());
+    PanelWorld::settle();
+}
+
+void breakDue(PanelWorld& world)
+{
+    world.startMonitoring();
+    world.holdUntilBreakDue();
+}
+
+void onBreak(PanelWorld& world)
+{
+    breakDue(world);
+    world.session->startBreak();
+    // 20 s into the stretch.
+    world.hold(20);
+}
+
+// Sessions on Tuesday and today, none on Wednesday: the rest day keeps the streak.
+void graceDay(PanelWorld& world)
+{
+    ready(world);
+    world.store({PanelWorld::stored(PanelWorld::berlinAt(18, 9), 40, 0.82),
+        PanelWorld::stored(PanelWorld::berlinAt(20, 9), 35, 0.74)});
+}
+
+// What a state does once the panel is open.
+using Opened = std::function<void(PanelWorld&, MenuBarPanelView&)>;
+
+void breakTaken(PanelWorld& world, MenuBarPanelView& panel)
+{
+    static_cast<void>(panel);
+    world.session->endBreak();
+    world.acknowledgement.acknowledge(world.scheduler.now());
+    PanelWorld::settle();
+}
+
+void storeWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(
+        QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit."));
+}
+
+// The panel as the popup shows it, with the snooze menu open beside it when asked.
+GalleryEntry panelSheet(const QString& state, std::function<void(PanelWorld&)> prepare, int height, Opened opened = {},
+    bool screenshots = false, bool menuOpen = false)
+{
+    const int menuWidth = menuOpen ? 200 : 0;
+    return GalleryEntry{
+        .component = QStringLiteral("menubar-panel"),
+        .state = state,
+        .size = QSize(MenuBarPanelView::panelWidth + 2 * margin + menuWidth, height),
+        .paint =
+            [prepare, opened, screenshots, menuOpen](QPainter& painter, const GalleryScene& scene) {
+                PanelWorld world;
+                world.kit.reduceMotion().setOn(true);
+                if (prepare) {
+                    prepare(world);
+                }
+                if (screenshots) {
+                    ready(world);
+                    world.session->applyScreenshotState();
+                    PanelWorld::settle();
+                }
+                std::unique_ptr<MenuBarPanelView> panel = world.makePanel();
+                panel->setAttribute(Qt::WA_DontShowOnScreen);
+                panel->setPalette(scene.palette);
+                panel->show();
+                if (opened) {
+                    opened(world, *panel);
+                }
+                PanelWorld::settle();
+                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                panel->scoreRing().finishTransition();
+                panel->gauge().finishTransition();
+                panel->monitoringButton().finishTransition();
+                if (GuidedStretchView* stretch = panel->breakCard().stretchView()) {
+                    stretch->finishTransition();
+                }
+                const QRect area(QPoint(margin, margin), panel->size());
+                gallery::drawWidget(painter, scene, *panel, area);
+                if (menuOpen) {
+                    QMenu& menu = panel->snoozeMenu();
+                    menu.setPalette(scene.palette);
+                    menu.ensurePolished();
+                    menu.adjustSize();
+                    const QToolButton& button = panel->snoozeButton();
+                    const QPoint below = button.mapTo(panel.get(), QPoint(0, button.height()));
+                    const QPoint at = area.topLeft() + below + QPoint(button.width() / 2, 2);
+                    gallery::drawWidget(painter, scene, menu, QRect(at, menu.sizeHint()));
+                }
+            },
+    };
+}
+
+} // namespace
+
+void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
+{
+    entries.push_back(panelSheet(QStringLiteral("fresh-install"), {}, 400));
+    entries.push_back(panelSheet(QStringLiteral("ready"), ready, 400));
+    entries.push_back(panelSheet(QStringLiteral("monitoring-no-score"), monitoringAtTen, 440));
+    entries.push_back(panelSheet(QStringLiteral("monitoring-demonstration"), {}, 440, {}, true));
+    entries.push_back(panelSheet(QStringLiteral("bad"), bad, 440));
+    entries.push_back(panelSheet(QStringLiteral("recovering"), recovering, 440));
+    entries.push_back(panelSheet(QStringLiteral("paused"), paused, 440));
+    entries.push_back(panelSheet(QStringLiteral("snoozed-menu-open"), snoozed, 500, {}, false, true));
+    entries.push_back(panelSheet(QStringLiteral("break-due"), breakDue, 520));
+    entries.push_back(panelSheet(QStringLiteral("on-break"), onBreak, 620));
+    entries.push_back(panelSheet(QStringLiteral("break-taken"), onBreak, 460, breakTaken));
+    entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, storeWarning));
+    entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
+}
+
+} // namespace stelvane
