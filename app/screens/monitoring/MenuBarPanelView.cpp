@@ -16,6 +16,7 @@
 #include "app/ui_kit/DayChartParts.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/LevelLine.h"
 #include "app/ui_kit/PostureGauge.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
@@ -120,9 +121,13 @@ QWidget* MenuBarPanelView::makeHeader()
 {
     m_title = new LineLabel(m_kit, TypeRamp::font(TextStyle::headline), Color::primaryLabel);
     m_message = new KitTextBlock(QString(), TypeRamp::font(TextStyle::caption), Color::secondaryLabel);
-    m_statusColumn = stackColumn(nullptr, 2);
-    m_statusColumn->addWidget(m_title);
-    m_statusColumn->addWidget(m_message);
+    m_levelLine = new LevelLine(m_kit, m_sources.progress);
+    QVBoxLayout* status = stackColumn(nullptr, 2);
+    status->addWidget(m_title);
+    status->addWidget(m_message);
+    // 4 above the level line, besides the column's spacing.
+    status->addSpacing(4);
+    status->addWidget(m_levelLine);
 
     m_ring = ScoreRing::compact(m_kit, std::nullopt, QStringLiteral("Today"));
     m_ringContext
@@ -135,7 +140,7 @@ QWidget* MenuBarPanelView::makeHeader()
 
     auto* header = new QWidget;
     QHBoxLayout* layout = stackRow(header, 8);
-    layout->addLayout(m_statusColumn, 1);
+    layout->addLayout(status, 1);
     layout->addLayout(ringColumn);
     layout->setAlignment(ringColumn, Qt::AlignTop);
     return header;
@@ -262,19 +267,6 @@ void MenuBarPanelView::setStoreWarning(const std::optional<QString>& warning)
     }
     m_storeWarning = warning;
     refresh();
-}
-
-void MenuBarPanelView::setLevelLine(QWidget* levelLine)
-{
-    delete m_levelLine;
-    m_levelLine = levelLine;
-    if (!levelLine) {
-        return;
-    }
-    // 4 above it, on top of the column's spacing.
-    m_statusColumn->addSpacing(4);
-    m_statusColumn->addWidget(levelLine);
-    followHeight();
 }
 
 MenuBarPanelInput MenuBarPanelView::input() const

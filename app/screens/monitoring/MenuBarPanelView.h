@@ -22,6 +22,7 @@ class CoalescedRefresh;
 class ConnectionStatusPill;
 class KitEnvironment;
 class KitTextBlock;
+class LevelLine;
 class LineLabel;
 class MacSessionManager;
 class MenuBarBreakCard;
@@ -37,7 +38,7 @@ class SnoozeController;
 class TextButton;
 
 // The panel that drops from the menu-bar label, 320 wide, its height following its content:
-// the store warning, the headline with the score ring, the head-tilt gauge, the session's
+// the store warning, the headline and the level line with the score ring, the head-tilt gauge, the session's
 // figures (or the streak and today's score), the movement-break card, the footnote, and the
 // actions: start or stop, calibrate, pause for a while, the dashboard, settings and quit.
 //
@@ -82,8 +83,6 @@ public:
 
     // The store's warning, shown as plain text; none hides the row.
     void setStoreWarning(const std::optional<QString>& warning);
-    // Places the level line under the status lines; the panel takes it over.
-    void setLevelLine(QWidget* levelLine);
 
     // What the panel reads now, and what it shows for that.
     MenuBarPanelInput input() const;
@@ -98,6 +97,7 @@ public:
     QWidget& storeWarningRow() const { return *m_warning; }
     LineLabel& titleLabel() const { return *m_title; }
     KitTextBlock& statusMessage() const { return *m_message; }
+    LevelLine& levelLine() const { return *m_levelLine; }
     ScoreRing& scoreRing() const { return *m_ring; }
     LineLabel& ringContext() const { return *m_ringContext; }
     PostureGauge& gauge() const { return *m_gauge; }
@@ -150,8 +150,7 @@ private:
     KitTextBlock* m_warningText = nullptr;
     LineLabel* m_title = nullptr;
     KitTextBlock* m_message = nullptr;
-    QVBoxLayout* m_statusColumn = nullptr;
-    QWidget* m_levelLine = nullptr;
+    LevelLine* m_levelLine = nullptr;
     ScoreRing* m_ring = nullptr;
     LineLabel* m_ringContext = nullptr;
     PostureGauge* m_gauge = nullptr;
