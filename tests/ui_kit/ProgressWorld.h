@@ -1,32 +1,15 @@
 #pragma once
 
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/MemoryDefaults.h"
-#include "app/foundation/VirtualScheduler.h"
 #include "app/screen_models/ProgressViewModel.h"
-#include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContainer.h"
-#include "app/storage/SettingsStore.h"
-#include "app/ui_kit/KitEnvironment.h"
 #include "tests/engine/EngineFakes.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QTimeZone>
-
-#include <memory>
+#include "tests/support/StoreWorld.h"
 
 // The progress model over a temporary session store at noon on Thursday 20 June 2024 in
 // Berlin, with notifications faked and no session running. The progress component tests and
 // the gallery build it.
 namespace stelvane::test {
 
-struct ProgressWorld {
-    static Date berlinAt(int day, int hour, int minute = 0)
-    {
-        return Date::fromDateTime(
-            QDateTime(QDate(2024, 6, day), QTime(hour, minute), QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
-    }
+struct ProgressWorld : StoreWorld {
     // `minutes` long from `start`, `goodShare` of it good, with `breaks` breaks.
     static PostureSession session(Date start, double minutes, double goodShare, qint64 breaks = 0)
     {
@@ -39,10 +22,7 @@ struct ProgressWorld {
     }
 
     explicit ProgressWorld(const char* locale = "en_GB")
-        : calendars(
-              Calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QString::fromLatin1(locale))))
-        , container(ModelContainer::open(ModelConfiguration::temporary()).value())
-        , history(container->mainContext(), scheduler, calendars.current())
+        : StoreWorld(locale)
         , model(ProgressViewModel::Sources{
               .history = history,
               .settings = settings,
@@ -54,28 +34,8 @@ struct ProgressWorld {
     {
     }
 
-    void store(const QList<PostureSession>& sessions)
-    {
-        (void)history.insertSessions(sessions);
-        settle();
-    }
-    // Lets the model's queued refresh run.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        }
-    }
-
-    VirtualScheduler scheduler{berlinAt(20, 12)};
-    CalendarSource calendars;
-    MemoryDefaults defaults;
-    SettingsStore settings{defaults};
-    std::unique_ptr<ModelContainer> container;
-    HistoryStore history;
     FakeNotifications notifications;
     ProgressViewModel model;
-    KitEnvironment kit;
 };
 
 } // namespace stelvane::test
