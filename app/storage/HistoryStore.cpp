@@ -133,6 +133,15 @@ std::optional<DateInterval> HistoryStore::dayInterval(Date date) const
     return DateInterval{*start, *end};
 }
 
+std::optional<QString> HistoryStore::storeFile() const
+{
+    QString path = m_modelContext->database().filePath();
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::optional<PostureSession> HistoryStore::session(const QUuid& id) const
 {
     const auto sessions = uniqueSessions(fetchSessions(SessionFetch::withId(id)));

@@ -51,6 +51,10 @@ public:
     // of them is logged with the store's error.
     bool lastReadFailed() const { return m_lastReadFailed; }
 
+    // The store's file, for readers on other threads with connections of their own; none for
+    // an in-memory store.
+    std::optional<QString> storeFile() const;
+
     std::optional<PostureSession> session(const QUuid& id) const;
     // The sessions that started on the calendar day of `date`, one per identifier, newest
     // start first. Summaries leave the series out.

@@ -117,6 +117,12 @@ qint64 SqlDatabase::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+QString SqlDatabase::filePath() const
+{
+    const char* path = sqlite3_db_filename(m_db, "main");
+    return path ? QFile::decodeName(path) : QString();
+}
+
 StoreError SqlDatabase::errorFrom(sqlite3* db, int result)
 {
     // The connection's message describes its latest failure with detail; without a connection

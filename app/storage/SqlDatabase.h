@@ -35,6 +35,8 @@ public:
     std::expected<SqlStatement, StoreError> prepare(SqlText sql);
     // Key of the row that the latest successful INSERT on this connection added.
     qint64 lastInsertRowId() const;
+    // The file behind the connection; empty for an in-memory database.
+    QString filePath() const;
 
     static StoreError errorFrom(sqlite3* db, int result);
 
