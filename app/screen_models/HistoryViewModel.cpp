@@ -16,6 +16,8 @@ HistoryViewModel::HistoryViewModel(Sources sources, QObject* parent)
     , m_clock(sources.clock)
     , m_calendars(sources.calendars)
     , m_visibleMonthCalendar(pageCalendar())
+    , m_appVersion(std::move(sources.appVersion))
+    , m_runInBackground(std::move(sources.runInBackground))
 {
     const Date now = m_clock.now();
     m_visibleMonthStart = monthStart(now, m_visibleMonthCalendar)

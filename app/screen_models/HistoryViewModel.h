@@ -9,12 +9,16 @@
 #include "app/model/HistoryViewMode.h"
 #include "app/model/PostureSession.h"
 #include "app/screen_models/HistoryCalendarMonth.h"
+#include "app/screen_models/HistoryTransferResult.h"
 #include "app/screen_models/ScreenModel.h"
+#include "app/storage/SessionImportOutcome.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +38,8 @@ class SettingsStore;
 // day, and the texts of the history rows, day headers and calendar cells. It reloads when the
 // history's revision moves. Days are those of the calendar source's calendar at each use; the
 // calendar's pages start their weeks on Monday. Texts follow the calendar's locale and zone.
+// It also moves the history out and in: the CSV of the list or its selection, the backup of
+// the whole history, and the import of a backup, whose file work runs on a worker thread.
 // Main thread only; the sources must outlive it.
 class HistoryViewModel final : public ScreenModel {
     Q_OBJECT
@@ -46,6 +52,10 @@ public:
         // Stamps the first calibration date when a mode switch saves the settings.
         const Clock& clock;
         const CalendarSource& calendars;
+        // The app's version, written into backups.
+        std::optional<QString> appVersion = std::nullopt;
+        // Runs an import's file work on another thread; the global thread pool when empty.
+        std::function<void(std::function<void()>)> runInBackground = {};
     };
 
     // Reads the view mode, loads the history and follows the store's revision.
@@ -158,6 +168,37 @@ public:
     // Runs first in deleteAll (the container discards a running session there).
     void setWillDeleteAll(std::function<void()> willDeleteAll) { m_willDeleteAll = std::move(willDeleteAll); }
 
+    // Transfers (HistoryViewModelTransfer.cpp).
+
+    // How the last export or import ended, until the screen clears it.
+    const std::optional<HistoryTransferResult>& transferResult() const { return m_transferResult; }
+    void setTransferResult(std::optional<HistoryTransferResult> result);
+
+    // The selected sessions, or every session when none is selected, newest first: the header
+    // line, then one line per session, each ending with a line feed.
+    QString makeCSV() const;
+    // One line without its end: start and end in UTC, duration, score, nudges, tilt, added load.
+    static QString csvRow(const PostureSession& session);
+    // "Stelvane-2025-03-02.csv" and "Stelvane-Backup-2025-03-02.stelvanebackup", dated in UTC.
+    QString csvFileName() const;
+    QString backupFileName() const;
+    // The whole history as a backup, series included, whatever is selected.
+    std::expected<QByteArray, SessionBackupError> makeBackupData() const;
+
+    // Write the file in one step; a failure becomes the transfer result (exportFailed for the
+    // CSV, the backup's own error) and answers false. The backup is streamed from the store.
+    bool exportCSV(const QString& path);
+    bool exportBackup(const QString& path);
+
+    // An import runs in three phases: the file is read, then decoded and checked against the
+    // history (both on a worker thread), then its new sessions are added on the main thread.
+    enum class ImportPhase { reading, checking, adding };
+    bool isImporting() const { return m_importPhase.has_value(); }
+    std::optional<ImportPhase> importPhase() const { return m_importPhase; }
+    // Starts importing the backup at `path` and ends with a transfer result, after a reload
+    // when anything was added. Refused (false) while another import runs.
+    bool importBackup(const QString& path);
+
 protected:
     void refresh() override { reload(); }
 
@@ -172,6 +213,9 @@ private:
     void setFocusedCalendarDay(std::optional<Date> day);
     // The calendar's locale, built again only when the locale changes.
     const LocaleFormat& localeFormat() const;
+    void setImportPhase(std::optional<ImportPhase> phase);
+    void finishImport(std::expected<SessionImportOutcome::Plan, SessionBackupError> plan);
+    void endImport(HistoryTransferResult result);
 
     HistoryStore& m_history;
     SettingsStore* m_settings = nullptr;
@@ -193,6 +237,10 @@ private:
     bool m_deletesEverywhere = false;
     std::function<void()> m_willDeleteAll;
     mutable std::optional<LocaleFormat> m_localeFormat;
+    std::optional<QString> m_appVersion;
+    std::function<void(std::function<void()>)> m_runInBackground;
+    std::optional<HistoryTransferResult> m_transferResult;
+    std::optional<ImportPhase> m_importPhase;
 };
 
 } // namespace stelvane

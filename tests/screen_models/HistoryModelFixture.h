@@ -54,8 +54,8 @@ inline void runQueued()
 // test may switch (then reload it), and virtual time at noon on Thursday 20 June 2024 in Berlin.
 class HistoryStoreFixture : public ::testing::Test {
 protected:
-    HistoryStoreFixture()
-        : m_container(ModelContainer::open(ModelConfiguration::temporary()).value())
+    explicit HistoryStoreFixture(const ModelConfiguration& configuration = ModelConfiguration::temporary())
+        : m_container(ModelContainer::open(configuration).value())
         , m_history(m_container->mainContext(), m_clock, m_calendars.current())
     {
         m_calendars.addHolder(m_history);
@@ -99,6 +99,8 @@ protected:
 // The same with the history model over it.
 class HistoryModelFixture : public HistoryStoreFixture {
 protected:
+    using HistoryStoreFixture::HistoryStoreFixture;
+
     std::unique_ptr<HistoryViewModel> makeModel(SettingsStore* settings = nullptr)
     {
         return std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{

@@ -1,0 +1,200 @@
+// The transfers of HistoryViewModel: the CSV, the backup export and the backup import.
+
+#include "app/foundation/Clock.h"
+#include "app/screen_models/BackupImportJob.h"
+#include "app/screen_models/HistoryViewModel.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/SessionBackupTransfer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace stelvane {
+
+namespace {
+
+const QString csvHeader
+    = QStringLiteral("Start,End,Duration (s),Score,Nudges,Avg tilt (deg),Est. added neck load (kg)");
+
+// "%.Nf" with "." whatever the process locale, rounding as printf does (an exact binary half
+// goes to the even digit).
+QString fixed(double value, int decimals)
+{
+    // The widest fixed form of a double: 309 integer digits, a sign, a point and the decimals.
+    std::array<char, 330> buffer{};
+    const auto [end, failure]
+        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    if (failure != std::errc{}) {
+        return {};
+    }
+    return QString::fromLatin1(buffer.data(), end - buffer.data());
+}
+
+// ISO 8601 in UTC with whole seconds, the fraction cut off: "2025-03-02T08:00:00Z". Empty for a
+// date that has no calendar form.
+QString isoSeconds(Date date)
+{
+    const double seconds = std::floor(date.unixSeconds());
+    if (!std::isfinite(seconds)) {
+        return {};
+    }
+    const QDateTime time = Date::fromUnixSeconds(seconds).toDateTime();
+    if (!time.isValid()) {
+        return {};
+    }
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+}
+
+QString utcDay(Date date)
+{
+    return date.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+void HistoryViewModel::setTransferResult(std::optional<HistoryTransferResult> result)
+{
+    Batch batch(*this);
+    assign(m_transferResult, result);
+}
+
+QString HistoryViewModel::makeCSV() const
+{
+    const QList<PostureSession> selected = selectedSessions();
+    const QList<PostureSession>& rows = selected.isEmpty() ? m_sessions : selected;
+    QString text = csvHeader + QLatin1Char('\n');
+    for (const PostureSession& session : rows) {
+        text += csvRow(session);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString HistoryViewModel::csvRow(const PostureSession& session)
+{
+    const double addedLoad = std::isnan(session.averageNeckLoadKg)
+        ? 0.0
+        : std::max(0.0, session.averageNeckLoadKg - PostureSession::neutralNeckLoadKg);
+    const QChar comma = QLatin1Char(',');
+    return isoSeconds(session.startDate) + comma + isoSeconds(session.endDate) + comma
+        + fixed(session.totalDuration(), 0) + comma + QString::number(session.score()) + comma
+        + QString::number(session.warningCount) + comma + fixed(session.averagePitchDelta * 180.0 / std::numbers::pi, 1)
+        + comma + fixed(addedLoad, 1);
+}
+
+QString HistoryViewModel::csvFileName() const
+{
+    return QStringLiteral("Stelvane-") + utcDay(m_clock.now()) + QStringLiteral(".csv");
+}
+
+QString HistoryViewModel::backupFileName() const
+{
+    return QStringLiteral("Stelvane-Backup-") + utcDay(m_clock.now()) + QStringLiteral(".stelvanebackup");
+}
+
+std::expected<QByteArray, SessionBackupError> HistoryViewModel::makeBackupData() const
+{
+    // The list holds no series; the backup reads the whole history with them, for itself only.
+    const auto sessions = m_history.allSessions(SessionFetch::Series::included);
+    if (!sessions) {
+        return std::unexpected(SessionBackupError::writeFailed(sessions.error().message));
+    }
+    return SessionBackupTransfer::makeBackupData(*sessions, m_clock.now(), m_appVersion);
+}
+
+bool HistoryViewModel::exportCSV(const QString& path)
+{
+    if (auto written = SessionBackupTransfer::writeFile(path, makeCSV().toUtf8()); !written) {
+        setTransferResult(HistoryTransferResult::failed(SessionBackupError::exportFailed(written.error().detail)));
+        return false;
+    }
+    return true;
+}
+
+bool HistoryViewModel::exportBackup(const QString& path)
+{
+    if (auto written = SessionBackupTransfer::exportFile(m_history, path, m_clock.now(), m_appVersion); !written) {
+        setTransferResult(HistoryTransferResult::failed(written.error()));
+        return false;
+    }
+    return true;
+}
+
+bool HistoryViewModel::importBackup(const QString& path)
+{
+    if (isImporting()) {
+        return false;
+    }
+    setImportPhase(ImportPhase::reading);
+    // A file store is read on the worker through a connection of its own; a store in memory has
+    // no other connection, so what it holds is read here and handed over.
+    auto job = std::make_shared<BackupImportJob>(m_history.storeFile()
+            ? BackupImportJob(path, *m_history.storeFile())
+            : BackupImportJob(path, SessionBackupTransfer::existingRecords(m_history)));
+    // Results come back through the application object, which outlives any model; the guard,
+    // made here, tells whether this model is still there.
+    const QPointer<HistoryViewModel> model(this);
+    const auto run = [job, model] {
+        const auto backOnMain = [&model](auto step) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [model, step = std::move(step)]() mutable {
+                    if (model) {
+                        step(*model);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        auto plan = std::make_shared<std::expected<SessionImportOutcome::Plan, SessionBackupError>>(
+            job->check([&] { backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
+        backOnMain([plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
+    };
+    if (m_runInBackground) {
+        m_runInBackground(run);
+    } else {
+        QThreadPool::globalInstance()->start(run);
+    }
+    return true;
+}
+
+void HistoryViewModel::setImportPhase(std::optional<ImportPhase> phase)
+{
+    Batch batch(*this);
+    assign(m_importPhase, phase);
+}
+
+void HistoryViewModel::finishImport(std::expected<SessionImportOutcome::Plan, SessionBackupError> plan)
+{
+    if (!plan) {
+        endImport(HistoryTransferResult::failed(plan.error()));
+        return;
+    }
+    setImportPhase(ImportPhase::adding);
+    if (auto checked = BackupImportJob::recheck(m_history, *plan); !checked) {
+        endImport(HistoryTransferResult::failed(checked.error()));
+        return;
+    }
+    auto outcome = SessionBackupTransfer::apply(m_history, std::move(*plan));
+    if (!outcome) {
+        endImport(HistoryTransferResult::failed(outcome.error()));
+        return;
+    }
+    reload();
+    endImport(HistoryTransferResult::imported(std::move(*outcome)));
+}
+
+void HistoryViewModel::endImport(HistoryTransferResult result)
+{
+    Batch batch(*this);
+    assign(m_importPhase, std::nullopt);
+    assign(m_transferResult, std::optional(std::move(result)));
+}
+
+} // namespace stelvane
