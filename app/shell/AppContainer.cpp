@@ -166,8 +166,11 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_dashboard = std::make_unique<DashboardViewModel>(status, m_screenshots);
     m_calibration = std::make_unique<CalibrationViewModel>(CalibrationViewModel::Services{
         .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
-    m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{
-        .history = *m_historyStore, .settings = m_settingsStore.get(), .clock = scheduler, .calendars = *m_calendars});
+    m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = *m_historyStore,
+        .settings = m_settingsStore.get(),
+        .clock = scheduler,
+        .calendars = *m_calendars,
+        .appVersion = MainBundle::shortVersion(environment.updates.bundle)});
     m_trend = std::make_unique<HistoryTrendViewModel>(
         HistoryTrendViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
     m_insights = std::make_unique<InsightsViewModel>(

@@ -129,8 +129,9 @@ void AppScenes::fillMainWindow(MainWindow& window)
 {
     window.follow(m_container);
     addMenuBarLabel(window);
-    // The month's title and summary over the sessions, until the History screen takes the slot.
-    auto* history = new HistoryPlaceholder(m_container.history());
+    // The transfers and the month's title and summary over the sessions, until the History
+    // screen takes the slot.
+    auto* history = new HistoryPlaceholder(m_container.history(), m_options.filePanel);
     connect(&history->sessionList(), &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(history);
     // The range and its averages as text, until the trend chart takes the slot.

@@ -11,6 +11,7 @@
 namespace stelvane {
 
 class AppContainer;
+class FilePanel;
 class MainWindow;
 
 // The app's scenes over the container: the commands (following the session manager, opening
@@ -29,6 +30,8 @@ public:
         // no scheduler waits for nothing.
         std::chrono::nanoseconds trayHostWait{0};
         Scheduler* scheduler = nullptr;
+        // The panels of the history's transfers; without them the history offers none.
+        FilePanel* filePanel = nullptr;
     };
 
     AppScenes(AppContainer& container, Options options, QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/shell/HistorySessionList.h"
+#include "app/shell/HistoryTransferBar.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,17 +21,21 @@ QLabel* plainLabel(const QString& name, QWidget* parent)
 
 } // namespace
 
-HistoryPlaceholder::HistoryPlaceholder(HistoryViewModel& history, QWidget* parent)
+HistoryPlaceholder::HistoryPlaceholder(HistoryViewModel& history, FilePanel* files, QWidget* parent)
     : QWidget(parent)
     , m_history(history)
     , m_title(plainLabel(QStringLiteral("historyMonthTitle"), this))
     , m_summary(plainLabel(QStringLiteral("historyMonthSummary"), this))
     , m_sessions(new HistorySessionList(history, this))
+    , m_transfers(files ? new HistoryTransferBar(history, *files, this) : nullptr)
 {
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     auto* layout = new QVBoxLayout(this);
+    if (m_transfers) {
+        layout->addWidget(m_transfers);
+    }
     layout->addWidget(m_title);
     layout->addWidget(m_summary);
     layout->addWidget(m_sessions, 1);

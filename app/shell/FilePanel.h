@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace stelvane {
+
+// The save and open panels of the history's transfers. Both run modally over `parent` and
+// answer the chosen file's path, or nothing when the user cancels.
+class FilePanel {
+public:
+    struct Request {
+        // What the panel tells the user; may be empty.
+        QString message{};
+        // The files offered, as a name filter: "Stelvane backup (*.stelvanebackup)".
+        QString nameFilter{};
+        // Save panels: the proposed file name.
+        QString proposedName{};
+        // Open panels: the confirm button's label.
+        QString prompt{};
+    };
+
+    virtual ~FilePanel() = default;
+
+    virtual std::optional<QString> chooseSaveLocation(QWidget* parent, const Request& request) = 0;
+    virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const Request& request) = 0;
+};
+
+} // namespace stelvane
