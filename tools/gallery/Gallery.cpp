@@ -32,6 +32,7 @@ std::vector<GalleryEntry> galleryEntries()
     addSessionEntries(entries);
     addTodayEntries(entries);
     addProgressEntries(entries);
+    addHistoryTransferEntries(entries);
     return entries;
 }
 
