@@ -1,20 +1,28 @@
 #include "app/foundation/Calendar.h"
+#include "app/foundation/CalendarSource.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/model/SessionSample.h"
+#include "app/screen_models/HistoryViewModel.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SessionBackupTransfer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace stelvane;
 
@@ -236,5 +244,139 @@ void applyPlanToAnEmptyHistory(benchmark::State& state)
     }
 }
 BENCHMARK(applyPlanToAnEmptyHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The same history moved through the history model, as the screen does it: the export, and
+// the import with its file work on a worker and its insert on the main thread. An import's
+// `stall_ms` is the longest the main thread went without turning its event loop, the call
+// that starts it included.
+struct ModelOverHistory {
+    explicit ModelOverHistory(const QString& storePath)
+        : open(storePath)
+    {
+    }
+
+    OpenHistory open;
+    CalendarSource calendars{berlinCalendar()};
+    HistoryViewModel model{HistoryViewModel::Sources{
+        .history = open.history, .clock = open.clock, .calendars = calendars, .appVersion = QStringLiteral("0.1.0")}};
+};
+
+// The import's result comes back through the event loop, which needs an application object.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_backup";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+// Runs one import to its end; answers the longest stall in milliseconds, or none on failure.
+std::optional<double> importAndTimeStalls(HistoryViewModel& model, const QString& file, qint64 expectedImported)
+{
+    qint64 longest = 0;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    if (!model.importBackup(file)) {
+        return std::nullopt;
+    }
+    longest = sinceTurn.nsecsElapsed();
+    QEventLoop loop;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+    });
+    QObject::connect(&model, &HistoryViewModel::changed, &loop, [&] {
+        if (!model.isImporting()) {
+            loop.quit();
+        }
+    });
+    turns.start();
+    sinceTurn.restart();
+    loop.exec();
+    longest = std::max(longest, sinceTurn.nsecsElapsed());
+    const auto& result = model.transferResult();
+    if (!result || !result->outcome() || result->outcome()->imported != expectedImported) {
+        return std::nullopt;
+    }
+    return static_cast<double>(longest) / 1e6;
+}
+
+void exportBackupThroughTheModel(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::shared();
+    ModelOverHistory over(fixture.storePath);
+    const QString target = fixture.folder.filePath(QStringLiteral("model-export.stelvanebackup"));
+    resetPeakMemory();
+    for (auto _ : state) {
+        if (!over.model.exportBackup(target)) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+BENCHMARK(exportBackupThroughTheModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void importThroughTheModel(benchmark::State& state)
+{
+    ensureApplication();
+    Fixture& fixture = Fixture::shared();
+    const bool intoEmpty = state.range(0) == 1;
+    double longestStall = 0.0;
+    resetPeakMemory();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        const QString storePath = intoEmpty ? folder.filePath(QStringLiteral("Stelvane.store")) : fixture.storePath;
+        auto over = std::make_unique<ModelOverHistory>(storePath);
+        state.ResumeTiming();
+        const auto stall = importAndTimeStalls(over->model, fixture.backupPath, intoEmpty ? sessionCount : 0);
+        if (!stall) {
+            state.SkipWithError("the import did not end as expected");
+            return;
+        }
+        longestStall = std::max(longestStall, *stall);
+        state.PauseTiming();
+        over.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = longestStall;
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+// 0: into the history it came from (all duplicates); 1: into an empty store.
+BENCHMARK(importThroughTheModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The CSV of ten thousand sessions, as the list holds them.
+void csvOfTenThousandSessions(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString storePath = folder.filePath(QStringLiteral("Stelvane.store"));
+    {
+        auto container = ModelContainer::open(ModelConfiguration::local(storePath)).value();
+        for (int i = 0; i < 10'000; ++i) {
+            PostureSession session = sessionNumber(i);
+            session.sampleSeriesData.clear();
+            container->mainContext().insert(session);
+        }
+        if (!container->mainContext().save()) {
+            std::abort();
+        }
+    }
+    ModelOverHistory over(storePath);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QString csv = over.model.makeCSV();
+        bytes = csv.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["csv_KB"] = static_cast<double>(bytes) / 1e3;
+}
+BENCHMARK(csvOfTenThousandSessions)->Unit(benchmark::kMillisecond);
 
 } // namespace
