@@ -23,7 +23,6 @@ constexpr qreal rowSpacing = 4;
 constexpr qreal rowItemSpacing = 8;
 constexpr qreal dotSize = 8;
 constexpr qreal linkSymbolSpacing = 4;
-constexpr int popupGap = 4;
 
 QFont titleFont()
 {
@@ -198,8 +197,7 @@ void ScoreExplainer::paintEvent(QPaintEvent*)
 }
 
 ScoreExplainerPopup::ScoreExplainerPopup(QWidget* anchor)
-    : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint)
-    , m_anchor(anchor)
+    : KitPopup(anchor)
     , m_explainer(new ScoreExplainer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -210,61 +208,6 @@ ScoreExplainerPopup::ScoreExplainerPopup(QWidget* anchor)
     const int column = scoreExplainerPopupWidth - 2 * scoreExplainerPopupPadding;
     // The height follows the text: top-level windows do not ask heightForWidth themselves.
     setFixedSize(scoreExplainerPopupWidth, m_explainer->heightForWidth(column) + 2 * scoreExplainerPopupPadding);
-}
-
-void ScoreExplainerPopup::showBelowAnchor()
-{
-    if (m_anchor) {
-        const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-        QPoint position(anchor.center().x() - width() / 2, anchor.bottom() + 1 + popupGap);
-        if (const QScreen* screen = m_anchor->screen()) {
-            const QRect available = screen->availableGeometry();
-            position.setX(std::clamp(
-                position.x(), available.left(), std::max(available.left(), available.right() + 1 - width())));
-            // Above the anchor when there is no room beneath it.
-            if (position.y() + height() > available.bottom() + 1) {
-                position.setY(std::max(available.top(), anchor.top() - popupGap - height()));
-            }
-        }
-        move(position);
-    }
-    show();
-}
-
-void ScoreExplainerPopup::paint(QPainter* painter, const QRect& rect) const
-{
-    const QPalette& colours = palette();
-    painter->save();
-    painter->fillRect(rect, Color::materialBackground.resolved(colours));
-    painter->setPen(QPen(Color::separator.resolved(colours), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter->restore();
-}
-
-void ScoreExplainerPopup::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint(&painter, rect());
-}
-
-void ScoreExplainerPopup::mousePressEvent(QMouseEvent* event)
-{
-    // A press on the button that opened the popup closes it like any press outside, and is not
-    // handed on to the button, whose click would open it again at once.
-    if (m_anchor) {
-        const QPoint global = event->globalPosition().toPoint();
-        if (QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size()).contains(global)) {
-            setAttribute(Qt::WA_NoMouseReplay);
-        }
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void ScoreExplainerPopup::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    Q_EMIT dismissed();
 }
 
 ScoreExplainerButton::ScoreExplainerButton(const KitEnvironment& kit, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui_kit/Accessibility.h"
+#include "app/ui_kit/KitPopup.h"
 #include "app/ui_kit/KitText.h"
 #include "shared/Color.h"
 
@@ -74,29 +75,15 @@ private:
 
 // The popup that holds an explainer: 320 wide with 16 of padding, as tall as the text needs,
 // closing on a click outside it.
-class ScoreExplainerPopup : public QWidget {
+class ScoreExplainerPopup : public KitPopup {
     Q_OBJECT
 public:
     // `anchor` is the button that opens it: a press on it closes the popup without reopening.
     explicit ScoreExplainerPopup(QWidget* anchor);
 
     ScoreExplainer* explainer() const { return m_explainer; }
-    // Below the anchor, centred on it, kept on its screen.
-    void showBelowAnchor();
-
-    void paint(QPainter* painter, const QRect& rect) const;
-
-Q_SIGNALS:
-    // It was hidden, however that happened.
-    void dismissed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    QPointer<QWidget> m_anchor;
     ScoreExplainer* m_explainer = nullptr;
 };
 

@@ -46,26 +46,27 @@ TextButton::TextButton(const QString& title, TextButtonStyle style, QWidget* par
     }
 }
 
-void TextButton::setTextStyle(TextStyle textStyle)
+void TextButton::setTextStyle(TextStyle textStyle, std::optional<FontWeight> weight)
 {
-    if (m_textStyle == textStyle) {
+    if (m_textStyle == textStyle && m_weight == weight) {
         return;
     }
     m_textStyle = textStyle;
+    m_weight = weight;
     updateGeometry();
     update();
 }
 
 QFont TextButton::titleFont() const
 {
-    QFont font = TypeRamp::font(m_textStyle);
+    QFont font = m_weight ? TypeRamp::font(m_textStyle, *m_weight) : TypeRamp::font(m_textStyle);
     font.setUnderline(m_style == TextButtonStyle::link && isHovering());
     return font;
 }
 
 QSize TextButton::sizeHint() const
 {
-    const QFontMetricsF metrics(TypeRamp::font(m_textStyle));
+    const QFontMetricsF metrics(titleFont());
     return coveringSize(
         QSizeF(metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding));
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 
+#include <optional>
+
 namespace stelvane {
 
 // How a text button writes its title: plain in the primary label colour, quiet in the secondary
@@ -27,9 +29,9 @@ public:
     TextButton(const QString& title, TextButtonStyle style, QWidget* parent = nullptr);
 
     TextButtonStyle style() const { return m_style; }
-    // The title's text style; body unless set.
+    // The title's text style; body unless set. The weight is the style's own unless given.
     TextStyle textStyle() const { return m_textStyle; }
-    void setTextStyle(TextStyle textStyle);
+    void setTextStyle(TextStyle textStyle, std::optional<FontWeight> weight = std::nullopt);
     bool isHovering() const { return m_pointerInside && isEnabled(); }
 
     QSize sizeHint() const override;
@@ -47,6 +49,7 @@ private:
 
     TextButtonStyle m_style;
     TextStyle m_textStyle = TextStyle::body;
+    std::optional<FontWeight> m_weight;
     bool m_pointerInside = false;
 };
 

@@ -105,6 +105,7 @@ const char* const requiredNames[] = {
     "chart.xyaxis.line",
     "checkmark",
     "checkmark.seal.fill",
+    "chevron.down",
     "chevron.left",
     "chevron.right",
     "circle.dashed",
