@@ -4,6 +4,7 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
+#include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/monitoring/DashboardToolbar.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/MenuBarLabel.h"
@@ -25,7 +26,6 @@
 #include "app/shell/SessionSummaryScene.h"
 #include "app/shell/StoreWarning.h"
 #include "app/shell/TrayIcon.h"
-#include "app/shell/TrendRangeText.h"
 #include "app/storage/SettingsStore.h"
 #include "app/ui_kit/DailyGoalsCard.h"
 #include "app/ui_kit/KitEnvironment.h"
@@ -134,8 +134,8 @@ void AppScenes::fillMainWindow(MainWindow& window)
     auto* history = new HistoryPlaceholder(m_container.history(), m_options.filePanel);
     connect(&history->sessionList(), &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(history);
-    // The range and its averages as text, until the trend chart takes the slot.
-    window.section(SidebarItem::trends).setScreen(new TrendRangeText(m_container.trend()));
+    window.section(SidebarItem::trends)
+        .setScreen(new PostureTrendChart(m_container.kit(), m_container.clock(), m_container.trend()));
     // The week in review as text, until the Insights screen takes the slot.
     window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
     // Today, with its toolbar items; its rows push onto the window's navigation.

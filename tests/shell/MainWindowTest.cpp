@@ -1,6 +1,8 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/PostureTrendChart.h"
+#include "app/screens/history/TrendCard.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/HistoryPlaceholder.h"
@@ -239,6 +241,19 @@ protected:
     std::unique_ptr<AppContainer> container = build();
     AppScenes scenes{*container, {}};
 };
+
+TEST_F(MainWindowSceneTest, TheTrendsSectionShowsTheCardOverTheStoredHistory)
+{
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(window);
+    storedSession(30);
+    window->setSidebarSelection(SidebarItem::trends);
+    auto* trends = qobject_cast<PostureTrendChart*>(window->section(SidebarItem::trends).screen());
+    ASSERT_TRUE(trends);
+    // Coming on screen refreshes the trend.
+    EXPECT_TRUE(trends->card().isVisible());
+    EXPECT_EQ(trends->card().trackedDaysText(), QStringLiteral("1 of 30 days tracked"));
+}
 
 TEST_F(MainWindowSceneTest, ShowingASessionInHistoryOpensOrTurnsTheWindowToIt)
 {

@@ -1,5 +1,7 @@
 #include "app/screen_models/HistoryTrendViewModel.h"
-#include "app/shell/TrendRangeText.h"
+#include "app/screens/history/PostureTrendChart.h"
+#include "app/screens/history/TrendCard.h"
+#include "app/ui_kit/TrendChartView.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +34,8 @@ protected:
 
 TEST_F(TrendWiringTest, EachCallerOfTheRefreshShowsWhatTheStoreHolds)
 {
-    TrendRangeText text(container->trend());
-    EXPECT_TRUE(text.text().contains(QStringLiteral("0 of 30 days tracked"))) << text.text().toStdString();
+    PostureTrendChart chart(container->kit(), container->clock(), container->trend());
+    EXPECT_EQ(chart.card().trackedDaysText(), QStringLiteral("0 of 30 days tracked"));
 
     double minutes = 0.0;
     for (const test::RefreshCaller& row : test::refreshCallers()) {
@@ -43,10 +45,8 @@ TEST_F(TrendWiringTest, EachCallerOfTheRefreshShowsWhatTheStoreHolds)
         minutes += 60.0;
         EXPECT_DOUBLE_EQ(container->trend().maxMonitoredMinutes(), minutes);
     }
-    EXPECT_EQ(text.text(), TrendRangeText::textOf(container->trend()));
-    EXPECT_TRUE(text.text().contains(QStringLiteral("1 of 30 days tracked\nAverage score 100\n")))
-        << text.text().toStdString();
-    EXPECT_TRUE(text.text().endsWith(QStringLiteral("Average time monitored 180 min"))) << text.text().toStdString();
+    EXPECT_EQ(chart.card().trackedDaysText(), QStringLiteral("1 of 30 days tracked"));
+    EXPECT_EQ(chart.card().chart().summary().valueText, QStringLiteral("100%"));
 }
 
 } // namespace

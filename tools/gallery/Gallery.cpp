@@ -27,6 +27,7 @@ std::vector<GalleryEntry> galleryEntries()
     addOnboardingEntries(entries);
     addCalibrationEntries(entries);
     addTrendEntries(entries);
+    addTrendCardEntries(entries);
     addMenuBarLabelEntries(entries);
     addMenuBarPanelEntries(entries);
     addSessionEntries(entries);

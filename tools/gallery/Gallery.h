@@ -49,6 +49,7 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries);
 void addOnboardingEntries(std::vector<GalleryEntry>& entries);
 void addCalibrationEntries(std::vector<GalleryEntry>& entries);
 void addTrendEntries(std::vector<GalleryEntry>& entries);
+void addTrendCardEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries);
 void addSessionEntries(std::vector<GalleryEntry>& entries);
