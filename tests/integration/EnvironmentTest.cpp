@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 // Proves that scripts/test-env gives the tests their private services.
 namespace {
@@ -48,6 +49,20 @@ TEST(TestEnvironment, PrivateSessionBusAnswers)
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
     EXPECT_TRUE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
+}
+
+TEST(TestEnvironment, PrivateXServerAcceptsAConnection)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    STELVANE_REQUIRE_SERVICE(!display.isEmpty(), "an X server");
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    EXPECT_EQ(xcb_connection_has_error(connection), 0) << "cannot connect to " << display.constData();
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        EXPECT_EQ(screen->width_in_pixels, 1280);
+        EXPECT_EQ(screen->height_in_pixels, 800);
+    }
+    xcb_disconnect(connection);
 }
 
 TEST(TestEnvironment, SoundServerHasSpeakersAndBluetoothHeadphones)

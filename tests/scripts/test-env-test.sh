@@ -14,10 +14,13 @@ check() {
 # One run: the exit status passes through, and STELVANE_TEST_ENV names the folder with HOME.
 "$test_env" sh -c 'case "$HOME" in "$STELVANE_TEST_ENV"/?*) exit 3 ;; esac; exit 4'
 check "$?" 3 "the command's status passes through and the marker names the folder with HOME"
+# DISPLAY names the private X server.
+display=$("$test_env" sh -c 'printf %s "$DISPLAY"')
+check "$(grep -c '^:[0-9][0-9]*$' <<<"$display")" 1 "DISPLAY names a local display"
 
 fake=$(mktemp -d)
 trap 'rm -rf "$fake"' EXIT
-for service in pulseaudio gnome-keyring-daemon; do
+for service in Xvfb pulseaudio gnome-keyring-daemon; do
   mkdir -p "$fake/$service"
   printf '#!/bin/sh\necho "cannot open the device: no such thing" >&2\nexit 1\n' >"$fake/$service/$service"
   chmod +x "$fake/$service/$service"
