@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -111,6 +112,17 @@ bool checksUpdatesByItself(const QProcessEnvironment& environment)
 {
     return !environment.contains(QStringLiteral("XCTestConfigurationFilePath"))
         && !environment.contains(QStringLiteral("XCODE_RUNNING_FOR_PREVIEWS"));
+}
+
+std::chrono::milliseconds trayHostWait(const QProcessEnvironment& environment)
+{
+    constexpr std::chrono::milliseconds minute = std::chrono::minutes(1);
+    const QString value = environment.value(QStringLiteral("STELVANE_TRAY_HOST_WAIT_MS"));
+    if (!isTestHost(environment) || value.isEmpty() || value.size() > 5
+        || !std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return minute;
+    }
+    return std::min(std::chrono::milliseconds(value.toInt()), minute);
 }
 
 std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
@@ -272,7 +284,7 @@ int runApplication(QApplication& app)
     AppScenes scenes(container,
         {.demoFeed = options->demo,
             .opensMainWindow = !options->background,
-            .trayHostWait = std::chrono::seconds(60),
+            .trayHostWait = trayHostWait(environment),
             .scheduler = &scheduler,
             .filePanel = &filePanel});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 class QApplication;
@@ -25,5 +26,10 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[]);
 // "XCODE_RUNNING_FOR_PREVIEWS" set, whatever the value): the update checker then cleans up
 // nothing and checks nothing by itself.
 bool checksUpdatesByItself(const QProcessEnvironment& environment);
+
+// How long the launch waits for a late tray host in menu-bar-only mode: a minute. A test host
+// may shorten it with "STELVANE_TRAY_HOST_WAIT_MS" (whole milliseconds, 0 to 60000, digits
+// only); any other value, and the variable outside a test host, leave the minute.
+std::chrono::milliseconds trayHostWait(const QProcessEnvironment& environment);
 
 } // namespace stelvane

@@ -1,4 +1,5 @@
 #include "app/foundation/MemoryDefaults.h"
+#include "app/shell/AppEntry.h"
 #include "app/shell/ExternalUrlOpener.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/StoreOpening.h"
@@ -150,6 +151,44 @@ TEST(LaunchOptionsTest, AnIntentStandsAloneAndIsOneOfFourWords)
 
 const QRegularExpression testHostName(
     QStringLiteral("^StelvaneTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.store$"));
+
+TEST(TrayHostWaitTest, AMinuteUnlessATestHostAsksForLess)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        bool testHost;
+        std::optional<QString> value;
+        milliseconds wait;
+    } rows[] = {
+        {false, std::nullopt, std::chrono::minutes(1)},
+        {true, std::nullopt, std::chrono::minutes(1)},
+        {true, QStringLiteral("2500"), milliseconds(2500)},
+        {true, QStringLiteral("0"), milliseconds(0)},
+        {true, QStringLiteral("60000"), milliseconds(60000)},
+        // Outside a test host the variable counts for nothing.
+        {false, QStringLiteral("2500"), std::chrono::minutes(1)},
+        // Anything but a plain count within the minute is ignored.
+        {true, QStringLiteral("99999"), std::chrono::minutes(1)},
+        {true, QStringLiteral("999999999999"), std::chrono::minutes(1)},
+        {true, QStringLiteral("-5"), std::chrono::minutes(1)},
+        {true, QStringLiteral("+5"), std::chrono::minutes(1)},
+        {true, QStringLiteral(" 5"), std::chrono::minutes(1)},
+        {true, QStringLiteral("2.5"), std::chrono::minutes(1)},
+        {true, QStringLiteral("\u0665"), std::chrono::minutes(1)},
+        {true, QString(), std::chrono::minutes(1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value.value_or(QStringLiteral("(unset)")).toStdString());
+        QProcessEnvironment environment;
+        if (row.testHost) {
+            environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
+        }
+        if (row.value) {
+            environment.insert(QStringLiteral("STELVANE_TRAY_HOST_WAIT_MS"), *row.value);
+        }
+        EXPECT_EQ(trayHostWait(environment), row.wait);
+    }
+}
 
 TEST(StoreOpeningTest, TemporaryStoreNamesAreNewEachTimeAndCreateNothing)
 {
