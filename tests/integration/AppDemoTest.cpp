@@ -43,10 +43,9 @@ TEST(AppDemoTest, AFreshProfilePlaysTheLoopIntoASavedSessionWithNudges)
     ASSERT_GE(connected, 0) << output.toStdString();
     EXPECT_LT(connected, output.indexOf("Session started"));
 
-    const QStringList stores = QDir(folders.tmp).entryList({QStringLiteral("*.store")}, QDir::Files);
-    ASSERT_EQ(stores.size(), 1);
-    const QString store = QDir(folders.tmp).filePath(stores.first());
-    const QStringList row = askStore(store,
+    const QString store = folders.testHostStore();
+    ASSERT_FALSE(store.isEmpty());
+    const QStringList row = test::askStore(store,
         QStringLiteral("SELECT COUNT(*), MIN(ZWARNINGCOUNT), "
                        "MIN(ZGOODPOSTUREDURATION + ZPOORPOSTUREDURATION) FROM ZPOSTURESESSION"))
                                 .split(u'|');

@@ -59,6 +59,13 @@ struct AppFolders {
         return host;
     }
 
+    // The one temporary store a test host opened under `tmp`; empty unless there is exactly one.
+    QString testHostStore() const
+    {
+        const QStringList stores = QDir(tmp).entryList({QStringLiteral("*.store")}, QDir::Files);
+        return stores.size() == 1 ? QDir(tmp).filePath(stores.first()) : QString();
+    }
+
     QString storeFolder() const { return QDir(data).filePath(QStringLiteral("global.orrowin.stelvane.mac")); }
     QString storePath() const { return QDir(storeFolder()).filePath(QStringLiteral("Stelvane.store")); }
 
@@ -133,6 +140,7 @@ public:
             && m_process.exitCode() == 0;
     }
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
     const QByteArray& output() const { return m_output; }
 
 private:

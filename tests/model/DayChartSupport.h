@@ -3,6 +3,7 @@
 #include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
 #include "app/foundation/LocaleFormat.h"
+#include "tests/support/QStringPrinter.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QDateTime>
@@ -12,12 +13,6 @@
 
 #include <limits>
 #include <ostream>
-
-// Failed text comparisons print the texts, not their code units.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace stelvane::test {
 

@@ -1,17 +1,12 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "tests/screen_models/HistoryModelFixture.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <limits>
-
-// Failed text comparisons print the texts, not their code units.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace stelvane {
 namespace {

@@ -62,10 +62,17 @@ protected:
     // before the next.
     void holdLevel(double seconds)
     {
-        for (double held = 0.0; held < seconds; held += 0.5) {
+        holdDown(0.0, seconds, [] { return false; });
+    }
+
+    // The head `radians` down, one reading every half second, until `done` or `limit` seconds.
+    void holdDown(double radians, double limit, const std::function<bool()>& done)
+    {
+        for (double held = 0.0; held < limit && !done(); held += 0.5) {
             scheduler.advanceSeconds(0.5);
             sampleClock += 0.5;
-            platform.headMotion->push({reading(0.0, sampleClock)});
+            // The feed's pitch is positive with the head up.
+            platform.headMotion->push({reading(-radians, sampleClock)});
             settle();
         }
     }

@@ -40,18 +40,6 @@ protected:
         return window ? qobject_cast<DashboardView*>(window->section(SidebarItem::today).screen()) : nullptr;
     }
 
-    // The head `radians` down, one reading every half second, until `done` or `limit` seconds.
-    void holdDown(double radians, double limit, const std::function<bool()>& done)
-    {
-        for (double held = 0.0; held < limit && !done(); held += 0.5) {
-            scheduler.advanceSeconds(0.5);
-            sampleClock += 0.5;
-            // The feed's pitch is positive with the head up.
-            platform.headMotion->push({test::reading(-radians, sampleClock)});
-            test::settle();
-        }
-    }
-
     std::unique_ptr<AppContainer> container = build();
     AppScenes scenes{*container, {}};
 };
