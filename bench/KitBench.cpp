@@ -5,7 +5,6 @@
 #include "shared/SchemePalette.h"
 #include "shared/SymbolRegistry.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QPainter>
 #include <QTimeZone>
@@ -165,13 +164,3 @@ void BM_DaySeriesCardPaint(benchmark::State& state)
 BENCHMARK(BM_DaySeriesCardPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

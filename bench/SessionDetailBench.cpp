@@ -5,7 +5,6 @@
 #include "shared/SchemePalette.h"
 #include "tests/screens/SessionFixtures.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -71,13 +70,3 @@ BENCHMARK(BM_SessionComparisons)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace stelvane
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,6 @@
 #include "app/ui_kit/TrendChartView.h"
 #include "shared/SchemePalette.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QPainter>
 #include <QTimeZone>
@@ -113,13 +112,3 @@ void BM_TrendChartFirstPaint(benchmark::State& state)
 BENCHMARK(BM_TrendChartFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
