@@ -151,6 +151,14 @@ void KitTextBlock::setText(const QString& text)
     update();
 }
 
+void KitTextBlock::setOpacity(qreal opacity)
+{
+    if (m_opacity != opacity) {
+        m_opacity = opacity;
+        update();
+    }
+}
+
 int KitTextBlock::heightForWidth(int width) const
 {
     return coveringPixels(WrappedText(m_text, m_font, std::max(width, 1)).size().height());
@@ -173,6 +181,7 @@ void KitTextBlock::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(m_opacity);
     painter.setPen(m_color.resolved(palette()));
     WrappedText(m_text, m_font, std::max(width(), 1), m_alignment).draw(painter, QPointF(0, 0));
 }

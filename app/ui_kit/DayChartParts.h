@@ -61,6 +61,9 @@ public:
     const QString& text() const { return m_text; }
     // Replaces the text in place; the height follows.
     void setText(const QString& text);
+    // How opaque the text draws, 0...1 (1 by default); the size stays.
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -75,6 +78,7 @@ private:
     QFont m_font;
     DynamicColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    qreal m_opacity = 1;
 };
 
 // The content of a day card: a column whose height follows its width. It claims no minimum

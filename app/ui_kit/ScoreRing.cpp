@@ -1,5 +1,6 @@
 #include "app/ui_kit/ScoreRing.h"
 
+#include "app/ui_kit/Brightness.h"
 #include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace stelvane {
 
@@ -164,7 +166,35 @@ QSize ScoreRing::sizeHint() const
     return QSize(side, side);
 }
 
+void ScoreRing::setBrightness(qreal amount)
+{
+    if (m_brightness != amount) {
+        m_brightness = amount;
+        update();
+    }
+}
+
 void ScoreRing::paint(QPainter* painter, const QRect& rect) const
+{
+    if (m_brightness == 0 || !std::isfinite(m_brightness)) {
+        paintRingAndText(painter, rect);
+        return;
+    }
+    // Brightened as one layer, so the arc, track and text lift alike.
+    const qreal ratio = painterPixelRatio(*painter);
+    QImage layer(coveringSize(QSizeF(rect.size()) * ratio), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter->renderHints());
+        layerPainter.translate(-rect.topLeft());
+        paintRingAndText(&layerPainter, rect);
+    }
+    painter->drawImage(rect.topLeft(), brightened(layer, m_brightness));
+}
+
+void ScoreRing::paintRingAndText(QPainter* painter, const QRect& rect) const
 {
     const ScoreRingLook look = scoreRingLook(m_score);
     const QPalette& colours = palette();

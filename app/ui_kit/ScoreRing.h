@@ -72,6 +72,11 @@ public:
     qreal diameter() const { return m_diameter; }
     qreal lineWidth() const { return m_lineWidth; }
 
+    // Added to every colour the ring draws (−1...1; 0, the default, draws it as it is): the
+    // summary's ring glows at 0.12.
+    qreal brightness() const { return m_brightness; }
+    void setBrightness(qreal amount);
+
     // The fraction drawn right now, part way through an easing.
     qreal shownFraction() const;
     // Ends a running easing at once (tests and the gallery).
@@ -88,6 +93,7 @@ protected:
 
 private:
     void refreshAccessibility();
+    void paintRingAndText(QPainter* painter, const QRect& rect) const;
 
     const KitEnvironment& m_kit;
     std::optional<int> m_score;
@@ -95,6 +101,7 @@ private:
     std::optional<QString> m_accessibleLabel;
     qreal m_diameter;
     qreal m_lineWidth;
+    qreal m_brightness = 0;
     KitAnimation* m_fraction = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "app/ui_kit/ScoreRing.h"
+#include "app/ui_kit/Brightness.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/TypeRamp.h"
 #include "tests/ui_kit/RenderSupport.h"
@@ -167,4 +168,56 @@ TEST_F(ScoreRingTest, NoScoreDrawsOnlyTheTrackAndADash)
     // The dash and the caption in the secondary colour; nothing in the primary one.
     EXPECT_GT(test::countPixels(image, test::opaque(QColor(0x66, 0x66, 0x66))), 10);
     EXPECT_EQ(test::countPixels(image, test::opaque(QColor(0, 0, 0))), 0);
+}
+
+TEST(Brightened, AddsToEachChannelInProportionToAlphaAndClamps)
+{
+    struct Row {
+        const char* name;
+        QRgb premultiplied;
+        qreal amount;
+        QRgb expected;
+    };
+    const Row rows[] = {
+        {"opaque grey", qRgba(100, 100, 100, 255), 0.12, qRgba(131, 131, 131, 255)},
+        {"half covered edge", qRgba(64, 20, 0, 128), 0.12, qRgba(79, 35, 15, 128)},
+        {"near white caps at alpha", qRgba(250, 240, 10, 255), 0.12, qRgba(255, 255, 41, 255)},
+        {"darkening stops at black", qRgba(20, 200, 0, 255), -0.12, qRgba(0, 169, 0, 255)},
+        {"transparent stays clear", qRgba(0, 0, 0, 0), 0.12, qRgba(0, 0, 0, 0)},
+        {"no amount", qRgba(10, 20, 30, 255), 0, qRgba(10, 20, 30, 255)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.setPixel(0, 0, row.premultiplied);
+        EXPECT_EQ(brightened(pixel, row.amount).pixel(0, 0), row.expected);
+    }
+}
+
+TEST_F(ScoreRingTest, BrightnessLiftsWhatTheRingDraws)
+{
+    ScoreRing ring(kit, 60, QStringLiteral("Score"), 118, 11);
+    ring.resize(ring.sizeHint());
+    // The middle of the stroke just past 12 o'clock, where the gradient is still partly clear.
+    const QPoint onArc = onRing(ring.rect(), 118, 10);
+    const auto premultiplied = [&onArc, &ring] {
+        const QImage image = test::renderOnClear(ring, ColorScheme::light);
+        return reinterpret_cast<const QRgb*>(image.constScanLine(onArc.y()))[onArc.x()];
+    };
+    const QRgb plain = premultiplied();
+    const int alpha = qAlpha(plain);
+    ASSERT_GT(alpha, 0);
+
+    ring.setBrightness(0.12);
+    EXPECT_DOUBLE_EQ(ring.brightness(), 0.12);
+    const QRgb glowing = premultiplied();
+    const auto raised
+        = [alpha](int channel) { return std::min(channel + static_cast<int>(std::lround(0.12 * alpha)), alpha); };
+    EXPECT_EQ(qAlpha(glowing), alpha);
+    EXPECT_NEAR(qRed(glowing), raised(qRed(plain)), 1);
+    EXPECT_NEAR(qGreen(glowing), raised(qGreen(plain)), 1);
+    EXPECT_NEAR(qBlue(glowing), raised(qBlue(plain)), 1);
+
+    ring.setBrightness(0);
+    EXPECT_EQ(premultiplied(), plain);
 }
