@@ -1,15 +1,10 @@
 #include "app/shell/SessionSummaryScene.h"
 
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/Clock.h"
 #include "app/screen_models/ProgressViewModel.h"
+#include "app/screens/monitoring/SessionSummaryView.h"
 #include "app/shell/AppContainer.h"
-#include "app/shell/ScreenSlot.h"
 #include "app/storage/HistoryStore.h"
-#include "app/ui_kit/CelebrationBanner.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace stelvane {
@@ -66,9 +61,7 @@ void SessionSummaryScene::refresh()
     m_shown = id;
     delete m_content;
     if (session) {
-        auto* slot = new ScreenSlot(QStringLiteral("Session Summary"));
-        slot->setScreen(m_actions.summaryScreen ? m_actions.summaryScreen(*session, *this) : interimSummary(*session));
-        m_content = slot;
+        m_content = makeSummary(*session);
     } else {
         auto* empty = new ContentUnavailableView(m_container.kit(), emptyStateContent());
         empty->setObjectName(QStringLiteral("summaryEmptyState"));
@@ -82,31 +75,17 @@ void SessionSummaryScene::refresh()
     }
 }
 
-QWidget* SessionSummaryScene::interimSummary(const PostureSession& session)
+QWidget* SessionSummaryScene::makeSummary(const PostureSession& session)
 {
-    auto* summary = new QWidget;
-    auto* column = new QVBoxLayout(summary);
-    column->addWidget(new ScreenSlot(QStringLiteral("Session Summary")), 1);
-    // What the session earned; the banner shows only when there is something to show.
-    const QList<Celebration> earned = celebrations(session);
-    if (!earned.isEmpty()) {
-        auto* banner = new CelebrationBanner(m_container.kit());
-        banner->setCelebrations(earned, m_container.clock().now(), m_container.calendars().current());
-        column->addWidget(banner);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* history = new QPushButton(QStringLiteral("View in History"));
-    history->setObjectName(QStringLiteral("viewInHistory"));
-    auto* doneButton = new QPushButton(QStringLiteral("Done"));
-    doneButton->setObjectName(QStringLiteral("done"));
-    doneButton->setDefault(true);
-    buttons->addWidget(history);
-    buttons->addWidget(doneButton);
-    column->addLayout(buttons);
-    connect(history, &QPushButton::clicked, this, &SessionSummaryScene::viewInHistory);
-    connect(doneButton, &QPushButton::clicked, this, &SessionSummaryScene::done);
-    return summary;
+    const HistoryStore& history = m_container.historyStore();
+    // The summary lives inside the scene, so the scene outlives every call.
+    return new SessionSummaryView(m_container.kit(), m_container.scheduler(), SessionSummaryStats(session, &history),
+        history.calendar(),
+        {
+            .loadCelebrations = [this, session] { return celebrations(session); },
+            .viewInHistory = [this] { viewInHistory(); },
+            .done = [this] { done(); },
+        });
 }
 
 } // namespace stelvane

@@ -14,12 +14,11 @@
 namespace stelvane {
 
 class AppContainer;
-class ScreenSlot;
 
-// The session summary window's content. It follows the container's last finished session: with
-// one it shows the summary screen in its slot, with none (nothing finished since launch, or the
-// session deleted since) the empty state at 420 × 220. Main thread only; the container must
-// outlive it.
+// The session summary window's content. It follows the container's last finished session:
+// with one it shows the session's summary over the container's history, scheduler and kit;
+// with none (nothing finished since launch, or the session deleted since) the empty state at
+// 420 × 220. Main thread only; the container must outlive it.
 class SessionSummaryScene : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +28,6 @@ public:
     struct Actions {
         // Selects the session in History and brings the main window to it.
         std::function<void(const QUuid&)> showSessionInHistory = {};
-        // The summary screen of a session; it calls viewInHistory() and done(). None shows the
-        // slot's placeholder with the two actions as plain buttons.
-        std::function<QWidget*(const PostureSession&, SessionSummaryScene&)> summaryScreen = {};
     };
 
     SessionSummaryScene(const AppContainer& container, Actions actions, QWidget* parent = nullptr);
@@ -48,7 +44,7 @@ public:
 
 private:
     void refresh();
-    QWidget* interimSummary(const PostureSession& session);
+    QWidget* makeSummary(const PostureSession& session);
 
     const AppContainer& m_container;
     Actions m_actions;

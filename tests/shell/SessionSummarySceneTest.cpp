@@ -1,4 +1,6 @@
 #include "app/shell/SessionSummaryScene.h"
+#include "app/screens/monitoring/SessionSummaryReveal.h"
+#include "app/screens/monitoring/SessionSummaryView.h"
 #include "app/shell/SceneWindow.h"
 #include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
@@ -102,12 +104,19 @@ TEST_F(SessionSummarySceneTest, ViewInHistoryShowsTheSessionThenClosesAndDoneOnl
     }
 }
 
-TEST_F(SessionSummarySceneTest, TheSummaryListsWhatTheSessionEarnedAgainstTheHistoryWithoutIt)
+TEST_F(SessionSummarySceneTest, TheSummaryRevealsWhatTheSessionEarnedAgainstTheHistoryWithoutIt)
 {
     // The only session: both first badges and the two goals it closed on its own.
     const PostureSession session = storedSession();
     container->setLastFinishedSessionID(session.id);
     SessionSummaryScene scene(*container, actions);
+    auto* summary = scene.findChild<SessionSummaryView*>();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->stats().session().id, session.id);
+    EXPECT_FALSE(summary->reveal().hasStarted()) << "the reveal waits for the window to show";
+    EXPECT_FALSE(scene.findChild<CelebrationBanner*>());
+
+    scene.show();
     const auto* banner = scene.findChild<CelebrationBanner*>();
     ASSERT_TRUE(banner);
     QStringList titles;

@@ -31,6 +31,7 @@ std::vector<GalleryEntry> galleryEntries()
     addMenuBarLabelEntries(entries);
     addMenuBarPanelEntries(entries);
     addSessionEntries(entries);
+    addSummaryEntries(entries);
     addTodayEntries(entries);
     addProgressEntries(entries);
     addHistoryTransferEntries(entries);

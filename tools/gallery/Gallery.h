@@ -53,6 +53,7 @@ void addTrendCardEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarLabelEntries(std::vector<GalleryEntry>& entries);
 void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries);
 void addSessionEntries(std::vector<GalleryEntry>& entries);
+void addSummaryEntries(std::vector<GalleryEntry>& entries);
 void addTodayEntries(std::vector<GalleryEntry>& entries);
 void addProgressEntries(std::vector<GalleryEntry>& entries);
 void addHistoryTransferEntries(std::vector<GalleryEntry>& entries);

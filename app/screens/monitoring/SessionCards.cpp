@@ -29,11 +29,6 @@ constexpr int timelineSpacing = 16;
 constexpr qreal dividerOpacity = 0.4;
 constexpr int detailSpacing = 18;
 
-QString percentOrDash(double fraction)
-{
-    return PostureFormat::qualityPercentValue(fraction).value_or(QStringLiteral("\u2014"));
-}
-
 // One line of the streaks card: the title leading in the secondary style, the value trailing
 // in semibold, on one baseline at least 12 apart. The title gives way (elided) to the value.
 class StreakRowView : public QWidget {
@@ -94,6 +89,11 @@ KitTextBlock* headlineText(const QString& text)
 
 } // namespace
 
+QString sessionPercentText(double fraction)
+{
+    return PostureFormat::qualityPercentValue(fraction).value_or(QStringLiteral("\u2014"));
+}
+
 QString sessionSensitivityLine(const PostureSession& session)
 {
     return sensitivityTitle(session.sensitivity()) + QStringLiteral(" sensitivity");
@@ -117,10 +117,10 @@ std::vector<StatCardContent> sessionStatTiles(
     return {
         tile(QStringLiteral("Duration"), formatDuration(session.totalDuration()), QStringLiteral("Monitored"),
             "clock.fill", Color::accentTeal),
-        tile(QStringLiteral("Good posture"), formatDuration(session.goodPostureDuration), percentOrDash(good),
+        tile(QStringLiteral("Good posture"), formatDuration(session.goodPostureDuration), sessionPercentText(good),
             "checkmark.circle.fill", Color::goodGreen),
         tile(QStringLiteral("Time looking down"), formatDuration(session.poorPostureDuration),
-            percentOrDash(1.0 - good), "arrow.down.circle.fill", Color::cautionOrange),
+            sessionPercentText(1.0 - good), "arrow.down.circle.fill", Color::cautionOrange),
         tile(QStringLiteral("Nudges"), QString::number(session.warningCount), QStringLiteral("Gentle nudges"),
             "bell.fill", Color::accentTeal),
         tile(QStringLiteral("Peak neck load"), stats.estimatedLoadText(locale),

@@ -22,6 +22,9 @@ class ScoreRing;
 // The texts of one stored session's views, in the locale and on the wall clock of `calendar`.
 // Pure functions of the session's stored values and its decoded series.
 
+// A share as a whole percentage ("82%"), or "—" for one that is not a number.
+QString sessionPercentText(double fraction);
+
 // "Balanced sensitivity"; a stored level that is not a known one reads as balanced.
 QString sessionSensitivityLine(const PostureSession& session);
 
