@@ -1,5 +1,6 @@
 #include "app/shell/MenuCommands.h"
 #include "app/screens/monitoring/OnboardingView.h"
+#include "app/screens/monitoring/SessionSummaryView.h"
 #include "app/settings/SettingsView.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/HistoryPlaceholder.h"
@@ -196,6 +197,15 @@ TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
     container->windows().open(WindowID::summary);
     QWidget* summary = scenes.host().window(WindowID::summary);
     ASSERT_TRUE(summary);
+    // The window opens at the summary's ideal size as far as the screen allows (Qt keeps a
+    // window sized to its content within two thirds of the small offscreen screen), never below
+    // its minimum.
+    const auto* view = summary->findChild<SessionSummaryView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->stats().session().id, session.id);
+    EXPECT_EQ(summary->minimumSizeHint(), SessionSummaryView::minimumSize);
+    EXPECT_EQ(summary->size().expandedTo(SessionSummaryView::minimumSize), summary->size());
+    EXPECT_EQ(summary->size().boundedTo(SessionSummaryView::idealSize), summary->size());
     summary->findChild<QPushButton*>(QStringLiteral("viewInHistory"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
