@@ -47,4 +47,12 @@ QString formatClock(double seconds)
     return QString::number(n / 3600) + QLatin1Char(':') + twoDigits(n % 3600 / 60) + secondsField;
 }
 
+QString streakDaysText(qint64 days)
+{
+    if (days < 1) {
+        return QStringLiteral("\u2014");
+    }
+    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+}
+
 } // namespace stelvane

@@ -11,6 +11,9 @@ namespace stelvane {
 // ("40s"), else "0m". Seconds are dropped, never rounded into the minutes.
 QString formatDuration(double seconds);
 
+// Days of a streak: "—" below one day, "1 day", "2 days".
+QString streakDaysText(qint64 days);
+
 // "m:ss" under an hour, "h:mm:ss" from an hour; hours are not limited to 24.
 QString formatClock(double seconds);
 

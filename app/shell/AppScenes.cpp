@@ -5,6 +5,7 @@
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
 #include "app/screens/history/PostureTrendChart.h"
+#include "app/screens/history/ProgressScreen.h"
 #include "app/screens/monitoring/DashboardToolbar.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/MenuBarLabel.h"
@@ -22,7 +23,6 @@
 #include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
-#include "app/shell/ProgressPlaceholderText.h"
 #include "app/shell/SessionSummaryScene.h"
 #include "app/shell/StoreWarning.h"
 #include "app/shell/TrayIcon.h"
@@ -150,11 +150,9 @@ void AppScenes::fillMainWindow(MainWindow& window)
     connect(&todayItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
         &QAction::trigger);
     window.addToolbarItem(SidebarItem::today, todayItems);
-    // The level, XP and today's goals as text, until the Progress screen takes the slot.
-    const ProgressViewModel& progress = m_container.progress();
-    window.section(SidebarItem::progress).setScreen(new ModelTextLabel(progress, [&progress] {
-        return progressPlaceholderText(progress);
-    }));
+    window.section(SidebarItem::progress).setScreen(new ProgressScreen(m_container.kit(), m_container.progress()));
+    window.setNavigationTitle(SidebarItem::progress, ProgressScreen::title());
+    addSettingsItem(window, SidebarItem::progress);
     // A pushed session's detail, its heading in the window's title area.
     window.setSessionDetailFactory([this, window = &window](const QUuid& id) -> QWidget* {
         auto* screen = new SessionDetailScreen(id, m_container.history(), m_container.kit());
@@ -201,6 +199,13 @@ QWidget* AppScenes::makePanel()
     followStoreWarning(
         container, panel, [panel](const std::optional<QString>& warning) { panel->setStoreWarning(warning); });
     return panel;
+}
+
+void AppScenes::addSettingsItem(MainWindow& window, SidebarItem section)
+{
+    auto* button = new SettingsToolbarButton(m_container.kit());
+    connect(button, &SettingsToolbarButton::settingsRequested, m_commands.settings(), &QAction::trigger);
+    window.addToolbarItem(section, button);
 }
 
 void AppScenes::addMenuBarLabel(MainWindow& window)

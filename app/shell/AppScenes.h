@@ -3,6 +3,7 @@
 #include "app/screens/monitoring/BreakAcknowledgement.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SceneHost.h"
+#include "app/shell/SidebarItem.h"
 #include "app/shell/TrayPanel.h"
 #include "app/ui_kit/MessageBoxDialogs.h"
 
@@ -55,6 +56,8 @@ private:
     QWidget* makePanel();
     // The menu-bar label button that stands in for a missing tray.
     void addMenuBarLabel(MainWindow& window);
+    // The settings button in the toolbar of `section`.
+    void addSettingsItem(MainWindow& window, SidebarItem section);
 
     AppContainer& m_container;
     // The panel's acknowledgement of a finished break outlives the popups that show it.

@@ -226,6 +226,14 @@ void CardView::setContent(QWidget* content)
     layout()->addWidget(m_content);
 }
 
+void CardView::setTint(std::optional<DynamicColor> tint)
+{
+    if (m_style.tint != tint) {
+        m_style.tint = tint;
+        update();
+    }
+}
+
 QRect CardView::surfaceRect() const
 {
     return cardSurfaceRect(rect());

@@ -32,6 +32,8 @@ public:
     explicit CardView(QWidget* content, CardStyle style = {}, QWidget* parent = nullptr);
 
     const CardStyle& cardStyle() const { return m_style; }
+    // Changes the surface's tint in place (a badge that unlocks), repainting on a real change.
+    void setTint(std::optional<DynamicColor> tint);
     QWidget* content() const { return m_content; }
     // The card itself, without the room of its shadow.
     QRect surfaceRect() const;

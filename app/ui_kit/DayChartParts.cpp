@@ -159,6 +159,14 @@ void KitTextBlock::setOpacity(qreal opacity)
     }
 }
 
+void KitTextBlock::setColor(DynamicColor color)
+{
+    if (m_color != color) {
+        m_color = color;
+        update();
+    }
+}
+
 int KitTextBlock::heightForWidth(int width) const
 {
     return coveringPixels(WrappedText(m_text, m_font, std::max(width, 1)).size().height());

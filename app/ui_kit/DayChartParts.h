@@ -64,6 +64,8 @@ public:
     // How opaque the text draws, 0...1 (1 by default); the size stays.
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
+    DynamicColor color() const { return m_color; }
+    void setColor(DynamicColor color);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,6 +1,6 @@
 #include "app/screen_models/ProgressViewModel.h"
-#include "app/shell/ModelTextLabel.h"
-#include "app/shell/ProgressPlaceholderText.h"
+#include "app/screens/history/ProgressScreen.h"
+#include "app/screens/history/StreakCard.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,23 +44,19 @@ TEST_F(ProgressWiringTest, TheHistoryAtConstructionCountsAtOnce)
     EXPECT_EQ(container->progress().checkInGoalText(), QStringLiteral("Done"));
 }
 
-TEST_F(ProgressWiringTest, AStoppedSessionMovesTheGoalsOnTheMainWindowsPlaceholder)
+TEST_F(ProgressWiringTest, AStoppedSessionMovesTheProgressScreen)
 {
     // The container's clock reads Wednesday 8 March 2023, 21:26 in Berlin.
-    const ProgressViewModel& progress = container->progress();
-    ModelTextLabel text(progress, [&progress] { return progressPlaceholderText(progress); });
-    EXPECT_EQ(text.text(),
-        QStringLiteral("Level 1 \u00B7 Seedling\n0 XP \u00B7 100 to Upright\nCheck-in: 0 of 10 min\n"
-                       "Upright: Not started\nResets: 0 of 2\nClose all three for a balanced day."));
+    ProgressScreen screen(container->kit(), container->progress());
+    EXPECT_EQ(screen.postureStreak().content().count, QStringLiteral("\u2014"));
 
     container->session().startMonitoring();
     holdLevel(150);
     container->session().stopMonitoring();
     test::settle();
     EXPECT_FALSE(container->progress().isRefreshQueued());
-    EXPECT_EQ(container->progress().snapshot().postureStreak.info.current, 1);
-    EXPECT_EQ(text.text(), progressPlaceholderText(progress));
-    EXPECT_TRUE(text.text().contains(QStringLiteral("Check-in: 2 of 10 min\n"))) << text.text().toStdString();
+    EXPECT_EQ(screen.postureStreak().content().count, QStringLiteral("1 day"));
+    EXPECT_EQ(screen.postureStreak().content().caption, QStringLiteral("Counted today"));
 }
 
 TEST_F(ProgressWiringTest, EachCallerOfTheRefreshCountsWhatTheStoreHolds)

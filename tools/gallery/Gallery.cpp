@@ -35,6 +35,7 @@ std::vector<GalleryEntry> galleryEntries()
     addTodayEntries(entries);
     addProgressEntries(entries);
     addHistoryTransferEntries(entries);
+    addHistoryScreenEntries(entries);
     return entries;
 }
 

@@ -57,6 +57,7 @@ void addSummaryEntries(std::vector<GalleryEntry>& entries);
 void addTodayEntries(std::vector<GalleryEntry>& entries);
 void addProgressEntries(std::vector<GalleryEntry>& entries);
 void addHistoryTransferEntries(std::vector<GalleryEntry>& entries);
+void addHistoryScreenEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.

@@ -110,14 +110,6 @@ PostureStateLabel postureStateLabel(PostureState state)
     return {QStringLiteral("Lifting back up"), QStringLiteral("arrow.up.circle.fill"), Color::scoreBlue};
 }
 
-QString streakDaysText(qint64 days)
-{
-    if (days < 1) {
-        return noValue;
-    }
-    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
-}
-
 std::vector<StatCardContent> dashboardStatTiles(const DashboardViewModel& model)
 {
     const std::optional<DailyPostureSummary>& today = model.todaySummary();

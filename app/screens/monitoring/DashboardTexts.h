@@ -66,9 +66,6 @@ struct PostureStateLabel {
 };
 PostureStateLabel postureStateLabel(PostureState state);
 
-// "—" below one day, "1 day", "2 days".
-QString streakDaysText(qint64 days);
-
 // The six tiles: the week's score, monitored time, nudges, the streak, the best streak and
 // today's added load, all of regular density.
 std::vector<StatCardContent> dashboardStatTiles(const DashboardViewModel& model);
