@@ -4,6 +4,7 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
+#include "app/screens/history/InsightsView.h"
 #include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/history/ProgressScreen.h"
 #include "app/screens/monitoring/DashboardToolbar.h"
@@ -18,7 +19,6 @@
 #include "app/shell/AppContainer.h"
 #include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/HistorySessionList.h"
-#include "app/shell/InsightsWeekText.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
@@ -136,8 +136,10 @@ void AppScenes::fillMainWindow(MainWindow& window)
     window.section(SidebarItem::history).setScreen(history);
     window.section(SidebarItem::trends)
         .setScreen(new PostureTrendChart(m_container.kit(), m_container.clock(), m_container.trend()));
-    // The week in review as text, until the Insights screen takes the slot.
-    window.section(SidebarItem::insights).setScreen(new InsightsWeekText(m_container.insights()));
+    window.section(SidebarItem::insights)
+        .setScreen(new InsightsView(m_container.kit(), m_container.insights(), MainWindow::insightsColumns));
+    window.setNavigationTitle(SidebarItem::insights, InsightsView::title());
+    addSettingsItem(window, SidebarItem::insights);
     // Today, with its toolbar items; its rows push onto the window's navigation.
     auto* today
         = new DashboardView(m_container.kit(), {.model = m_container.dashboard(), .session = m_container.session()},

@@ -42,6 +42,28 @@ struct HistoryScreensWorld : ProgressWorld {
         store(sessions);
     }
 
+    // Monday to today with breaks, scores from 54 to 88, and a calmer week before it.
+    void fullWeek()
+    {
+        QList<PostureSession> sessions;
+        const double shares[] = {0.88, 0.8, 0.79, 0.55};
+        for (int day = 17; day <= 20; ++day) {
+            PostureSession one = session(berlinAt(day, 9), 40, shares[day - 17], 2);
+            one.warningCount = 3;
+            sessions.append(one);
+        }
+        PostureSession before = session(berlinAt(12, 9), 60, 0.7, 1);
+        before.warningCount = 20;
+        sessions.append(before);
+        store(sessions);
+    }
+
+    // Monday and Wednesday only, Wednesday's at a score of 0; nothing the week before.
+    void weekWithGaps() { store({session(berlinAt(17, 9), 30, 0.72, 1), session(berlinAt(19, 9), 20, 0.0, 0)}); }
+
+    // Sessions this week and last, none with a break.
+    void weekWithoutBreaks() { store({session(berlinAt(18, 9), 45, 0.66, 0), session(berlinAt(11, 9), 30, 0.6, 0)}); }
+
     InsightsViewModel insights{
         InsightsViewModel::Sources{.history = history, .clock = scheduler, .calendars = calendars}};
 };

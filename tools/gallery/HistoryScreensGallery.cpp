@@ -1,4 +1,6 @@
+#include "app/screens/history/InsightsView.h"
 #include "app/screens/history/ProgressScreen.h"
+#include "app/shell/MainWindow.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 #include "tests/screens/HistoryScreensWorld.h"
 #include "tools/gallery/Gallery.h"
@@ -67,6 +69,18 @@ void addProgress(
     }
 }
 
+void addInsights(
+    std::vector<GalleryEntry>& entries, const QString& state, std::function<void(HistoryScreensWorld&)> prepare)
+{
+    const auto make = [](HistoryScreensWorld& world) -> std::unique_ptr<QWidget> {
+        return std::make_unique<InsightsView>(world.kit, world.insights, MainWindow::insightsColumns);
+    };
+    for (const auto& [suffix, size] : {std::pair{u"-narrow", QSize(520, 1100)}, std::pair{u"-wide", QSize(980, 900)}}) {
+        entries.push_back(sectionSheet(QStringLiteral("insights"), state + QString::fromUtf16(suffix), size,
+            InsightsView::title(), prepare, make));
+    }
+}
+
 } // namespace
 
 void addHistoryScreenEntries(std::vector<GalleryEntry>& entries)
@@ -75,6 +89,11 @@ void addHistoryScreenEntries(std::vector<GalleryEntry>& entries)
     addProgress(entries, QStringLiteral("midway"), [](HistoryScreensWorld& world) { world.midway(); });
     addProgress(
         entries, QStringLiteral("everything-reached"), [](HistoryScreensWorld& world) { world.everythingReached(); });
+    addInsights(entries, QStringLiteral("full-week"), [](HistoryScreensWorld& world) { world.fullWeek(); });
+    addInsights(entries, QStringLiteral("week-with-gaps"), [](HistoryScreensWorld& world) { world.weekWithGaps(); });
+    addInsights(entries, QStringLiteral("empty-week"), {});
+    addInsights(
+        entries, QStringLiteral("week-without-breaks"), [](HistoryScreensWorld& world) { world.weekWithoutBreaks(); });
 }
 
 } // namespace stelvane
