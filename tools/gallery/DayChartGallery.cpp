@@ -162,7 +162,7 @@ protected:
             cell.adjusted(0, 4, 0, -14), Qt::AlignHCenter | Qt::AlignTop, QString::number(m_day.dayNumber));
         if (m_score && m_day.isInVisibleMonth) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(scoreBandColor(scoreBand(*m_score)).resolved(palette()));
+            painter.setBrush(scoreBandColor(scoreBand(m_score)).resolved(palette()));
             painter.drawEllipse(QPointF(cell.center().x(), cell.bottom() - 8), 3, 3);
         }
     }

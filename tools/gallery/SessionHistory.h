@@ -22,7 +22,9 @@ struct SessionHistory {
         , container(ModelContainer::open(ModelConfiguration::temporary()).value())
         , history(container->mainContext(), clock, calendars.current())
     {
-        history.insertSessions(sessions);
+        if (!history.insertSessions(sessions)) {
+            qFatal("gallery: the sample history could not be stored");
+        }
         model = std::make_unique<HistoryViewModel>(
             HistoryViewModel::Sources{.history = history, .settings = nullptr, .clock = clock, .calendars = calendars});
     }

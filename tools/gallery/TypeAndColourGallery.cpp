@@ -168,8 +168,10 @@ GalleryEntry symbolSheet(int size)
                 const QFontMetricsF metrics(TypeRamp::font(TextStyle::footnote));
                 int index = 0;
                 for (const QString& name : SymbolRegistry::names()) {
-                    const qreal left = (index % columns) * columnWidth;
-                    const qreal top = 8 + (index / columns) * rowHeight;
+                    const int column = index % columns;
+                    const int row = index / columns;
+                    const qreal left = column * columnWidth;
+                    const qreal top = 8 + row * rowHeight;
                     scene.kit.symbols().paint(
                         painter, QRectF(left + (columnWidth - size) / 2.0, top + 4, size, size), name, ink);
                     caption(painter, scene, QRectF(left + 4, top + size + 8, columnWidth - 8, 16),
