@@ -4,6 +4,8 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/screens/calibration/CalibrationView.h"
+#include "app/screens/history/HistoryToolbar.h"
+#include "app/screens/history/HistoryView.h"
 #include "app/screens/history/InsightsView.h"
 #include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/history/ProgressScreen.h"
@@ -17,8 +19,7 @@
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
-#include "app/shell/HistoryPlaceholder.h"
-#include "app/shell/HistorySessionList.h"
+#include "app/shell/HistoryTransferBar.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
@@ -129,11 +130,18 @@ void AppScenes::fillMainWindow(MainWindow& window)
 {
     window.follow(m_container);
     addMenuBarLabel(window);
-    // The transfers and the month's title and summary over the sessions, until the History
-    // screen takes the slot.
-    auto* history = new HistoryPlaceholder(m_container.history(), m_options.filePanel);
-    connect(&history->sessionList(), &HistorySessionList::sessionActivated, &window, &MainWindow::pushSession);
+    // History: the sessions by day; its rows push onto the window's navigation.
+    auto* history = new HistoryView(m_container.kit(), m_container.history());
+    connect(history, &HistoryView::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(history);
+    window.setNavigationTitle(SidebarItem::history, HistoryView::title());
+    HistoryToolbar* historyItems = history->makeToolbar(m_dialogs);
+    if (m_options.filePanel) {
+        historyItems->addTransfers(new HistoryTransferBar(m_container.history(), *m_options.filePanel));
+    }
+    connect(&historyItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
+        &QAction::trigger);
+    window.addToolbarItem(SidebarItem::history, historyItems);
     window.section(SidebarItem::trends)
         .setScreen(new PostureTrendChart(m_container.kit(), m_container.clock(), m_container.trend()));
     window.section(SidebarItem::insights)

@@ -1,12 +1,13 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/HistoryDayList.h"
+#include "app/screens/history/HistoryDayListModel.h"
+#include "app/screens/history/HistoryView.h"
 #include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/history/TrendCard.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/shell/AppScenes.h"
-#include "app/shell/HistoryPlaceholder.h"
-#include "app/shell/HistorySessionList.h"
 #include "app/shell/MainSidebar.h"
 #include "app/shell/StorageBanner.h"
 #include "app/shell/StoreWarning.h"
@@ -370,26 +371,22 @@ TEST_F(MainWindowSceneTest, OnATemporaryStoreTheBannerKeepsItsTextThroughAFailed
     EXPECT_EQ(window->banner().text(), storeWarning(true, false));
 }
 
-TEST_F(MainWindowSceneTest, TheInterimHistoryFollowsTheSelectionAndADoubleClickPushesTheSession)
+TEST_F(MainWindowSceneTest, TheHistoryListsTheDaysAndAClickOnASessionPushesIt)
 {
     const PostureSession newer = storedSession(30);
     const PostureSession older = storedSession(90);
     MainWindow* window = mainWindow();
     clickSidebarRow(*window, SidebarItem::history);
-    auto* history = qobject_cast<HistoryPlaceholder*>(window->section(SidebarItem::history).screen());
+    auto* history = qobject_cast<HistoryView*>(window->section(SidebarItem::history).screen());
     ASSERT_TRUE(history);
-    HistorySessionList* list = &history->sessionList();
-    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(window->navigationTitle(), QStringLiteral("History"));
+    HistoryDayList& list = history->dayList();
+    // One day's header, then its two sessions, newest first.
+    ASSERT_EQ(list.model()->rowCount(), 3);
+    EXPECT_EQ(list.model()->index(1, 0).data(HistoryDayListModel::sessionIdRole).toUuid(), newer.id);
 
-    container->history().setSelection({older.id});
-    EXPECT_FALSE(list->item(0)->isSelected());
-    EXPECT_TRUE(list->item(1)->isSelected());
-    list->setCurrentRow(0);
-    EXPECT_EQ(container->history().selection(), QSet<QUuid>{newer.id});
-
-    const QRect line = list->visualItemRect(list->item(1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    const QRect line = list.visualRect(list.model()->index(2, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, line.center());
     EXPECT_EQ(window->sessionPath(), QList<QUuid>{older.id});
     window->backAction()->trigger();
     EXPECT_TRUE(window->sessionPath().isEmpty());

@@ -1,9 +1,11 @@
 #include "app/shell/MenuCommands.h"
+
+#include "app/screens/history/HistoryDayList.h"
+#include "app/screens/history/HistoryView.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/screens/monitoring/SessionSummaryView.h"
 #include "app/settings/SettingsView.h"
 #include "app/shell/AppScenes.h"
-#include "app/shell/HistoryPlaceholder.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlatformApp.h"
 #include "app/storage/HistoryStore.h"
@@ -215,11 +217,11 @@ TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->selection(), SidebarItem::history);
     EXPECT_EQ(main->sessionPath(), QList<QUuid>{session.id});
-    // The history placeholder shows the current month: 8 March 2023 in Berlin.
-    const auto* history = qobject_cast<HistoryPlaceholder*>(main->section(SidebarItem::history).screen());
+    // The History screen lists the session under its day.
+    const auto* history = qobject_cast<HistoryView*>(main->section(SidebarItem::history).screen());
     ASSERT_TRUE(history);
-    EXPECT_EQ(history->monthTitle(), QStringLiteral("March 2023"));
-    EXPECT_EQ(history->monthSummary(), QStringLiteral("1 day tracked \u00B7 10m \u00B7 100% average"));
+    EXPECT_FALSE(history->showsEmptyState());
+    EXPECT_EQ(history->dayList().model()->rowCount(), 2);
 }
 
 TEST_F(AppCommandsTest, OpeningSettingsRereadsTheLoginItem)

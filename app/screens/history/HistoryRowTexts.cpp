@@ -1,0 +1,30 @@
+#include "app/screens/history/HistoryRowTexts.h"
+
+#include "app/model/DailyPostureSummary.h"
+#include "app/model/DurationFormat.h"
+#include "app/ui_kit/KitText.h"
+
+#include <QKeySequence>
+
+namespace stelvane {
+
+QString historyDayLine(const DailyPostureSummary& summary)
+{
+    const QString noun = summary.sessionCount == 1 ? QStringLiteral("session") : QStringLiteral("sessions");
+    return QStringLiteral("%1 %2 \u00B7 %3 \u00B7 %4%")
+        .arg(summary.sessionCount)
+        .arg(noun, formatDuration(summary.totalMonitoredTime))
+        .arg(summary.score());
+}
+
+QStringList historyEmptyHints()
+{
+    const QString calibrate = shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    return {
+        QStringLiteral("Put on your head-tracking headset and make sure it's this computer's audio output."),
+        QStringLiteral("Calibrate your neutral posture \u2014 %1, or the Calibrate button on Today.").arg(calibrate),
+        QStringLiteral("Press Start. Every finished session lands here, grouped by day."),
+    };
+}
+
+} // namespace stelvane

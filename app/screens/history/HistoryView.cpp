@@ -1,0 +1,53 @@
+#include "app/screens/history/HistoryView.h"
+
+#include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/HistoryDayList.h"
+#include "app/screens/history/HistoryEmptyState.h"
+#include "app/screens/history/HistoryToolbar.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace stelvane {
+
+HistoryView::HistoryView(const KitEnvironment& kit, HistoryViewModel& history, QWidget* parent)
+    : QWidget(parent)
+    , m_kit(kit)
+    , m_history(history)
+    , m_content(new QStackedWidget(this))
+    , m_empty(new HistoryEmptyState(kit, m_content))
+    , m_list(new HistoryDayList(kit, history, m_content))
+{
+    setObjectName(QStringLiteral("historyView"));
+    m_content->addWidget(m_empty);
+    m_content->addWidget(m_list);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_content);
+    connect(m_list, &HistoryDayList::sessionActivated, this, &HistoryView::sessionActivated);
+    connect(&m_history, &HistoryViewModel::changed, this, &HistoryView::showState);
+    showState();
+}
+
+HistoryToolbar* HistoryView::makeToolbar(DialogPresenting& dialogs) const
+{
+    return new HistoryToolbar(m_kit, m_history, dialogs);
+}
+
+bool HistoryView::showsEmptyState() const
+{
+    return m_content->currentWidget() == m_empty;
+}
+
+void HistoryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_history.reload();
+}
+
+void HistoryView::showState()
+{
+    m_content->setCurrentWidget(m_history.sessions().isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
+}
+
+} // namespace stelvane

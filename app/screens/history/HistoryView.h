@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace stelvane {
+
+class DialogPresenting;
+class HistoryDayList;
+class HistoryEmptyState;
+class HistoryToolbar;
+class HistoryViewModel;
+class KitEnvironment;
+
+// The History section: the sessions by day, or the empty state while there are none, in
+// either mode (until the calendar exists the calendar mode shows the list; the chosen mode
+// stays the model's). Every appearance reloads the model.
+class HistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    // `kit` and `history` must outlive the view.
+    HistoryView(const KitEnvironment& kit, HistoryViewModel& history, QWidget* parent = nullptr);
+
+    static QString title() { return QStringLiteral("History"); }
+
+    // The toolbar items, for the window to hold apart from the screen. `dialogs` must outlive them.
+    HistoryToolbar* makeToolbar(DialogPresenting& dialogs) const;
+
+    HistoryDayList& dayList() const { return *m_list; }
+    bool showsEmptyState() const;
+
+Q_SIGNALS:
+    void sessionActivated(const QUuid& id);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showState();
+
+    const KitEnvironment& m_kit;
+    HistoryViewModel& m_history;
+    QStackedWidget* m_content = nullptr;
+    HistoryEmptyState* m_empty = nullptr;
+    HistoryDayList* m_list = nullptr;
+};
+
+} // namespace stelvane
