@@ -92,7 +92,7 @@ void drawBox(QPainter& painter, const GalleryScene& scene, QMessageBox& box, QSi
 
 GalleryEntry screenSheet(const QString& state, Shown shown)
 {
-    const QSize size(820, 520);
+    const QSize size(940, 520);
     return GalleryEntry{
         .component = QStringLiteral("history-screen"),
         .state = state,
