@@ -34,7 +34,7 @@ std::vector<GalleryEntry> galleryEntries()
     addSummaryEntries(entries);
     addTodayEntries(entries);
     addProgressEntries(entries);
-    addHistoryScreenEntries(entries);
+    addHistoryListEntries(entries);
     addHistoryTransferEntries(entries);
     addHistoryScreenEntries(entries);
     return entries;

@@ -56,7 +56,7 @@ void addSessionEntries(std::vector<GalleryEntry>& entries);
 void addSummaryEntries(std::vector<GalleryEntry>& entries);
 void addTodayEntries(std::vector<GalleryEntry>& entries);
 void addProgressEntries(std::vector<GalleryEntry>& entries);
-void addHistoryScreenEntries(std::vector<GalleryEntry>& entries);
+void addHistoryListEntries(std::vector<GalleryEntry>& entries);
 void addHistoryTransferEntries(std::vector<GalleryEntry>& entries);
 void addHistoryScreenEntries(std::vector<GalleryEntry>& entries);
 

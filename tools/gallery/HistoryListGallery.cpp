@@ -94,7 +94,7 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
 {
     const QSize size(940, 520);
     return GalleryEntry{
-        .component = QStringLiteral("history-screen"),
+        .component = QStringLiteral("history-list"),
         .state = state,
         .size = size,
         .paint =
@@ -151,7 +151,7 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
 
 } // namespace
 
-void addHistoryScreenEntries(std::vector<GalleryEntry>& entries)
+void addHistoryListEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(screenSheet(QStringLiteral("empty"), Shown::empty));
     entries.push_back(screenSheet(QStringLiteral("list"), Shown::list));
