@@ -15,6 +15,7 @@
 #include <unicode/ulocdata.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,36 @@ struct LocaleFormat::Impl {
         std::optional<int> offsetSeconds;
     };
     QHash<QString, Formatter> formatters;
+    // Built once per unit and width: an unlocalized formatter is set up anew at every use,
+    // which costs tens of microseconds. Formatting with a built one is safe from any thread.
+    std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> massFormatters;
+    std::optional<icu::number::LocalizedNumberFormatter> integerFormatter;
+
+    const icu::number::LocalizedNumberFormatter& massFormatter(MassUnit unit, UnitWidth width)
+    {
+        const std::lock_guard lock(mutex);
+        const auto index = static_cast<std::size_t>(unit == MassUnit::pounds) * 2
+            + static_cast<std::size_t>(width == UnitWidth::wide);
+        std::optional<icu::number::LocalizedNumberFormatter>& formatter = massFormatters.at(index);
+        if (!formatter) {
+            formatter
+                = icu::number::NumberFormatter::withLocale(icuLocale)
+                      .unit(unit == MassUnit::pounds ? icu::MeasureUnit::getPound() : icu::MeasureUnit::getKilogram())
+                      .unitWidth(width == UnitWidth::wide ? UNUM_UNIT_WIDTH_FULL_NAME : UNUM_UNIT_WIDTH_SHORT)
+                      .precision(icu::number::Precision::integer())
+                      .roundingMode(UNUM_ROUND_HALFUP);
+        }
+        return *formatter;
+    }
+
+    const icu::number::LocalizedNumberFormatter& integers()
+    {
+        const std::lock_guard lock(mutex);
+        if (!integerFormatter) {
+            integerFormatter = icu::number::NumberFormatter::withLocale(icuLocale);
+        }
+        return *integerFormatter;
+    }
 
     QString patternLocked(QStringView skeleton)
     {
@@ -190,25 +221,15 @@ QStringList LocaleFormat::veryShortStandaloneWeekdaySymbols() const
 
 QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const
 {
-    const icu::MeasureUnit measureUnit
-        = unit == MassUnit::pounds ? icu::MeasureUnit::getPound() : icu::MeasureUnit::getKilogram();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text
-        = icu::number::NumberFormatter::withLocale(d->icuLocale)
-              .unit(measureUnit)
-              .unitWidth(width == UnitWidth::wide ? UNUM_UNIT_WIDTH_FULL_NAME : UNUM_UNIT_WIDTH_SHORT)
-              .precision(icu::number::Precision::integer())
-              .roundingMode(UNUM_ROUND_HALFUP)
-              .formatDouble(value, status)
-              .toString(status);
+    const icu::UnicodeString text = d->massFormatter(unit, width).formatDouble(value, status).toString(status);
     return U_FAILURE(status) ? QString() : fromIcu(text);
 }
 
 QString LocaleFormat::integer(qint64 value) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text
-        = icu::number::NumberFormatter::withLocale(d->icuLocale).formatInt(value, status).toString(status);
+    const icu::UnicodeString text = d->integers().formatInt(value, status).toString(status);
     return U_FAILURE(status) ? QString::number(value) : fromIcu(text);
 }
 
