@@ -10,8 +10,11 @@
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TrayIcon.h"
+#include "app/storage/HistoryStore.h"
 #include "app/ui_kit/DayChartParts.h"
+#include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
+#include "app/ui_kit/TextButton.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QAccessible>
@@ -99,6 +102,39 @@ TEST_F(StatusScenesTest, AHeadDownAWhileIsSpokenInTheTooltip)
     EXPECT_EQ(container->menuBar().statusSymbol(), QStringLiteral("figure.seated.side"));
     // The readout follows the smoothed pitch, a little behind the head.
     EXPECT_NE(container->menuBar().tiltText(), std::nullopt);
+}
+
+TEST_F(StatusScenesTest, ThePanelStartsAndStopsByClickAndKeyAndItsQuitSavesTheRunningSession)
+{
+    TrayIcon* tray = scenes.host().tray();
+    ASSERT_TRUE(tray);
+    container->session().setHeadphonesConnected(true);
+    tray->togglePanel();
+    ASSERT_TRUE(tray->panel());
+    auto* panel = tray->panel()->findChild<MenuBarPanelView*>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tray->panel()));
+    test::settle();
+
+    QTest::mouseClick(&panel->monitoringButton(), Qt::LeftButton);
+    ASSERT_TRUE(container->session().isMonitoring());
+    // The shell's own Ctrl+R, while the panel has the focus.
+    QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(container->session().isMonitoring());
+    QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(container->session().isMonitoring());
+    holdLevel(70);
+    EXPECT_EQ(panel->cell(PanelCell::session).content().value, QStringLiteral("1:10"));
+
+    QTest::mouseClick(&panel->quitButton(), Qt::LeftButton);
+    EXPECT_EQ(app.quits, 1);
+    // What the delegate runs once the event loop has returned.
+    container->shutdown();
+    const auto stored = container->historyStore().allSessions();
+    ASSERT_TRUE(stored.has_value());
+    // The instant session between the clicks held no time and was not kept.
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_NEAR(stored->constFirst().totalDuration(), 70, 1);
 }
 
 } // namespace
