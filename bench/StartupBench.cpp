@@ -181,6 +181,15 @@ public:
     long quit()
     {
         ::kill(m_pid, SIGTERM);
+        return reap();
+    }
+
+    // Waits for a program that ends by itself, such as the fixture writer, and reaps it.
+    long finish() { return reap(); }
+
+    // Reads what is left and reaps the program, which must have exited with status 0.
+    long reap()
+    {
         const auto deadline = Clock::now() + exitLimit;
         while (Clock::now() < deadline && readSome(1000)) { }
         int status = 0;
@@ -493,7 +502,7 @@ const FreshProfile& longHistory()
         if (!writer.waitFor("History written", 600s)) {
             fail("the history fixture was not written; its output:\n" + writer.output());
         }
-        writer.quit();
+        writer.finish();
         return true;
     }();
     (void)written;

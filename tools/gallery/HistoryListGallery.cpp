@@ -63,7 +63,9 @@ struct ScreenHistory {
                     .warningCount = made.nudges,
                     .averageNeckLoadKg = made.load});
             }
-            history.insertSessions(sessions);
+            if (!history.insertSessions(sessions)) {
+                qFatal("gallery: the sample history could not be stored");
+            }
         }
         model = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = history,
             .clock = clock,

@@ -44,7 +44,9 @@ struct TransferHistory {
                     .poorPostureDuration = 300.0,
                     .warningCount = 2});
             }
-            history.insertSessions(sessions);
+            if (!history.insertSessions(sessions)) {
+                qFatal("gallery: the sample history could not be stored");
+            }
         }
         model = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = history,
             .clock = clock,
