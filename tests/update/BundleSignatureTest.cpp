@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace stelvane {
@@ -52,7 +53,10 @@ public:
         m_requirement = requirementFor(m_key);
     }
 
-    QString at(const char* relative) const { return QDir(m_bundle).filePath(QString::fromUtf8(relative)); }
+    QString at(std::string_view relative) const
+    {
+        return QDir(m_bundle).filePath(QString::fromUtf8(relative.data(), static_cast<qsizetype>(relative.size())));
+    }
 
     BundleSignature::Requirement requirementFor(const TestSigningKey& key) const
     {
@@ -85,8 +89,8 @@ public:
     void writeSignedList(const QByteArray& bytes)
     {
         ASSERT_TRUE(QDir().mkpath(at("Contents/_CodeSignature")));
-        ASSERT_TRUE(writeFile(at(BundleFileList::listPath.data()), bytes));
-        ASSERT_TRUE(writeFile(at(BundleFileList::signaturePath.data()), m_key.sign(bytes)));
+        ASSERT_TRUE(writeFile(at(BundleFileList::listPath), bytes));
+        ASSERT_TRUE(writeFile(at(BundleFileList::signaturePath), m_key.sign(bytes)));
     }
 
     std::expected<void, BundleCheckFailure> check() const { return BundleSignature::check(m_bundle, m_requirement); }
@@ -112,7 +116,7 @@ TEST(BundleSignatureTest, SignedBundleVerifiesWithItsKey)
     EXPECT_TRUE(bundle.check().has_value());
     EXPECT_TRUE(BundleSignature::verify(bundle.m_bundle, bundle.m_requirement).has_value());
     // The list leaves out only itself and its signature; its folder is listed.
-    const auto list = BundleFileList::parse(readAll(bundle.at(BundleFileList::listPath.data())));
+    const auto list = BundleFileList::parse(readAll(bundle.at(BundleFileList::listPath)));
     ASSERT_TRUE(list.has_value());
     QList<QByteArray> paths;
     for (const BundleEntry& entry : list->entries) {
@@ -166,19 +170,18 @@ TEST(BundleSignatureTest, EveryChangeAfterSigningFailsTheCheck)
             BundleCheckFailure::forbiddenItem},
         {"a list signed by another key",
             [&otherKey](SampleBundle& t) {
-                ASSERT_TRUE(writeFile(t.at(BundleFileList::signaturePath.data()),
-                    otherKey.sign(readAll(t.at(BundleFileList::listPath.data())))));
+                ASSERT_TRUE(writeFile(
+                    t.at(BundleFileList::signaturePath), otherKey.sign(readAll(t.at(BundleFileList::listPath)))));
             },
             BundleCheckFailure::badSignature},
         {"a list changed after signing",
             [](SampleBundle& t) {
-                QByteArray list = readAll(t.at(BundleFileList::listPath.data()));
+                QByteArray list = readAll(t.at(BundleFileList::listPath));
                 list.replace("0755", "0775");
-                ASSERT_TRUE(writeFile(t.at(BundleFileList::listPath.data()), list));
+                ASSERT_TRUE(writeFile(t.at(BundleFileList::listPath), list));
             },
             BundleCheckFailure::badSignature},
-        {"no signature",
-            [](SampleBundle& t) { ASSERT_TRUE(QFile::remove(t.at(BundleFileList::signaturePath.data()))); },
+        {"no signature", [](SampleBundle& t) { ASSERT_TRUE(QFile::remove(t.at(BundleFileList::signaturePath))); },
             BundleCheckFailure::unreadable},
         {"another team",
             [](SampleBundle& t) {
