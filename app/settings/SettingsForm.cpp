@@ -222,8 +222,19 @@ FormSection* SettingsForm::addSection(const QString& title)
 {
     auto* section = new FormSection(title);
     // Before the closing stretch, so the sections stay at the top.
-    m_column->insertWidget(m_column->count() - 1, section);
+    addToColumn(section);
     return section;
+}
+
+void SettingsForm::setColumnSpacing(int margin, int spacing)
+{
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    m_column->setSpacing(spacing);
+}
+
+void SettingsForm::addToColumn(QWidget* widget)
+{
+    m_column->insertWidget(m_column->count() - 1, widget);
 }
 
 SettingsViewModel* SettingsForm::liveModel() const

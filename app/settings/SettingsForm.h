@@ -128,6 +128,10 @@ protected:
     virtual void refresh() = 0;
     // The model, or none once it is gone.
     SettingsViewModel* liveModel() const;
+    // For a pane laid out its own way rather than in sections: the column's margin on every
+    // edge and the room between its items, and an item added under the others.
+    void setColumnSpacing(int margin, int spacing);
+    void addToColumn(QWidget* widget);
 
     void onToggle(QAbstractButton* box, std::function<void(SettingsViewModel&, bool on)> write);
     void onToggle(QAbstractButton* box, PlainSetting<bool> setting);

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsView.h"
 
+#include "app/settings/AboutSettingsPane.h"
 #include "app/settings/AlertsSettingsPane.h"
 #include "app/settings/DetectionSettingsPane.h"
 #include "app/settings/GeneralSettingsPane.h"
@@ -18,8 +19,8 @@ constexpr int tabSymbolSize = 16;
 
 } // namespace
 
-SettingsView::SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,
-    DialogPresenting& dialogs, Options options, QWidget* parent)
+SettingsView::SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, UpdateChecker& updates,
+    const KitEnvironment& kit, DialogPresenting& dialogs, Options options, QWidget* parent)
     : QTabWidget(parent)
     , m_model(&model)
     , m_kit(kit)
@@ -33,6 +34,8 @@ SettingsView::SettingsView(SettingsViewModel& model, AccountSyncViewModel& accou
     addPane(Pane::alerts, new AlertsSettingsPane(model, kit), QStringLiteral("Alerts"), QStringLiteral("bell"));
     addPane(Pane::data, new DataSettingsPane(model, accountSync, kit, dialogs, std::move(options.signIn)),
         QStringLiteral("Data"), QStringLiteral("externaldrive"));
+    addPane(Pane::about, new AboutSettingsPane(model, updates, kit, std::move(options.bundle)),
+        QStringLiteral("About"), QStringLiteral("info.circle"));
     setFixedSize(contentSize);
     paintIcons();
     setSelection(options.selection);

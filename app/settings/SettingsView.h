@@ -2,6 +2,7 @@
 
 #include "app/foundation/RawEnum.h"
 #include "app/settings/DataSettingsPane.h"
+#include "app/update/BundleInfo.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,10 +19,12 @@ class DialogPresenting;
 class GeneralSettingsPane;
 class KitEnvironment;
 class SettingsViewModel;
+class UpdateChecker;
 
 // The settings window's content: a tab for each pane at a fixed 500 × 500, opening on General.
 // It owns only the choice of the visible pane and hands the one settings model to every pane,
-// and the account and sync model and the confirmations to the Data pane.
+// the account and sync model and the confirmations to the Data pane, and the update checker
+// and the bundle's information to the About pane.
 // Whenever the application becomes active it re-reads the login item, so a change made in the
 // desktop's own settings shows on return.
 class SettingsView final : public QTabWidget {
@@ -38,11 +41,13 @@ public:
         std::function<void()> onCalibrate = {};
         // The sign-in provider of the Data pane; none offers no sign-in.
         DataSettingsPane::SignIn signIn = {};
+        // The running bundle's information dictionary; none outside a bundle.
+        std::optional<BundleInfo> bundle = {};
         Pane selection = Pane::general;
     };
 
-    SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,
-        DialogPresenting& dialogs, Options options, QWidget* parent = nullptr);
+    SettingsView(SettingsViewModel& model, AccountSyncViewModel& accountSync, UpdateChecker& updates,
+        const KitEnvironment& kit, DialogPresenting& dialogs, Options options, QWidget* parent = nullptr);
 
     // The visible pane.
     Pane selection() const;

@@ -87,6 +87,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     , m_systemState(environment.platform.systemState())
     , m_urlOpener([&platform = environment.platform](const QUrl& url) { return platform.openExternalUrl(url); })
     , m_scheduledUpdateChecks(environment.updates.scheduledChecks)
+    , m_mainBundle(environment.updates.bundle)
 {
     PlatformServices& platform = environment.platform;
     Defaults& defaults = environment.defaults;

@@ -164,6 +164,8 @@ public:
     AccountSyncViewModel& accountSync() const { return *m_accountSync; }
     // The self-update: checks, downloads and installs, and the banner's state.
     UpdateChecker& updates() const { return *m_updates; }
+    // The bundle found at start-up; none for a program outside one.
+    const std::optional<MainBundle>& mainBundle() const { return m_mainBundle; }
     const ExternalUrlOpener& urlOpener() const { return m_urlOpener; }
 
     const StoreFacts& storeFacts() const { return m_store; }
@@ -280,6 +282,7 @@ private:
     std::unique_ptr<AccountSyncViewModel> m_accountSync;
     std::unique_ptr<UpdateChecker> m_updates;
     const bool m_scheduledUpdateChecks;
+    const std::optional<MainBundle> m_mainBundle;
 };
 
 } // namespace stelvane

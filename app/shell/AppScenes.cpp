@@ -100,10 +100,12 @@ SceneHost::Screens AppScenes::screens()
             m_container.settings().refreshLoginItemMessage();
             PlatformApp& app = m_container.app();
             // This desktop has no sign-in provider, so the Data pane offers none.
-            auto* view = new SettingsView(m_container.settings(), m_container.accountSync(), m_container.kit(),
-                m_dialogs, {.hasTrayHost = app.hasTrayHost(), .onCalibrate = [windows = &m_container.windows()] {
-                                windows->open(WindowID::calibration);
-                            }});
+            const std::optional<MainBundle>& bundle = m_container.mainBundle();
+            auto* view = new SettingsView(m_container.settings(), m_container.accountSync(), m_container.updates(),
+                m_container.kit(), m_dialogs,
+                {.hasTrayHost = app.hasTrayHost(),
+                    .onCalibrate = [windows = &m_container.windows()] { windows->open(WindowID::calibration); },
+                    .bundle = bundle ? bundle->info : std::nullopt});
             connect(&app, &PlatformApp::trayHostChanged, view, &SettingsView::setTrayHost);
             // The window is the view's fixed size.
             window.layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -196,6 +198,7 @@ QWidget* AppScenes::makePanel()
             .settings = container.settingsStore(),
             .scheduler = container.scheduler(),
             .acknowledgement = m_breakAcknowledgement,
+            .updates = &container.updates(),
         },
         {
             .toggleMonitoring = m_commands.toggleMonitoring(),

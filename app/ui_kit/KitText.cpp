@@ -53,6 +53,11 @@ FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal
 }
 
 WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment)
+    : WrappedText(text, font, width, alignment, 0)
+{
+}
+
+WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment, int maximumLines)
     : m_layout(std::make_shared<QTextLayout>(text, font))
 {
     const qreal lineWidth = std::max<qreal>(width, 0);
@@ -61,17 +66,38 @@ WrappedText::WrappedText(const QString& text, const QFont& font, qreal width, Qt
     option.setAlignment(alignment & Qt::AlignHorizontal_Mask);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
-    m_layout->beginLayout();
-    qreal height = 0;
-    qreal widest = lineWidth;
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(lineWidth);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
+    const auto layOut = [this, lineWidth, maximumLines] {
+        m_layout->beginLayout();
+        qreal height = 0;
+        qreal widest = lineWidth;
+        bool cut = false;
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+            if (maximumLines > 0 && m_layout->lineCount() == maximumLines
+                && line.textStart() + line.textLength() < m_layout->text().size()) {
+                cut = true;
+                break;
+            }
+        }
+        m_layout->endLayout();
+        m_size = QSizeF(widest, height);
+        return cut;
+    };
+    if (!layOut()) {
+        return;
     }
-    m_layout->endLayout();
-    m_size = QSizeF(widest, height);
+    // The text up to the last line that fits, then that line's rest cut at the width with an
+    // ellipsis, laid out again so what is drawn is what was measured.
+    const QTextLine last = m_layout->lineAt(maximumLines - 1);
+    const QString kept = text.left(last.textStart());
+    const QString rest = text.mid(last.textStart()).simplified();
+    // A point to spare, so the shortened line cannot wrap again.
+    const QString ending = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, std::max<qreal>(lineWidth - 1, 0));
+    m_layout->setText(kept + ending);
+    layOut();
 }
 
 int WrappedText::lineCount() const

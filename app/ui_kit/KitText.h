@@ -36,10 +36,12 @@ FittedText fitToWidth(const QString& text, const QFont& font, qreal width, qreal
 // Plain text broken into lines for a width once, at word boundaries (anywhere within a word
 // longer than the width), and drawn with exactly those breaks: what is measured is what is
 // drawn, at any scale, so wrapped text is never cut. Each line is aligned within the width.
+// With a line limit, text that needs more lines ends the last one with an ellipsis.
 class WrappedText {
 public:
     WrappedText() = default;
     WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment = Qt::AlignLeft);
+    WrappedText(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment, int maximumLines);
 
     // The width given (at least the widest line) and the height of all lines.
     QSizeF size() const { return m_size; }

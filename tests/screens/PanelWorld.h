@@ -45,7 +45,8 @@ struct PanelWorld : SessionWorld {
                 .progress = *progress,
                 .settings = settings,
                 .scheduler = scheduler,
-                .acknowledgement = acknowledgement},
+                .acknowledgement = acknowledgement,
+                .updates = updates},
             MenuBarPanelView::Actions{.toggleMonitoring = &toggleCommand,
                 .calibrate = &calibrateCommand,
                 .dashboard = &dashboardCommand,
@@ -95,6 +96,8 @@ struct PanelWorld : SessionWorld {
     std::unique_ptr<MenuBarViewModel> model;
     std::unique_ptr<SnoozeController> snooze;
     BreakAcknowledgement acknowledgement;
+    // The update checker whose banner the panel shows; none shows none.
+    UpdateChecker* updates = nullptr;
     bool regularPolicy = true;
     double sampleClock = 100.0;
     QAction toggleCommand;

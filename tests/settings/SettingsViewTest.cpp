@@ -10,6 +10,7 @@
 #include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
 #include "tests/ui_kit/FakeDialogs.h"
+#include "tests/update/UpdateStage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -56,7 +57,8 @@ protected:
         if (!options.onCalibrate) {
             options.onCalibrate = [this] { ++calibrations; };
         }
-        view = std::make_unique<SettingsView>(*model, *accounts.model, kit, dialogs, std::move(options));
+        view = std::make_unique<SettingsView>(
+            *model, *accounts.model, updates.checker(), kit, dialogs, std::move(options));
         view->show();
         return *view;
     }
@@ -93,6 +95,7 @@ protected:
     KitEnvironment kit;
     test::AccountSyncStage accounts{file, *history, {}};
     test::FakeDialogs dialogs;
+    test::UpdateStage updates;
     std::unique_ptr<SettingsView> view;
     int calibrations = 0;
 };
@@ -101,16 +104,14 @@ TEST_F(SettingsViewTest, OpensOnGeneralAndKeepsItsSizeOnEveryTab)
 {
     SettingsView& settings = open();
     EXPECT_EQ(settings.selection(), Pane::general);
-    EXPECT_EQ(settings.count(), 4);
-    for (const Pane pane : {Pane::detection, Pane::alerts, Pane::data, Pane::general}) {
+    EXPECT_EQ(settings.count(), 5);
+    for (const Pane pane : {Pane::detection, Pane::alerts, Pane::data, Pane::about, Pane::general}) {
         SCOPED_TRACE(toRaw(pane).toStdString());
         settings.setSelection(pane);
         EXPECT_EQ(settings.selection(), pane);
         EXPECT_EQ(settings.size(), SettingsView::contentSize);
     }
-    // The pane still to come has no tab yet; asking for it changes nothing.
-    settings.setSelection(Pane::about);
-    EXPECT_EQ(settings.selection(), Pane::general);
+    EXPECT_EQ(settings.tabText(4), QStringLiteral("About"));
     EXPECT_EQ(fromRaw<Pane>(u"about"), Pane::about);
     EXPECT_EQ(fromRaw<Pane>(u"About"), std::nullopt);
 }

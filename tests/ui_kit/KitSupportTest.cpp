@@ -64,6 +64,36 @@ TEST(KitText, ToolTipsThatLookLikeMarkupAreEscaped)
     EXPECT_EQ(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R)), QStringLiteral("Ctrl+R"));
 }
 
+TEST(KitText, ALineLimitCutsOnlyTextThatNeedsMoreLines)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    const QString text = QStringLiteral("stretch ").repeated(40).trimmed();
+    const WrappedText free(text, font, 300);
+    ASSERT_GT(free.lineCount(), 5);
+    struct Row {
+        const char* name;
+        int limit;
+        int lines;
+    };
+    const Row rows[] = {
+        {"no limit", 0, free.lineCount()},
+        {"room to spare", free.lineCount() + 1, free.lineCount()},
+        {"exactly its lines", free.lineCount(), free.lineCount()},
+        {"cut", 4, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WrappedText limited(text, font, 300, Qt::AlignLeft, row.limit);
+        EXPECT_EQ(limited.lineCount(), row.lines);
+        if (row.lines == free.lineCount()) {
+            EXPECT_EQ(limited.size(), free.size());
+        } else {
+            EXPECT_LT(limited.size().height(), free.size().height());
+            EXPECT_EQ(limited.size().width(), 300);
+        }
+    }
+}
+
 // Records the ratio its painter reports to the kit.
 class RatioProbe : public QWidget {
 public:

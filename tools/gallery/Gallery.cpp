@@ -37,6 +37,7 @@ std::vector<GalleryEntry> galleryEntries()
     addHistoryListEntries(entries);
     addHistoryTransferEntries(entries);
     addHistoryScreenEntries(entries);
+    addUpdateBannerEntries(entries);
     return entries;
 }
 

@@ -59,6 +59,7 @@ void addProgressEntries(std::vector<GalleryEntry>& entries);
 void addHistoryListEntries(std::vector<GalleryEntry>& entries);
 void addHistoryTransferEntries(std::vector<GalleryEntry>& entries);
 void addHistoryScreenEntries(std::vector<GalleryEntry>& entries);
+void addUpdateBannerEntries(std::vector<GalleryEntry>& entries);
 
 // Renders `entry` at `scale` device pixels per design point. `fallbacks` receives how many
 // unknown symbols it drew.

@@ -6,6 +6,7 @@
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "tests/screens/PanelWorld.h"
+#include "tests/update/UpdateStage.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
 
@@ -113,7 +114,7 @@ void storeWarning(PanelWorld&, MenuBarPanelView& panel)
 
 // The panel as the popup shows it, with the snooze menu open beside it when asked.
 GalleryEntry panelSheet(const QString& state, std::function<void(PanelWorld&)> prepare, int height, Opened opened = {},
-    bool screenshots = false, bool menuOpen = false)
+    bool screenshots = false, bool menuOpen = false, std::optional<test::UpdateStage::Release> offer = std::nullopt)
 {
     const int menuWidth = menuOpen ? 200 : 0;
     return GalleryEntry{
@@ -121,9 +122,14 @@ GalleryEntry panelSheet(const QString& state, std::function<void(PanelWorld&)> p
         .state = state,
         .size = QSize(MenuBarPanelView::panelWidth + 2 * margin + menuWidth, height),
         .paint =
-            [prepare, opened, screenshots, menuOpen](QPainter& painter, const GalleryScene& scene) {
+            [prepare, opened, screenshots, menuOpen, offer](QPainter& painter, const GalleryScene& scene) {
                 PanelWorld world;
                 world.kit.reduceMotion().setOn(true);
+                test::UpdateStage updates;
+                if (offer) {
+                    updates.offer(*offer);
+                    world.updates = &updates.checker();
+                }
                 if (prepare) {
                     prepare(world);
                 }
@@ -180,6 +186,8 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("break-taken"), onBreak, 460, breakTaken));
     entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, storeWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
+    entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 540, {}, false, false,
+        test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));
 }
 
 } // namespace stelvane

@@ -5,6 +5,7 @@
 #include "tests/settings/SettingsStage.h"
 #include "tests/support/CalibratedSettings.h"
 #include "tests/ui_kit/FakeDialogs.h"
+#include "tests/update/UpdateStage.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
 
@@ -23,6 +24,11 @@ namespace {
 using gallery::drawWidget;
 using Pane = SettingsView::Pane;
 
+// The information file of a bundle the About pane reads its version from.
+const QByteArray aboutBundle = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                               "<key>CFBundleShortVersionString</key><string>1.0.0</string>\n"
+                               "<key>CFBundleVersion</key><string>42</string>\n</dict>\n</plist>\n";
+
 // One state of the settings window: the settings, the permission, the login item's answer,
 // the tab shown and the section scrolled to the top of it.
 struct SettingsState {
@@ -40,6 +46,8 @@ struct SettingsState {
     bool signInFailed = false;
     // The button whose confirmation shows over the pane; none shows none.
     QString confirmationOf = {};
+    // What the update checker has been through; nothing leaves it never having checked.
+    std::function<void(test::UpdateStage&)> updates = {};
 };
 
 // The settings in memory; a base, so they exist before the stage that stores into them.
@@ -71,6 +79,7 @@ struct SettingsScene : MemorySuite, test::SettingsStage {
     }
 
     test::AccountSyncStage accounts;
+    test::UpdateStage updates;
 };
 
 // Opens the confirmation of `button` in the Data pane and draws the box the desktop would
@@ -117,9 +126,13 @@ GalleryEntry settingsSheet(SettingsState state)
                 }
                 test::FakeDialogs dialogs;
                 const bool entitled = state.signInEntitled;
-                SettingsView view(*stage.model, *stage.accounts.model, scene.kit, dialogs,
+                if (state.updates) {
+                    state.updates(stage.updates);
+                }
+                SettingsView view(*stage.model, *stage.accounts.model, stage.updates.checker(), scene.kit, dialogs,
                     {.hasTrayHost = true,
                         .signIn = {.isEntitled = [entitled] { return entitled; }},
+                        .bundle = BundleInfo::parse(aboutBundle),
                         .selection = state.pane});
                 view.setAttribute(Qt::WA_DontShowOnScreen);
                 view.setPalette(scene.palette);
@@ -195,6 +208,26 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(settingsSheet({.name = QStringLiteral("data-confirm-reset"),
         .pane = Pane::data,
         .confirmationOf = QStringLiteral("resetData")}));
+
+    using Stage = test::UpdateStage;
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-never-checked"), .pane = Pane::about}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-last-checked"),
+        .pane = Pane::about,
+        .updates = [](Stage& stage) { stage.defaults.setDate(UpdateChecker::lastCheckedKey, Date{799'990'000.0}); }}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-message"),
+        .pane = Pane::about,
+        .updates = [](Stage& stage) { stage.failToReach(); }}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-checking"),
+        .pane = Pane::about,
+        .updates = [](Stage& stage) { stage.checker().check(true); }}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-banner"),
+        .pane = Pane::about,
+        .updates =
+            [](Stage& stage) {
+                stage.offer({.notes = QStringLiteral(
+                                 "Gentler cues for long sessions.\n\nThe History screen opens faster, and backups "
+                                 "keep the breaks you took.")});
+            }}));
 }
 
 } // namespace stelvane

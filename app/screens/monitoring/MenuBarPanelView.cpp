@@ -21,6 +21,7 @@
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "app/ui_kit/TextButton.h"
+#include "app/update/UpdateBanner.h"
 #include "shared/TypeRamp.h"
 
 #include <QAction>
@@ -86,6 +87,16 @@ MenuBarPanelView::MenuBarPanelView(const KitEnvironment& kit, Sources sources, A
     m_layout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
     m_layout->setSpacing(rowSpacing);
     m_layout->addWidget(m_warning);
+    if (m_sources.updates) {
+        // It shows itself, and takes no room, as the checker has it.
+        m_updateBanner = new UpdateBanner(kit, *m_sources.updates);
+        m_layout->addWidget(m_updateBanner);
+        connect(m_updateBanner, &UpdateBanner::contentChanged, this, [this] {
+            if (m_filled) {
+                followHeight();
+            }
+        });
+    }
     m_layout->addWidget(makeHeader());
     m_layout->addWidget(m_gauge);
     m_layout->addWidget(makeFigures());
@@ -305,6 +316,10 @@ MenuBarPanelInput MenuBarPanelView::input() const
 
 void MenuBarPanelView::refresh()
 {
+    if (m_updateBanner) {
+        // Its session warning follows the session, which it does not watch itself.
+        m_updateBanner->refresh();
+    }
     MenuBarPanelContent content = menuBarPanelContent(input(), m_sources.model.localeFormat());
     if (m_filled && content == m_shown) {
         return;

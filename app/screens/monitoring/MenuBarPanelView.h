@@ -36,9 +36,11 @@ class ScoreRing;
 class SettingsStore;
 class SnoozeController;
 class TextButton;
+class UpdateBanner;
+class UpdateChecker;
 
 // The panel that drops from the menu-bar label, 320 wide, its height following its content:
-// the store warning, the headline and the level line with the score ring, the head-tilt gauge, the session's
+// the store warning, the update banner, the headline and the level line with the score ring, the head-tilt gauge, the session's
 // figures (or the streak and today's score), the movement-break card, the footnote, and the
 // actions: start or stop, calibrate, pause for a while, the dashboard, settings and quit.
 //
@@ -62,6 +64,8 @@ public:
         // The snooze's now, the acknowledgement's wait and the stretch's countdown.
         Scheduler& scheduler;
         BreakAcknowledgement& acknowledgement;
+        // The update checker whose banner the panel shows; none shows no banner.
+        UpdateChecker* updates = nullptr;
     };
 
     // The shell's commands. The buttons trigger them; the panel also carries every command
@@ -95,6 +99,8 @@ public:
 
     KitTextBlock& storeWarningText() const { return *m_warningText; }
     QWidget& storeWarningRow() const { return *m_warning; }
+    // The update banner, when the panel was given a checker.
+    UpdateBanner* updateBanner() const { return m_updateBanner; }
     LineLabel& titleLabel() const { return *m_title; }
     KitTextBlock& statusMessage() const { return *m_message; }
     LevelLine& levelLine() const { return *m_levelLine; }
@@ -148,6 +154,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_warning = nullptr;
     KitTextBlock* m_warningText = nullptr;
+    UpdateBanner* m_updateBanner = nullptr;
     LineLabel* m_title = nullptr;
     KitTextBlock* m_message = nullptr;
     LevelLine* m_levelLine = nullptr;
