@@ -168,8 +168,10 @@ void UpdateBanner::refresh()
     }
     if (m_content) {
         const bool busy = m_content->action == UpdateBannerAction::busy;
-        if (m_button->text() != m_content->actionTitle) {
-            m_button->setText(m_content->actionTitle);
+        // The title as it stands: a single & would mark a mnemonic.
+        const QString title = QString(m_content->actionTitle).replace(u'&', QStringLiteral("&&"));
+        if (m_button->text() != title) {
+            m_button->setText(title);
         }
         Accessibility::describe(*m_button, m_content->actionAccessibility, QAccessible::Button);
         m_button->setHidden(busy);

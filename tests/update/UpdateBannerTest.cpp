@@ -235,7 +235,9 @@ TEST_F(UpdateBannerTest, WithNothingToShowItTakesNoSpaceAndAppearsInPlace)
     EXPECT_GT(contentHeight(), bareColumn->totalHeightForWidth(320) + 14);
     QPushButton* button = shown.actionButton();
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->text(), QStringLiteral("Download & Install"));
+    // Written as it stands, not as a mnemonic.
+    EXPECT_EQ(button->text(), QStringLiteral("Download && Install"));
+    EXPECT_EQ(spoken(*button, QAccessible::Name), QStringLiteral("Download & Install"));
     EXPECT_TRUE(button->isVisible());
 
     // The same button goes and comes back as the checker works; no widget is made anew.

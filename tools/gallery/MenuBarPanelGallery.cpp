@@ -186,7 +186,7 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("break-taken"), onBreak, 460, breakTaken));
     entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, storeWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
-    entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 540, {}, false, false,
+    entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 450, {}, false, false,
         test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));
 }
 
