@@ -34,8 +34,8 @@ SettingsView::SettingsView(SettingsViewModel& model, AccountSyncViewModel& accou
     addPane(Pane::alerts, new AlertsSettingsPane(model, kit), QStringLiteral("Alerts"), QStringLiteral("bell"));
     addPane(Pane::data, new DataSettingsPane(model, accountSync, kit, dialogs, std::move(options.signIn)),
         QStringLiteral("Data"), QStringLiteral("externaldrive"));
-    addPane(Pane::about, new AboutSettingsPane(model, updates, kit, std::move(options.bundle)),
-        QStringLiteral("About"), QStringLiteral("info.circle"));
+    addPane(Pane::about, new AboutSettingsPane(model, updates, kit, std::move(options.bundle)), QStringLiteral("About"),
+        QStringLiteral("info.circle"));
     setFixedSize(contentSize);
     paintIcons();
     setSelection(options.selection);

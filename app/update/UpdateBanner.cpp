@@ -177,8 +177,8 @@ void UpdateBanner::refresh()
         m_button->setHidden(busy);
         m_busy->setText(busy ? m_content->actionAccessibility : AccessibleText{});
         m_busy->setHidden(!busy);
-        const QString header = m_content->subtitle ? m_content->title + QStringLiteral(", ") + *m_content->subtitle
-                                                   : m_content->title;
+        const QString header
+            = m_content->subtitle ? m_content->title + QStringLiteral(", ") + *m_content->subtitle : m_content->title;
         m_header->setText({.name = header});
         m_caption->setText({.name = m_content->caption.value_or(QString())});
         m_caption->setHidden(!m_content->caption);
@@ -266,8 +266,8 @@ void UpdateBanner::place()
 
 void UpdateBanner::followSpinner()
 {
-    const bool spinning = isVisible() && m_content && m_content->action == UpdateBannerAction::busy
-        && !m_kit.reduceMotion().isOn();
+    const bool spinning
+        = isVisible() && m_content && m_content->action == UpdateBannerAction::busy && !m_kit.reduceMotion().isOn();
     if (spinning && !m_spin->isActive()) {
         m_spin->start();
     } else if (!spinning) {

@@ -23,7 +23,8 @@ constexpr Date start{800'000'000.0};
 
 QByteArray plist(const QByteArray& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body
+        + "</dict>\n</plist>\n";
 }
 
 TEST(AboutVersionTextTest, TakesEachValueThatIsTextElseAnEmDash)
@@ -34,8 +35,9 @@ TEST(AboutVersionTextTest, TakesEachValueThatIsTextElseAnEmDash)
         QString expected;
     };
     const Row rows[] = {
-        {"both", plist("<key>CFBundleShortVersionString</key><string>1.4.2</string>"
-                       "<key>CFBundleVersion</key><string>87</string>"),
+        {"both",
+            plist("<key>CFBundleShortVersionString</key><string>1.4.2</string>"
+                  "<key>CFBundleVersion</key><string>87</string>"),
             QStringLiteral("Version 1.4.2 (87)")},
         {"no build", plist("<key>CFBundleShortVersionString</key><string>1.4.2</string>"),
             QStringLiteral("Version 1.4.2 (\u2014)")},
@@ -134,8 +136,7 @@ TEST_F(AboutSettingsPaneTest, AFailureMessageReplacesTheLastCheckedLine)
     EXPECT_TRUE(shown("updateStatus"));
 
     updates.failToReach();
-    EXPECT_EQ(status(),
-        QStringLiteral("Couldn’t reach updates.stelvane.test to check for updates. Try again later."));
+    EXPECT_EQ(status(), QStringLiteral("Couldn’t reach updates.stelvane.test to check for updates. Try again later."));
 }
 
 TEST_F(AboutSettingsPaneTest, AWaitingUpdateReplacesTheButtonAndTheStatusLine)

@@ -63,7 +63,9 @@ TEST(UpdateBannerContentTest, FollowsTheCheckersState)
         .name = QStringLiteral("Get the Update"), .hint = QStringLiteral("Opens the Stelvane download page")};
     const BannerRow rows[] = {
         {.name = "nothing to show", .prepare = [](Stage&) {}, .shown = false},
-        {.name = "up to date", .prepare = [](Stage& s) { s.offer({.version = Stage::runningVersion}); }, .shown = false},
+        {.name = "up to date",
+            .prepare = [](Stage& s) { s.offer({.version = Stage::runningVersion}); },
+            .shown = false},
         {.name = "available", .prepare = offered},
         {.name = "not installable during a session: never the session warning",
             .prepare =
@@ -264,8 +266,8 @@ TEST_F(UpdateBannerTest, GetTheUpdateOpensTheDownloadPage)
     UpdateBanner& shown = place();
     ASSERT_TRUE(shown.actionButton());
     EXPECT_EQ(shown.actionButton()->text(), QStringLiteral("Get the Update"));
-    EXPECT_EQ(spoken(*shown.actionButton(), QAccessible::Description),
-        QStringLiteral("Opens the Stelvane download page"));
+    EXPECT_EQ(
+        spoken(*shown.actionButton(), QAccessible::Description), QStringLiteral("Opens the Stelvane download page"));
     shown.actionButton()->click();
     EXPECT_EQ(stage.opened, QList<QUrl>{QUrl(QStringLiteral("https://updates.stelvane.test/products/stelvane/mac/"))});
     EXPECT_EQ(stage.checker().phase(), UpdateChecker::Phase::idle);

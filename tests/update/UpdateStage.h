@@ -8,9 +8,9 @@
 #include <QJsonObject>
 
 #include <functional>
-#include <utility>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The real update checker over a faked world in virtual time, for the screens that show it:
 // the manifest fetch, the download and the installation answer what the test scripted, or wait

@@ -211,23 +211,24 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries)
 
     using Stage = test::UpdateStage;
     entries.push_back(settingsSheet({.name = QStringLiteral("about-never-checked"), .pane = Pane::about}));
-    entries.push_back(settingsSheet({.name = QStringLiteral("about-last-checked"),
-        .pane = Pane::about,
-        .updates = [](Stage& stage) { stage.defaults.setDate(UpdateChecker::lastCheckedKey, Date{799'990'000.0}); }}));
-    entries.push_back(settingsSheet({.name = QStringLiteral("about-message"),
-        .pane = Pane::about,
-        .updates = [](Stage& stage) { stage.failToReach(); }}));
-    entries.push_back(settingsSheet({.name = QStringLiteral("about-checking"),
-        .pane = Pane::about,
-        .updates = [](Stage& stage) { stage.checker().check(true); }}));
-    entries.push_back(settingsSheet({.name = QStringLiteral("about-banner"),
-        .pane = Pane::about,
-        .updates =
-            [](Stage& stage) {
-                stage.offer({.notes = QStringLiteral(
-                                 "Gentler cues for long sessions.\n\nThe History screen opens faster, and backups "
-                                 "keep the breaks you took.")});
-            }}));
+    entries.push_back(
+        settingsSheet({.name = QStringLiteral("about-last-checked"), .pane = Pane::about, .updates = [](Stage& stage) {
+                           stage.defaults.setDate(UpdateChecker::lastCheckedKey, Date{799'990'000.0});
+                       }}));
+    entries.push_back(
+        settingsSheet({.name = QStringLiteral("about-message"), .pane = Pane::about, .updates = [](Stage& stage) {
+                           stage.failToReach();
+                       }}));
+    entries.push_back(
+        settingsSheet({.name = QStringLiteral("about-checking"), .pane = Pane::about, .updates = [](Stage& stage) {
+                           stage.checker().check(true);
+                       }}));
+    entries.push_back(settingsSheet(
+        {.name = QStringLiteral("about-banner"), .pane = Pane::about, .updates = [](Stage& stage) {
+             stage.offer({.notes
+                 = QStringLiteral("Gentler cues for long sessions.\n\nThe History screen opens faster, and backups "
+                                  "keep the breaks you took.")});
+         }}));
 }
 
 } // namespace stelvane

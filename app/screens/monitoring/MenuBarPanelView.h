@@ -40,9 +40,9 @@ class UpdateBanner;
 class UpdateChecker;
 
 // The panel that drops from the menu-bar label, 320 wide, its height following its content:
-// the store warning, the update banner, the headline and the level line with the score ring, the head-tilt gauge, the session's
-// figures (or the streak and today's score), the movement-break card, the footnote, and the
-// actions: start or stop, calibrate, pause for a while, the dashboard, settings and quit.
+// the store warning, the update banner, the headline and the level line with the score ring, the head-tilt gauge, the
+// session's figures (or the streak and today's score), the movement-break card, the footnote, and the actions: start or
+// stop, calibrate, pause for a while, the dashboard, settings and quit.
 //
 // Everything it shows comes from menuBarPanelContent over the sources; it changes only what
 // differs, once per turn of the event loop after any number of changes, so an open snooze
