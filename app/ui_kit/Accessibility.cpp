@@ -25,6 +25,13 @@ public:
         }
     }
 
+    // Read at every question too: a reused element (a calendar cell that turns into a day of
+    // the next month) can change its role after Qt made its interface.
+    QAccessible::Role role() const override
+    {
+        return static_cast<QAccessible::Role>(widget()->property(roleProperty).toInt());
+    }
+
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {

@@ -1,7 +1,7 @@
 #include "app/screens/monitoring/MenuBarBreakCard.h"
 #include "app/screens/monitoring/MenuBarPanelView.h"
-#include "app/screens/monitoring/PanelFade.h"
 #include "app/ui_kit/GuidedStretchView.h"
+#include "app/ui_kit/PanelFade.h"
 #include "app/ui_kit/PostureGauge.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"

@@ -1,11 +1,11 @@
 #include "app/screens/monitoring/MenuBarBreakCard.h"
 
 #include "app/screens/monitoring/DashboardParts.h"
-#include "app/screens/monitoring/PanelFade.h"
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/DayChartParts.h"
 #include "app/ui_kit/GuidedStretchView.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/PanelFade.h"
 #include "app/ui_kit/TextButton.h"
 #include "shared/TypeRamp.h"
 

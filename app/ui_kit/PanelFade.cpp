@@ -1,4 +1,4 @@
-#include "app/screens/monitoring/PanelFade.h"
+#include "app/ui_kit/PanelFade.h"
 
 #include "app/ui_kit/KitAnimation.h"
 
@@ -7,9 +7,15 @@
 
 namespace stelvane {
 
-PanelFade::PanelFade(QWidget& target, const ReduceMotion& reduceMotion)
+FadeTiming panelFadeTiming()
+{
+    return {.duration = std::chrono::milliseconds(250), .easing = easeInOutCurve()};
+}
+
+PanelFade::PanelFade(QWidget& target, const ReduceMotion& reduceMotion, FadeTiming timing)
     : QObject(&target)
     , m_target(target)
+    , m_timing(std::move(timing))
     , m_opacity(new KitAnimation(&reduceMotion, this))
     , m_shown(!target.isHidden())
 {
@@ -28,7 +34,7 @@ void PanelFade::setShown(bool shown, bool animated)
         m_target.setVisible(true);
     }
     if (animated) {
-        m_opacity->animateTo(shown ? 1 : 0, std::chrono::milliseconds(durationMs), easeInOutCurve());
+        m_opacity->animateTo(shown ? 1 : 0, m_timing.duration, m_timing.easing);
     } else {
         m_opacity->jumpTo(shown ? 1 : 0);
     }

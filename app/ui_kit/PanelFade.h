@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
+
+#include <chrono>
 
 class QGraphicsOpacityEffect;
 class QWidget;
@@ -11,15 +14,21 @@ namespace stelvane {
 class KitAnimation;
 class ReduceMotion;
 
-// Shows and hides one part of the menu-bar panel, at once or with the panel's fade: opacity
-// over 0.25 s, ease-in-out, none under reduce motion. A part fading out keeps its room until
-// the fade ends. Owned by the part it fades.
+// How long a fade runs and on which curve.
+struct FadeTiming {
+    std::chrono::milliseconds duration{0};
+    QEasingCurve easing = {};
+};
+// The menu-bar panel's: 0.25 s, ease-in-out.
+FadeTiming panelFadeTiming();
+
+// Shows and hides one part of a screen, at once or with a fade of its opacity, none under
+// reduce motion. A part fading out keeps its room until the fade ends. Owned by the part it
+// fades.
 class PanelFade final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int durationMs = 250;
-
-    PanelFade(QWidget& target, const ReduceMotion& reduceMotion);
+    PanelFade(QWidget& target, const ReduceMotion& reduceMotion, FadeTiming timing = panelFadeTiming());
 
     // The state asked for last, whatever is still fading.
     bool isShown() const { return m_shown; }
@@ -33,6 +42,7 @@ private:
 
     QWidget& m_target;
     QPointer<QGraphicsOpacityEffect> m_effect;
+    FadeTiming m_timing;
     KitAnimation* m_opacity = nullptr;
     bool m_shown = false;
 };
