@@ -138,10 +138,10 @@ TEST_F(HistoryViewTest, ThePickerSetsTheModelsMode)
     build();
     toolbar->calendarModeButton().click();
     EXPECT_EQ(model->viewMode(), HistoryViewMode::calendar);
-    // The calendar is not built yet: the list stands in.
-    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->showsCalendar());
     toolbar->listModeButton().click();
     EXPECT_EQ(model->viewMode(), HistoryViewMode::list);
+    EXPECT_FALSE(view->showsCalendar());
 }
 
 TEST(HistoryRowTextsTest, TheDayLineCountsSessionsAndTheHintNamesTheShortcut)

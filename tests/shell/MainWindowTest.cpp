@@ -1,8 +1,10 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/HistoryCalendarView.h"
 #include "app/screens/history/HistoryDayList.h"
 #include "app/screens/history/HistoryDayListModel.h"
+#include "app/screens/history/HistoryDayPanel.h"
 #include "app/screens/history/HistoryView.h"
 #include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/history/TrendCard.h"
@@ -15,6 +17,7 @@
 #include "app/storage/ModelContext.h"
 #include "app/ui_kit/AdaptiveGrid.h"
 #include "app/ui_kit/DailyGoalsCard.h"
+#include "app/ui_kit/DayTimelineChart.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
 #include "tests/shell/ContainerFixture.h"
@@ -391,6 +394,33 @@ TEST_F(MainWindowSceneTest, TheHistoryListsTheDaysAndAClickOnASessionPushesIt)
     window->backAction()->trigger();
     EXPECT_TRUE(window->sessionPath().isEmpty());
     EXPECT_EQ(window->selection(), SidebarItem::history);
+}
+
+TEST_F(MainWindowSceneTest, TheCalendarModeOutlivesTheProcessAndATimelineBarPushesItsSession)
+{
+    const PostureSession session = storedSession(30);
+    container->history().setViewMode(HistoryViewMode::calendar);
+
+    // The next run, over the same settings and store.
+    const auto next = build();
+    AppScenes nextScenes(*next, {});
+    nextScenes.appear();
+    auto* window = qobject_cast<MainWindow*>(nextScenes.host().window(WindowID::main));
+    ASSERT_TRUE(window);
+    clickSidebarRow(*window, SidebarItem::history);
+    auto* history = qobject_cast<HistoryView*>(window->section(SidebarItem::history).screen());
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(history->showsCalendar());
+
+    HistoryCalendarView& calendar = history->calendar();
+    const Date day = next->historyStore().calendar().startOfDay(session.startDate).value();
+    QTest::mouseClick(calendar.cell(day), Qt::LeftButton);
+    ASSERT_TRUE(calendar.dayPanel().isShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::vector<DayTimelineBar*> bars = calendar.dayPanel().timeline().bars();
+    ASSERT_EQ(bars.size(), 1u);
+    QTest::mouseClick(bars.front(), Qt::LeftButton, {}, bars.front()->rect().center());
+    EXPECT_EQ(window->sessionPath(), QList<QUuid>{session.id});
 }
 
 TEST_F(MainWindowSceneTest, APushedSessionShowsItsDetailAndHeadingUntilItIsGone)

@@ -2,6 +2,7 @@
 
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screens/history/HistoryRowTexts.h"
+#include "app/screens/history/HistorySessionRowPainter.h"
 
 namespace stelvane {
 
@@ -70,7 +71,7 @@ QVariant HistoryDayListModel::data(const QModelIndex& index, int role) const
         return m_history.sessionAccessibilityLabel(m_history.sessions()[row.source]);
     }
     case Qt::AccessibleDescriptionRole:
-        return row.header ? QVariant() : QVariant(QStringLiteral("Opens the full session detail"));
+        return row.header ? QVariant() : QVariant(HistorySessionRowPainter::accessibilityHint());
     default:
         return {};
     }

@@ -6,20 +6,17 @@
 
 namespace stelvane {
 
+class HistorySessionRowPainter;
 class HistoryViewModel;
 class KitEnvironment;
-class ScoreRing;
 
 // Paints the rows of HistoryDayListModel: a day's header (its title and day line on one
-// baseline) and a session row (score ring, start time over duration, nudges over added load),
-// which fills faintly under the pointer. One ring, never shown, draws every row's ring.
+// baseline) and a session row (HistorySessionRowPainter), which fills faintly under the
+// pointer.
 class HistoryRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int sideInset = 12;
-    static constexpr qreal ringDiameter = 38;
-    static constexpr qreal ringLineWidth = 5;
-    static constexpr qreal hoverOpacity = 0.06;
 
     // `kit` and `history` must outlive the delegate.
     HistoryRowDelegate(const KitEnvironment& kit, const HistoryViewModel& history, QObject* parent = nullptr);
@@ -32,9 +29,8 @@ private:
     void paintHeader(QPainter& painter, const QStyleOptionViewItem& option, qsizetype day) const;
     void paintSession(QPainter& painter, const QStyleOptionViewItem& option, qsizetype session) const;
 
-    const KitEnvironment& m_kit;
     const HistoryViewModel& m_history;
-    std::unique_ptr<ScoreRing> m_ring;
+    std::unique_ptr<HistorySessionRowPainter> m_sessionRow;
 };
 
 } // namespace stelvane

@@ -1,6 +1,7 @@
 #include "app/screens/history/HistoryView.h"
 
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/HistoryCalendarView.h"
 #include "app/screens/history/HistoryDayList.h"
 #include "app/screens/history/HistoryEmptyState.h"
 #include "app/screens/history/HistoryToolbar.h"
@@ -17,14 +18,17 @@ HistoryView::HistoryView(const KitEnvironment& kit, HistoryViewModel& history, Q
     , m_content(new QStackedWidget(this))
     , m_empty(new HistoryEmptyState(kit, m_content))
     , m_list(new HistoryDayList(kit, history, m_content))
+    , m_calendar(new HistoryCalendarView(kit, history, m_content))
 {
     setObjectName(QStringLiteral("historyView"));
     m_content->addWidget(m_empty);
     m_content->addWidget(m_list);
+    m_content->addWidget(m_calendar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_content);
     connect(m_list, &HistoryDayList::sessionActivated, this, &HistoryView::sessionActivated);
+    connect(m_calendar, &HistoryCalendarView::sessionActivated, this, &HistoryView::sessionActivated);
     connect(&m_history, &HistoryViewModel::changed, this, &HistoryView::showState);
     showState();
 }
@@ -39,6 +43,11 @@ bool HistoryView::showsEmptyState() const
     return m_content->currentWidget() == m_empty;
 }
 
+bool HistoryView::showsCalendar() const
+{
+    return m_content->currentWidget() == m_calendar;
+}
+
 void HistoryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -47,7 +56,13 @@ void HistoryView::showEvent(QShowEvent* event)
 
 void HistoryView::showState()
 {
-    m_content->setCurrentWidget(m_history.sessions().isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
+    QWidget* shown = m_list;
+    if (m_history.sessions().isEmpty()) {
+        shown = m_empty;
+    } else if (m_history.viewMode() == HistoryViewMode::calendar) {
+        shown = m_calendar;
+    }
+    m_content->setCurrentWidget(shown);
 }
 
 } // namespace stelvane

@@ -8,15 +8,16 @@ class QStackedWidget;
 namespace stelvane {
 
 class DialogPresenting;
+class HistoryCalendarView;
 class HistoryDayList;
 class HistoryEmptyState;
 class HistoryToolbar;
 class HistoryViewModel;
 class KitEnvironment;
 
-// The History section: the sessions by day, or the empty state while there are none, in
-// either mode (until the calendar exists the calendar mode shows the list; the chosen mode
-// stays the model's). Every appearance reloads the model.
+// The History section: the sessions by day as a list or as a month calendar, by the model's
+// mode, or the empty state while there are none, in either mode. Every appearance reloads the
+// model.
 class HistoryView final : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,9 @@ public:
     HistoryToolbar* makeToolbar(DialogPresenting& dialogs) const;
 
     HistoryDayList& dayList() const { return *m_list; }
+    HistoryCalendarView& calendar() const { return *m_calendar; }
     bool showsEmptyState() const;
+    bool showsCalendar() const;
 
 Q_SIGNALS:
     void sessionActivated(const QUuid& id);
@@ -45,6 +48,7 @@ private:
     QStackedWidget* m_content = nullptr;
     HistoryEmptyState* m_empty = nullptr;
     HistoryDayList* m_list = nullptr;
+    HistoryCalendarView* m_calendar = nullptr;
 };
 
 } // namespace stelvane

@@ -1,15 +1,14 @@
 #include "app/screens/history/TrendCalendarMonth.h"
 
 #include "app/foundation/Clock.h"
+#include "app/screens/history/CalendarPageButton.h"
 #include "app/screens/history/TrendCalendarDayButton.h"
-#include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/CalendarMonthGrid.h"
 #include "app/ui_kit/DayChartParts.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/TypeRamp.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -22,44 +21,10 @@ using namespace std::chrono_literals;
 constexpr auto highlightDuration = 150ms;
 constexpr int headerSpacing = 8;
 constexpr int sectionSpacing = 10;
-constexpr qreal pageSymbolSize = 12;
-constexpr int pageButtonSize = 22;
 // Monday in the weekday numbering of month pages (1 = Sunday).
 constexpr int mondayFirst = 2;
 
 } // namespace
-
-TrendCalendarPageButton::TrendCalendarPageButton(
-    const KitEnvironment& kit, QString symbol, const QString& label, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_kit(kit)
-    , m_symbol(std::move(symbol))
-{
-    setToolTip(label);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::ArrowCursor);
-    Accessibility::describe(*this, {.name = label, .value = {}, .hint = {}}, QAccessible::Button);
-}
-
-QSize TrendCalendarPageButton::sizeHint() const
-{
-    return QSize(pageButtonSize, pageButtonSize);
-}
-
-void TrendCalendarPageButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const DynamicColor ink = isEnabled() ? Color::primaryLabel : Color::tertiaryLabel;
-    const QColor color = Color::withOpacity(ink.resolved(palette()), isDown() ? 0.6 : 1.0);
-    const QRectF symbol(
-        (width() - pageSymbolSize) / 2, (height() - pageSymbolSize) / 2, pageSymbolSize, pageSymbolSize);
-    m_kit.symbols().paint(painter, symbol, m_symbol, color);
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-    }
-}
 
 TrendCalendarMonth::TrendCalendarMonth(
     const KitEnvironment& kit, const Clock& clock, const Calendar& calendar, qreal gridSpacing, QWidget* parent)
@@ -82,8 +47,8 @@ TrendCalendarMonth::TrendCalendarMonth(
     header->setSpacing(headerSpacing);
     m_title = new KitTextBlock(
         QString(), TypeRamp::font(TextStyle::subheadline, FontWeight::semibold), Color::primaryLabel);
-    m_previous = new TrendCalendarPageButton(kit, QStringLiteral("chevron.left"), QStringLiteral("Previous month"));
-    m_next = new TrendCalendarPageButton(kit, QStringLiteral("chevron.right"), QStringLiteral("Next month"));
+    m_previous = new CalendarPageButton(kit, QStringLiteral("chevron.left"), QStringLiteral("Previous month"));
+    m_next = new CalendarPageButton(kit, QStringLiteral("chevron.right"), QStringLiteral("Next month"));
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     header->addSpacing(headerSpacing);
     header->addWidget(m_previous, 0, Qt::AlignVCenter);

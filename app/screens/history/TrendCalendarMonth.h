@@ -19,22 +19,6 @@ class KitEnvironment;
 class KitTextBlock;
 class TrendCalendarDayButton;
 
-// The month header's borderless paging button: a chevron, dimmed while disabled.
-class TrendCalendarPageButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    TrendCalendarPageButton(const KitEnvironment& kit, QString symbol, const QString& label, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const KitEnvironment& m_kit;
-    QString m_symbol;
-};
-
 // One month of the trend range picker, 244 points wide: the month and year with buttons to the
 // previous and next month (within the months of the selectable days), the weekday row from
 // Monday and the days as buttons. The chosen day is reported, never kept: the card decides
@@ -102,8 +86,8 @@ private:
     bool m_gridFocused = false;
     QList<CalendarGridDay> m_cells;
     KitTextBlock* m_title = nullptr;
-    TrendCalendarPageButton* m_previous = nullptr;
-    TrendCalendarPageButton* m_next = nullptr;
+    QAbstractButton* m_previous = nullptr;
+    QAbstractButton* m_next = nullptr;
     CalendarMonthGrid* m_grid = nullptr;
 };
 

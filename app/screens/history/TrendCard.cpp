@@ -3,6 +3,7 @@
 #include "app/foundation/Clock.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/screen_models/HistoryTrendViewModel.h"
+#include "app/screens/history/CalendarPageButton.h"
 #include "app/screens/history/TrendCalendarMonth.h"
 #include "app/screens/history/TrendEmptyState.h"
 #include "app/screens/history/TrendRangePanel.h"
@@ -132,11 +133,11 @@ QWidget* TrendCard::makePeriodControls()
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(controlSpacing);
-    m_earlier = new TrendCalendarPageButton(m_kit, QStringLiteral("chevron.left"), QStringLiteral("Earlier period"));
+    m_earlier = new CalendarPageButton(m_kit, QStringLiteral("chevron.left"), QStringLiteral("Earlier period"));
     m_jump = new TextButton(QString(), TextButtonStyle::plain);
     m_jump->setTextStyle(TextStyle::subheadline, FontWeight::semibold);
     m_jump->setToolTip(plainToolTip(jumpHelp()));
-    m_later = new TrendCalendarPageButton(m_kit, QStringLiteral("chevron.right"), QStringLiteral("Later period"));
+    m_later = new CalendarPageButton(m_kit, QStringLiteral("chevron.right"), QStringLiteral("Later period"));
     row->addWidget(m_earlier, 0, Qt::AlignVCenter);
     row->addWidget(m_jump, 0, Qt::AlignVCenter);
     row->addWidget(m_later, 0, Qt::AlignVCenter);
