@@ -35,6 +35,7 @@ std::vector<GalleryEntry> galleryEntries()
     addTodayEntries(entries);
     addProgressEntries(entries);
     addHistoryListEntries(entries);
+    addHistoryCalendarEntries(entries);
     addHistoryTransferEntries(entries);
     addHistoryScreenEntries(entries);
     addUpdateBannerEntries(entries);
