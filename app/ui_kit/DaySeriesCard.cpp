@@ -2,10 +2,9 @@
 
 #include "app/model/DayTimeline.h"
 #include "app/ui_kit/DayChartParts.h"
+#include "app/ui_kit/DeferredWidth.h"
 #include "shared/PostureFormat.h"
 #include "shared/TypeRamp.h"
-
-#include <QEvent>
 
 namespace stelvane {
 
@@ -98,7 +97,7 @@ DaySeriesCard::DaySeriesCard(QWidget* parent)
     , m_load(new PostureSeriesChart({}))
 {
     setContent(new DayCardColumn(contentSpacing, {m_header, m_emptyNote, m_tilt, m_divider, m_load}));
-    content()->installEventFilter(this);
+    new DeferredWidth(*content(), [this](qreal width) { setChartWidth(width); });
     rebuild();
 }
 
@@ -125,19 +124,6 @@ const PostureSeriesChart* DaySeriesCard::loadChart() const
 bool DaySeriesCard::showsEmptyNote() const
 {
     return m_emptyNote->isVisibleTo(this);
-}
-
-bool DaySeriesCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == content() && event->type() == QEvent::Resize) {
-        const qreal width = content()->width();
-        if (width != m_reportedWidth) {
-            m_reportedWidth = width;
-            // Applied after the layout pass that reported it has finished.
-            QMetaObject::invokeMethod(this, [this, width] { setChartWidth(width); }, Qt::QueuedConnection);
-        }
-    }
-    return CardView::eventFilter(watched, event);
 }
 
 void DaySeriesCard::setChartWidth(qreal width)

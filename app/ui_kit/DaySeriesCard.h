@@ -61,9 +61,6 @@ public:
     const PostureSeriesChart* loadChart() const;
     bool showsEmptyNote() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setChartWidth(qreal width);
     void rebuild();
@@ -72,7 +69,6 @@ private:
     std::optional<Calendar> m_calendar;
     std::optional<LocaleFormat> m_locale;
     qreal m_chartWidth = 0;
-    qreal m_reportedWidth = 0;
     DayCardHeader* m_header = nullptr;
     KitTextBlock* m_emptyNote = nullptr;
     PostureSeriesChart* m_tilt = nullptr;

@@ -1,15 +1,11 @@
-#include "app/foundation/CalendarSource.h"
-#include "app/foundation/VirtualScheduler.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screens/history/HistoryCalendarView.h"
 #include "app/screens/history/HistoryDayPanel.h"
-#include "app/storage/HistoryStore.h"
-#include "app/storage/ModelContainer.h"
 #include "app/ui_kit/DayTimelineChart.h"
 #include "app/ui_kit/PanelFade.h"
 #include "app/ui_kit/ScoreRing.h"
-#include "tests/screens/SessionFixtures.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/SessionHistory.h"
 #include "tools/gallery/SheetPainting.h"
 
 #include <QApplication>
@@ -26,55 +22,38 @@ Date berlinAt(int month, int day, int hour, int minute = 0)
         QDateTime(QDate(2024, month, day), QTime(hour, minute), QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
 }
 
-// Sessions in April and June 2024 on a clock at noon on Thursday 20 June in Berlin, with
+// Sessions in April and June 2024 up to the morning of Thursday 20 June in Berlin, with
 // scores across the three bands; May has none.
-struct CalendarHistory {
-    CalendarHistory()
-        : container(ModelContainer::open(ModelConfiguration::temporary()).value())
-        , history(container->mainContext(), clock, calendars.current())
-    {
-        struct Made {
-            int month;
-            int day;
-            int hour;
-            double minutes;
-            double goodShare;
-            qint64 nudges;
-        };
-        QList<PostureSession> sessions;
-        for (const Made& made : {Made{4, 16, 9, 40, 0.7, 3}, Made{6, 3, 9, 50, 0.92, 1}, Made{6, 4, 10, 35, 0.81, 2},
-                 Made{6, 5, 9, 25, 0.78, 3}, Made{6, 6, 14, 45, 0.66, 5}, Made{6, 7, 9, 20, 0.55, 4},
-                 Made{6, 10, 8, 55, 0.48, 9}, Made{6, 11, 9, 30, 0.3, 12}, Made{6, 12, 9, 40, 0.85, 1},
-                 Made{6, 13, 13, 60, 0.73, 4}, Made{6, 17, 9, 45, 0.88, 1}, Made{6, 18, 9, 50, 0.62, 6},
-                 Made{6, 18, 14, 35, 0.7, 3}, Made{6, 19, 10, 30, 0.51, 7}, Made{6, 20, 8, 40, 0.83, 2},
-                 Made{6, 20, 10, 15, 0.86, 1}}) {
-            const Date start = berlinAt(made.month, made.day, made.hour);
-            const double seconds = made.minutes * 60;
-            const QList<SessionSample> series = test::recordedSeries(static_cast<int>(seconds / 5));
-            sessions.append(PostureSession{.startDate = start,
-                .endDate = start.addingSeconds(seconds),
-                .goodPostureDuration = seconds * made.goodShare,
-                .poorPostureDuration = seconds * (1 - made.goodShare),
-                .warningCount = made.nudges,
-                .averageNeckLoadKg = 7.6,
-                .sampleSeriesData = SessionSample::encodeSeries(series).value()});
-        }
-        if (!history.insertSessions(sessions)) {
-            qFatal("gallery: the sample history could not be stored");
-        }
-        model = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = history,
-            .clock = clock,
-            .calendars = calendars,
-            .runInBackground = [](const std::function<void()>&) { }});
+QList<PostureSession> calendarSessions()
+{
+    struct Made {
+        int month;
+        int day;
+        int hour;
+        double minutes;
+        double goodShare;
+        qint64 nudges;
+    };
+    QList<PostureSession> sessions;
+    for (const Made& made : {Made{4, 16, 9, 40, 0.7, 3}, Made{6, 3, 9, 50, 0.92, 1}, Made{6, 4, 10, 35, 0.81, 2},
+             Made{6, 5, 9, 25, 0.78, 3}, Made{6, 6, 14, 45, 0.66, 5}, Made{6, 7, 9, 20, 0.55, 4},
+             Made{6, 10, 8, 55, 0.48, 9}, Made{6, 11, 9, 30, 0.3, 12}, Made{6, 12, 9, 40, 0.85, 1},
+             Made{6, 13, 13, 60, 0.73, 4}, Made{6, 17, 9, 45, 0.88, 1}, Made{6, 18, 9, 50, 0.62, 6},
+             Made{6, 18, 14, 35, 0.7, 3}, Made{6, 19, 10, 30, 0.51, 7}, Made{6, 20, 8, 40, 0.83, 2},
+             Made{6, 20, 9, 15, 0.86, 1}}) {
+        const Date start = berlinAt(made.month, made.day, made.hour);
+        const double seconds = made.minutes * 60;
+        const QList<SessionSample> series = test::recordedSeries(static_cast<int>(seconds / 5));
+        sessions.append(PostureSession{.startDate = start,
+            .endDate = start.addingSeconds(seconds),
+            .goodPostureDuration = seconds * made.goodShare,
+            .poorPostureDuration = seconds * (1 - made.goodShare),
+            .warningCount = made.nudges,
+            .averageNeckLoadKg = 7.6,
+            .sampleSeriesData = SessionSample::encodeSeries(series).value()});
     }
-
-    CalendarSource calendars{
-        Calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US"))), {}};
-    VirtualScheduler clock{berlinAt(6, 20, 12)};
-    std::unique_ptr<ModelContainer> container;
-    HistoryStore history;
-    std::unique_ptr<HistoryViewModel> model;
-};
+    return sessions;
+}
 
 enum class Shown { month, dayOpen, emptyMonth };
 
@@ -86,7 +65,7 @@ GalleryEntry calendarSheet(const QString& state, Shown shown, QSize size)
         .size = size,
         .paint =
             [shown, size](QPainter& painter, const GalleryScene& scene) {
-                CalendarHistory world;
+                gallery::SessionHistory world(calendarSessions(), "en_US");
                 HistoryCalendarView view(scene.kit, *world.model);
                 view.setAttribute(Qt::WA_DontShowOnScreen);
                 view.setPalette(scene.palette);

@@ -7,10 +7,10 @@
 #include "app/ui_kit/CalendarMonthGrid.h"
 #include "app/ui_kit/CardView.h"
 #include "app/ui_kit/DayChartParts.h"
+#include "app/ui_kit/DeferredWidth.h"
 #include "shared/TypeRamp.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 
 namespace stelvane {
 
@@ -96,7 +96,7 @@ QWidget* HistoryCalendarView::makeMonthCard()
         {.onMove = [this](GridMove move) { m_model.moveFocus(focusDirection(move)); },
             .onActivate = [this] { return activate(); },
             .onFocusChange = [this](bool focused) { setGridFocused(focused); }});
-    m_grid->installEventFilter(this);
+    new DeferredWidth(*m_grid, [this](qreal width) { setColumnWidth(historyCalendarColumnWidth(width, gridSpacing)); });
 
     auto* month = new QWidget;
     m_monthColumn = ScreenParts::stack(month, monthSpacing);
@@ -176,19 +176,6 @@ void HistoryCalendarView::updateCells()
             .isFocused = focused == day.date,
             .label = day.isInVisibleMonth ? m_model.dayAccessibilityLabel(day) : QString()});
     }
-}
-
-bool HistoryCalendarView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_grid && watched == m_grid && event->type() == QEvent::Resize) {
-        const qreal width = historyCalendarColumnWidth(m_grid->width(), gridSpacing);
-        if (width != m_reportedWidth) {
-            m_reportedWidth = width;
-            // Applied after the layout pass that reported it has finished.
-            QMetaObject::invokeMethod(this, [this, width] { setColumnWidth(width); }, Qt::QueuedConnection);
-        }
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void HistoryCalendarView::setColumnWidth(qreal width)

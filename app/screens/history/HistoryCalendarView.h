@@ -56,9 +56,6 @@ public:
 Q_SIGNALS:
     void sessionActivated(const QUuid& id);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* makeMonthCard();
     void updateCells();
@@ -78,7 +75,6 @@ private:
     HistoryDayPanel* m_panel = nullptr;
     bool m_gridFocused = false;
     qreal m_columnWidth = 0;
-    qreal m_reportedWidth = 0;
 };
 
 } // namespace stelvane
