@@ -2,6 +2,7 @@
 
 #include "app/model/DailyPostureSummary.h"
 #include "app/model/DurationFormat.h"
+#include "app/screen_models/HistoryViewModel.h"
 #include "app/ui_kit/KitText.h"
 
 #include <QKeySequence>
@@ -15,6 +16,17 @@ QString historyDayLine(const DailyPostureSummary& summary)
         .arg(summary.sessionCount)
         .arg(noun, formatDuration(summary.totalMonitoredTime))
         .arg(summary.score());
+}
+
+HistorySessionRowTexts historySessionRowTexts(const PostureSession& session, const HistoryViewModel& history)
+{
+    return {
+        .score = session.score(),
+        .time = history.sessionTimeRangeText(session),
+        .duration = formatDuration(session.totalDuration()),
+        .nudges = QString::number(session.warningCount),
+        .addedLoad = history.sessionAddedLoadText(session),
+    };
 }
 
 QStringList historyEmptyHints()

@@ -1,7 +1,7 @@
 #include "app/screens/history/HistorySessionRowPainter.h"
 
-#include "app/model/DurationFormat.h"
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/screens/history/HistoryRowTexts.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "shared/Color.h"
@@ -68,12 +68,13 @@ void HistorySessionRowPainter::paint(
         shape.addRoundedRect(row, cornerRadius, cornerRadius);
         painter.fillPath(shape, Color::withOpacity(Color::primaryLabel.resolved(colours), hoverOpacity));
     }
+    const HistorySessionRowTexts texts = historySessionRowTexts(session, m_history);
     const QRectF content = row.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
 
     const QRect ringRect(QPointF(content.left(), content.center().y() - ringExtent() / 2).toPoint(),
         QSizeF(ringExtent(), ringExtent()).toSize());
     m_ring->setPalette(colours);
-    m_ring->setScore(session.score());
+    m_ring->setScore(texts.score);
     m_ring->finishTransition();
     m_ring->paint(&painter, ringRect);
 
@@ -89,8 +90,8 @@ void HistorySessionRowPainter::paint(
     const QColor secondary = Color::secondaryLabel.resolved(colours);
     painter.setFont(caption);
     painter.setPen(secondary);
-    const QString nudges = QString::number(session.warningCount);
-    const QString load = m_history.sessionAddedLoadText(session);
+    const QString& nudges = texts.nudges;
+    const QString& load = texts.addedLoad;
     const QFontMetricsF captionMetrics(caption);
     const qreal bellSize = captionMetrics.capHeight() + 2;
     const qreal nudgesWidth = bellSize + bellGap + captionMetrics.horizontalAdvance(nudges);
@@ -110,12 +111,11 @@ void HistorySessionRowPainter::paint(
     painter.setFont(time);
     painter.setPen(Color::primaryLabel.resolved(colours));
     painter.drawText(QRectF(firstLine.topLeft(), QSizeF(leadingWidth, firstLine.height())),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(time).elidedText(m_history.sessionTimeRangeText(session), Qt::ElideRight, leadingWidth));
+        Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(time).elidedText(texts.time, Qt::ElideRight, leadingWidth));
     painter.setFont(caption);
     painter.setPen(secondary);
     painter.drawText(QRectF(secondLine.topLeft(), QSizeF(leadingWidth, secondLine.height())),
-        Qt::AlignLeft | Qt::AlignVCenter, formatDuration(session.totalDuration()));
+        Qt::AlignLeft | Qt::AlignVCenter, texts.duration);
 }
 
 } // namespace stelvane
