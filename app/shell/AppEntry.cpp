@@ -12,7 +12,6 @@
 #include "app/shell/LinuxPlatformServices.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
-#include "app/shell/QtFilePanel.h"
 #include "app/shell/Relauncher.h"
 #include "app/shell/ShortcutIntents.h"
 #include "app/shell/SingleInstance.h"
@@ -280,13 +279,11 @@ int runApplication(QApplication& app)
     delegate.install(app);
     // Autostart can run before the desktop's panel: in menu-bar-only mode a tray host is
     // waited for a minute before the main window stands in.
-    QtFilePanel filePanel;
     AppScenes scenes(container,
         {.demoFeed = options->demo,
             .opensMainWindow = !options->background,
             .trayHostWait = trayHostWait(environment),
-            .scheduler = &scheduler,
-            .filePanel = &filePanel});
+            .scheduler = &scheduler});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

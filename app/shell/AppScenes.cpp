@@ -19,7 +19,6 @@
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
-#include "app/shell/HistoryTransferBar.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
@@ -137,10 +136,8 @@ void AppScenes::fillMainWindow(MainWindow& window)
     connect(history, &HistoryView::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(history);
     window.setNavigationTitle(SidebarItem::history, HistoryView::title());
-    HistoryToolbar* historyItems = history->makeToolbar(m_dialogs);
-    if (m_options.filePanel) {
-        historyItems->addTransfers(new HistoryTransferBar(m_container.history(), *m_options.filePanel));
-    }
+    HistoryToolbar* historyItems
+        = history->makeToolbar(m_dialogs, m_options.filePanel ? *m_options.filePanel : m_desktopFiles);
     connect(&historyItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
         &QAction::trigger);
     window.addToolbarItem(SidebarItem::history, historyItems);

@@ -6,6 +6,7 @@
 #include "app/shell/SidebarItem.h"
 #include "app/shell/TrayPanel.h"
 #include "app/ui_kit/MessageBoxDialogs.h"
+#include "app/ui_kit/QtFilePanel.h"
 
 #include <QObject>
 
@@ -31,7 +32,7 @@ public:
         // no scheduler waits for nothing.
         std::chrono::nanoseconds trayHostWait{0};
         Scheduler* scheduler = nullptr;
-        // The panels of the history's transfers; without them the history offers none.
+        // The panels of the history's transfers in place of the desktop's file dialogs.
         FilePanel* filePanel = nullptr;
     };
 
@@ -67,6 +68,7 @@ private:
     Options m_options;
     // The confirmations of every screen.
     MessageBoxDialogs m_dialogs;
+    QtFilePanel m_desktopFiles;
     // The panel under the toolbar's label button.
     TrayPanel m_toolbarPanel{[this] { return makePanel(); }};
 };

@@ -8,18 +8,24 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/ui_kit/FakeDialogs.h"
+#include "tests/ui_kit/FakeFilePanel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace stelvane::test {
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 class HistoryViewTest : public HistoryModelFixture {
 protected:
@@ -28,7 +34,7 @@ protected:
         model = makeModel();
         view = std::make_unique<HistoryView>(kit, *model);
         view->resize(600, 500);
-        toolbar.reset(view->makeToolbar(dialogs));
+        toolbar.reset(view->makeToolbar(dialogs, files));
     }
 
     QAbstractItemModel& rows() const { return *view->dayList().model(); }
@@ -38,6 +44,7 @@ protected:
 
     KitEnvironment kit;
     FakeDialogs dialogs;
+    FakeFilePanel files;
     std::unique_ptr<HistoryViewModel> model;
     std::unique_ptr<HistoryView> view;
     std::unique_ptr<HistoryToolbar> toolbar;
@@ -52,15 +59,23 @@ TEST_F(HistoryViewTest, WithoutSessionsBothModesShowTheEmptyStateAndOnlyTheImpor
         EXPECT_FALSE(toolbar->listModeButton().isEnabled());
         EXPECT_FALSE(toolbar->calendarModeButton().isEnabled());
         EXPECT_FALSE(toolbar->deleteAllButton().isEnabled());
+        EXPECT_FALSE(toolbar->exportBackupAction().isEnabled());
+        EXPECT_FALSE(toolbar->exportCSVAction().isEnabled());
+        EXPECT_TRUE(toolbar->importBackupAction().isEnabled());
+        EXPECT_TRUE(toolbar->backupMenuButton().isEnabled());
     }
     toolbar->deleteAllButton().click();
+    toolbar->exportBackupAction().trigger();
+    toolbar->exportCSVAction().trigger();
     EXPECT_TRUE(dialogs.open.empty());
+    EXPECT_TRUE(files.saveRequests.isEmpty());
 
     // A session recorded elsewhere shows at the next appearance.
     storeQuietly({sessionAt(berlin(6, 20, 9))});
     view->show();
     EXPECT_FALSE(view->showsEmptyState());
     EXPECT_TRUE(toolbar->deleteAllButton().isEnabled());
+    EXPECT_TRUE(toolbar->exportCSVAction().isEnabled());
     EXPECT_TRUE(toolbar->calendarModeButton().isChecked());
 }
 
@@ -142,6 +157,38 @@ TEST_F(HistoryViewTest, ThePickerSetsTheModelsMode)
     toolbar->listModeButton().click();
     EXPECT_EQ(model->viewMode(), HistoryViewMode::list);
     EXPECT_FALSE(view->showsCalendar());
+}
+
+TEST_F(HistoryViewTest, ASessionRowShowsItsScoreTimesNudgesAndAddedLoad)
+{
+    m_locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    ASSERT_TRUE(m_calendars.reload());
+    model = makeModel();
+    const auto session = [](double seconds, qint64 nudges, double load) {
+        PostureSession made = sessionAt(berlin(6, 20, 9, 5), seconds);
+        made.goodPostureDuration = seconds;
+        made.poorPostureDuration = 0;
+        made.warningCount = nudges;
+        made.averageNeckLoadKg = load;
+        return made;
+    };
+    struct Row {
+        const char* name;
+        PostureSession session;
+        HistorySessionRowTexts shown;
+    };
+    const Row rows[] = {
+        {"no time, no nudges", session(0, 0, 9.0), {100, u"09:05"_s, u"0m"_s, u"0"_s, u"+~4 kg"_s}},
+        {"no time, a nudge", session(0, 1, 9.0), {0, u"09:05"_s, u"0m"_s, u"1"_s, u"+~4 kg"_s}},
+        {"the neutral load", session(3900, 3, 5.4), {100, u"09:05"_s, u"1h 5m"_s, u"3"_s, u"+~0 kg"_s}},
+        {"below neutral", session(600, 0, 4.0), {100, u"09:05"_s, u"10m"_s, u"0"_s, u"+~0 kg"_s}},
+        {"an infinite load", session(600, 0, std::numeric_limits<double>::infinity()),
+            {100, u"09:05"_s, u"10m"_s, u"0"_s, u"\u2014"_s}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(historySessionRowTexts(row.session, *model), row.shown);
+    }
 }
 
 TEST(HistoryRowTextsTest, TheDayLineCountsSessionsAndTheHintNamesTheShortcut)

@@ -1,7 +1,7 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screen_models/InsightsViewModel.h"
-#include "app/shell/HistoryPlaceholder.h"
-#include "app/shell/HistorySessionList.h"
+#include "app/screens/history/HistoryDayList.h"
+#include "app/screens/history/HistoryView.h"
 #include "app/storage/HistoryStore.h"
 #include "tests/shell/ContainerFixture.h"
 
@@ -45,26 +45,32 @@ protected:
     QList<WindowID> opened;
 };
 
-TEST_F(HistoryWiringTest, AStoppedSessionIsListedAtOnceAndTheMainWindowsPlaceholderFollows)
+TEST_F(HistoryWiringTest, AStoppedSessionIsListedAtOnceOnTheHistoryScreen)
 {
     // The container's clock reads Wednesday 8 March 2023, 21:26 in Berlin.
-    HistoryPlaceholder placeholder(container->history());
-    const HistorySessionList& list = placeholder.sessionList();
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(placeholder.monthTitle(), QStringLiteral("March 2023"));
-    EXPECT_EQ(placeholder.monthSummary(), QStringLiteral("No sessions this month"));
+    HistoryViewModel& history = container->history();
+    HistoryView view(container->kit(), history);
+    const QAbstractItemModel& rows = *view.dayList().model();
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_EQ(history.monthTitle(), QStringLiteral("March 2023"));
+    EXPECT_EQ(
+        HistoryViewModel::monthSummaryText(history.calendarMonth().stats), QStringLiteral("No sessions this month"));
 
     container->session().startMonitoring();
     holdLevel(90);
     container->session().stopMonitoring();
 
-    ASSERT_EQ(container->history().sessions().size(), 1);
+    ASSERT_EQ(history.sessions().size(), 1);
     // The stop's reload stood in for the one the new revision queued.
-    EXPECT_FALSE(container->history().isRefreshQueued());
-    ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.item(0)->text(), QStringLiteral("Today, 9:26\u202FPM \u00B7 1m \u00B7 100% good posture"));
-    EXPECT_EQ(placeholder.monthTitle(), QStringLiteral("March 2023"));
-    EXPECT_EQ(placeholder.monthSummary(), QStringLiteral("1 day tracked \u00B7 1m \u00B7 100% average"));
+    EXPECT_FALSE(history.isRefreshQueued());
+    EXPECT_FALSE(view.showsEmptyState());
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.index(0, 0).data(Qt::AccessibleTextRole).toString(),
+        QStringLiteral("Today, 1 session \u00B7 1m \u00B7 100%"));
+    EXPECT_EQ(rows.index(1, 0).data(Qt::AccessibleTextRole).toString(),
+        history.sessionAccessibilityLabel(history.sessions().front()));
+    EXPECT_EQ(HistoryViewModel::monthSummaryText(history.calendarMonth().stats),
+        QStringLiteral("1 day tracked \u00B7 1m \u00B7 100% average"));
 }
 
 TEST_F(HistoryWiringTest, EachCallerOfTheReloadShowsWhatTheStoreHolds)

@@ -36,7 +36,6 @@ std::vector<GalleryEntry> galleryEntries()
     addProgressEntries(entries);
     addHistoryListEntries(entries);
     addHistoryCalendarEntries(entries);
-    addHistoryTransferEntries(entries);
     addHistoryScreenEntries(entries);
     addUpdateBannerEntries(entries);
     return entries;

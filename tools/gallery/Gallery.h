@@ -58,7 +58,6 @@ void addTodayEntries(std::vector<GalleryEntry>& entries);
 void addProgressEntries(std::vector<GalleryEntry>& entries);
 void addHistoryListEntries(std::vector<GalleryEntry>& entries);
 void addHistoryCalendarEntries(std::vector<GalleryEntry>& entries);
-void addHistoryTransferEntries(std::vector<GalleryEntry>& entries);
 void addHistoryScreenEntries(std::vector<GalleryEntry>& entries);
 void addUpdateBannerEntries(std::vector<GalleryEntry>& entries);
 

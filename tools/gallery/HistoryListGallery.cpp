@@ -4,20 +4,22 @@
 #include "app/screens/history/HistoryDayList.h"
 #include "app/screens/history/HistoryToolbar.h"
 #include "app/screens/history/HistoryView.h"
-#include "app/shell/FilePanel.h"
-#include "app/shell/HistoryTransferBar.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
+#include "app/ui_kit/FilePanel.h"
 #include "app/ui_kit/MessageBoxDialogs.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
 
 #include <QCoreApplication>
 #include <QHoverEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace stelvane {
 
@@ -29,12 +31,32 @@ public:
     std::optional<QString> chooseFileToOpen(QWidget*, const Request&) override { return std::nullopt; }
 };
 
-class NoDialogs final : public DialogPresenting {
+// Keeps the last alert the screen showed, to be drawn over it.
+class KeptDialogs final : public DialogPresenting {
 public:
     void confirm(QWidget*, const Confirmation&, Answer) override { }
+    Withdraw alert(QWidget*, const Alert& shown, std::function<void()>) override
+    {
+        kept = shown;
+        return [this] { kept.reset(); };
+    }
+
+    std::optional<Alert> kept;
 };
 
-enum class Shown { empty, list, hovered, importing, imported, nothingNew, failed, deleteHere, deleteEverywhere };
+enum class Shown {
+    empty,
+    emptyMenu,
+    list,
+    menu,
+    hovered,
+    importing,
+    imported,
+    nothingNew,
+    failed,
+    deleteHere,
+    deleteEverywhere
+};
 
 // Sessions over today and yesterday (20 and 19 June 2024 in Berlin) in a temporary store;
 // imports never get past reading.
@@ -101,16 +123,14 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
         .size = size,
         .paint =
             [shown, size](QPainter& painter, const GalleryScene& scene) {
-                ScreenHistory world(shown != Shown::empty);
+                ScreenHistory world(shown != Shown::empty && shown != Shown::emptyMenu);
                 NoFilePanel files;
-                NoDialogs dialogs;
+                KeptDialogs dialogs;
                 QWidget frame;
                 frame.setAttribute(Qt::WA_DontShowOnScreen);
                 frame.setPalette(scene.palette);
                 auto* view = new HistoryView(scene.kit, *world.model);
-                HistoryToolbar* toolbar = view->makeToolbar(dialogs);
-                auto* transfers = new HistoryTransferBar(*world.model, files);
-                toolbar->addTransfers(transfers);
+                HistoryToolbar* toolbar = view->makeToolbar(dialogs, files);
                 auto* layout = new QVBoxLayout(&frame);
                 layout->setContentsMargins(0, 8, 8, 0);
                 layout->addWidget(toolbar, 0, Qt::AlignRight);
@@ -136,8 +156,21 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
                 }
                 QCoreApplication::processEvents();
                 gallery::drawWidget(painter, scene, frame, QRect(QPoint(0, 0), size));
-                if (QMessageBox* box = transfers->resultBox()) {
+                if (dialogs.kept) {
+                    std::unique_ptr<QMessageBox> box(MessageBoxDialogs::makeAlertBox(&frame, *dialogs.kept));
                     drawBox(painter, scene, *box, size);
+                }
+                if (shown == Shown::menu || shown == Shown::emptyMenu) {
+                    // The menu as it drops below its button.
+                    QToolButton& button = toolbar->backupMenuButton();
+                    QMenu& menu = *button.menu();
+                    menu.setPalette(scene.palette);
+                    menu.ensurePolished();
+                    const QPoint below = button.mapTo(&frame, QPoint(0, button.height()));
+                    const QRect menuRect(below, menu.sizeHint());
+                    gallery::drawWidget(painter, scene, menu, menuRect);
+                    painter.setPen(scene.palette.mid().color());
+                    painter.drawRect(menuRect.adjusted(0, 0, -1, -1));
                 }
                 if (shown == Shown::deleteHere || shown == Shown::deleteEverywhere) {
                     const bool everywhere = shown == Shown::deleteEverywhere;
@@ -156,7 +189,9 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
 void addHistoryListEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(screenSheet(QStringLiteral("empty"), Shown::empty));
+    entries.push_back(screenSheet(QStringLiteral("empty-backup-menu"), Shown::emptyMenu));
     entries.push_back(screenSheet(QStringLiteral("list"), Shown::list));
+    entries.push_back(screenSheet(QStringLiteral("backup-menu"), Shown::menu));
     entries.push_back(screenSheet(QStringLiteral("hovered-row"), Shown::hovered));
     entries.push_back(screenSheet(QStringLiteral("importing"), Shown::importing));
     entries.push_back(screenSheet(QStringLiteral("alert-imported"), Shown::imported));

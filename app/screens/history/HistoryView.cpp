@@ -33,9 +33,9 @@ HistoryView::HistoryView(const KitEnvironment& kit, HistoryViewModel& history, Q
     showState();
 }
 
-HistoryToolbar* HistoryView::makeToolbar(DialogPresenting& dialogs) const
+HistoryToolbar* HistoryView::makeToolbar(DialogPresenting& dialogs, FilePanel& files) const
 {
-    return new HistoryToolbar(m_kit, m_history, dialogs);
+    return new HistoryToolbar(m_kit, m_history, dialogs, files);
 }
 
 bool HistoryView::showsEmptyState() const

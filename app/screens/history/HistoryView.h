@@ -8,6 +8,7 @@ class QStackedWidget;
 namespace stelvane {
 
 class DialogPresenting;
+class FilePanel;
 class HistoryCalendarView;
 class HistoryDayList;
 class HistoryEmptyState;
@@ -26,8 +27,9 @@ public:
 
     static QString title() { return QStringLiteral("History"); }
 
-    // The toolbar items, for the window to hold apart from the screen. `dialogs` must outlive them.
-    HistoryToolbar* makeToolbar(DialogPresenting& dialogs) const;
+    // The toolbar items, for the window to hold apart from the screen. `dialogs` and `files` must
+    // outlive them.
+    HistoryToolbar* makeToolbar(DialogPresenting& dialogs, FilePanel& files) const;
 
     HistoryDayList& dayList() const { return *m_list; }
     HistoryCalendarView& calendar() const { return *m_calendar; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/FilePanel.h"
+#include "app/ui_kit/FilePanel.h"
 
 namespace stelvane {
 

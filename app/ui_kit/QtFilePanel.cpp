@@ -1,4 +1,4 @@
-#include "app/shell/QtFilePanel.h"
+#include "app/ui_kit/QtFilePanel.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +20,8 @@ std::optional<QString> run(QFileDialog& dialog)
 
 std::optional<QString> QtFilePanel::chooseSaveLocation(QWidget* parent, const Request& request)
 {
-    QFileDialog dialog(parent, request.message, QDir::home().filePath(request.proposedName), request.nameFilter);
+    QFileDialog dialog(parent, request.message, QDir::home().filePath(request.proposedName));
+    dialog.setNameFilters(request.nameFilters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // A name typed without the extension still gets it.
@@ -30,7 +31,8 @@ std::optional<QString> QtFilePanel::chooseSaveLocation(QWidget* parent, const Re
 
 std::optional<QString> QtFilePanel::chooseFileToOpen(QWidget* parent, const Request& request)
 {
-    QFileDialog dialog(parent, request.message, QDir::homePath(), request.nameFilter);
+    QFileDialog dialog(parent, request.message, QDir::homePath());
+    dialog.setNameFilters(request.nameFilters);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!request.prompt.isEmpty()) {
