@@ -11,6 +11,8 @@ namespace stelvane {
 
 namespace {
 
+constexpr int informativeWidth = 320;
+
 // A box with both texts as plain text: the informative line keeps its own format otherwise, and
 // would read markup in a file name or a system message.
 QMessageBox* makeBox(QWidget* parent, const QString& title, const QString& message)
@@ -21,6 +23,8 @@ QMessageBox* makeBox(QWidget* parent, const QString& title, const QString& messa
     box->setInformativeText(message);
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        // The box is otherwise as narrow as its title, which folds a long message into a column.
+        informative->setMinimumWidth(informativeWidth);
     }
     box->setWindowTitle(title);
     return box;
@@ -64,6 +68,7 @@ void MessageBoxDialogs::confirm(QWidget* parent, const Confirmation& confirmatio
 QMessageBox* MessageBoxDialogs::makeAlertBox(QWidget* parent, const Alert& alert)
 {
     QMessageBox* box = makeBox(parent, alert.title, alert.message);
+    box->setIcon(QMessageBox::Information);
     QPushButton* ok = box->addButton(alert.buttonTitle, QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ok"));
     box->setDefaultButton(ok);
