@@ -1,9 +1,12 @@
 #include "app/engine/MacSessionManager.h"
+#include "app/engine/SnoozeController.h"
+#include "app/model/Stretch.h"
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screens/monitoring/DashboardParts.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/LiveSessionStrip.h"
+#include "app/screens/monitoring/MenuBarBreakCard.h"
 #include "app/screens/monitoring/MenuBarPanelView.h"
 #include "app/screens/monitoring/PanelStatCell.h"
 #include "app/screens/monitoring/RecentSessionRow.h"
@@ -12,13 +15,16 @@
 #include "app/shell/TrayIcon.h"
 #include "app/storage/HistoryStore.h"
 #include "app/ui_kit/DayChartParts.h"
+#include "app/ui_kit/GuidedStretchView.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "app/ui_kit/TextButton.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +141,72 @@ TEST_F(StatusScenesTest, ThePanelStartsAndStopsByClickAndKeyAndItsQuitSavesTheRu
     // The instant session between the clicks held no time and was not kept.
     ASSERT_EQ(stored->size(), 1);
     EXPECT_NEAR(stored->constFirst().totalDuration(), 70, 1);
+}
+
+// A whole session from the tray's panel over the running container: start, a break offered
+// after the interval with its stretch, snooze and resume, stop; the stored session counts the
+// break.
+TEST_F(StatusScenesTest, AWholeSessionRunsFromThePanelThroughABreakAndASnooze)
+{
+    TrayIcon* tray = scenes.host().tray();
+    ASSERT_TRUE(tray);
+    calibrate(*container, [](AppSettings& settings) { settings.breakIntervalMinutes = 15; });
+    container->session().setHeadphonesConnected(true);
+    tray->togglePanel();
+    ASSERT_TRUE(tray->panel());
+    auto* panel = tray->panel()->findChild<MenuBarPanelView*>();
+    ASSERT_TRUE(panel);
+    test::settle();
+
+    QTest::mouseClick(&panel->monitoringButton(), Qt::LeftButton);
+    ASSERT_TRUE(container->session().isMonitoring());
+    holdDown(0.0, 16 * 60, [this] { return container->session().breakDue(); });
+    ASSERT_TRUE(container->session().breakDue());
+    test::settle();
+    ASSERT_TRUE(panel->breakCard().isVisibleTo(panel));
+    TextButton* startBreak = panel->breakCard().button(BreakCardAction::start);
+    ASSERT_TRUE(startBreak);
+    QTest::mouseClick(startBreak, Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(container->session().isOnBreak());
+    ASSERT_TRUE(panel->breakCard().stretchView());
+    // The day's first break starts the catalogue.
+    EXPECT_EQ(panel->breakCard().stretchView()->guide().stretch, Stretch::catalog().at(0));
+
+    scheduler.advanceSeconds(60);
+    TextButton* done = panel->breakCard().button(BreakCardAction::done);
+    ASSERT_TRUE(done);
+    QTest::mouseClick(done, Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(container->session().isOnBreak());
+    EXPECT_EQ(container->session().breaksTaken(), 1);
+
+    const auto trigger = [panel](const QString& title) {
+        for (QAction* action : panel->snoozeMenu().actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                test::settle();
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(trigger(QStringLiteral("15 minutes")));
+    EXPECT_TRUE(container->snooze().isSnoozed());
+    EXPECT_EQ(container->session().pauseReason(), SessionPauseReason::user);
+    EXPECT_EQ(panel->snoozeButton().text(), QStringLiteral("Snoozing"));
+    ASSERT_TRUE(trigger(QStringLiteral("Resume now")));
+    EXPECT_FALSE(container->snooze().isSnoozed());
+    EXPECT_EQ(container->session().pauseReason(), std::nullopt);
+    holdLevel(10);
+
+    QTest::mouseClick(&panel->monitoringButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(container->session().isMonitoring());
+    const auto stored = container->historyStore().allSessions();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_EQ(stored->constFirst().breaksTaken, 1);
 }
 
 } // namespace
