@@ -167,15 +167,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_dashboard = std::make_unique<DashboardViewModel>(status, m_screenshots);
     m_calibration = std::make_unique<CalibrationViewModel>(CalibrationViewModel::Services{
         .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
-    m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = *m_historyStore,
-        .settings = m_settingsStore.get(),
-        .clock = scheduler,
-        .calendars = *m_calendars,
-        .appVersion = MainBundle::shortVersion(environment.updates.bundle)});
-    m_trend = std::make_unique<HistoryTrendViewModel>(
-        HistoryTrendViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
-    m_insights = std::make_unique<InsightsViewModel>(
-        InsightsViewModel::Sources{.history = *m_historyStore, .clock = scheduler, .calendars = *m_calendars});
+    m_appVersion = MainBundle::shortVersion(environment.updates.bundle);
     // Starts from the empty history's snapshot, refreshes and then follows the history, the
     // settings, the notification permission and the session's monitoring flag by itself.
     m_progress = std::make_unique<ProgressViewModel>(ProgressViewModel::Sources{
@@ -227,10 +219,43 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
 
     // Deletions reach the other devices only through the mirrored store.
     m_settings->setDeletesEverywhere(m_store.isCloudOpen);
-    m_history->setDeletesEverywhere(m_store.isCloudOpen);
 }
 
 AppContainer::~AppContainer() = default;
+
+HistoryViewModel& AppContainer::history()
+{
+    if (!m_history) {
+        m_history = std::make_unique<HistoryViewModel>(HistoryViewModel::Sources{.history = *m_historyStore,
+            .settings = m_settingsStore.get(),
+            .clock = m_scheduler,
+            .calendars = *m_calendars,
+            .appVersion = m_appVersion});
+        m_history->setDeletesEverywhere(m_store.isCloudOpen);
+        if (m_didStart) {
+            m_history->setWillDeleteAll(weakly(this, &AppContainer::handleWillDeleteAll));
+        }
+    }
+    return *m_history;
+}
+
+HistoryTrendViewModel& AppContainer::trend()
+{
+    if (!m_trend) {
+        m_trend = std::make_unique<HistoryTrendViewModel>(HistoryTrendViewModel::Sources{
+            .history = *m_historyStore, .clock = m_scheduler, .calendars = *m_calendars});
+    }
+    return *m_trend;
+}
+
+InsightsViewModel& AppContainer::insights()
+{
+    if (!m_insights) {
+        m_insights = std::make_unique<InsightsViewModel>(
+            InsightsViewModel::Sources{.history = *m_historyStore, .clock = m_scheduler, .calendars = *m_calendars});
+    }
+    return *m_insights;
+}
 
 void AppContainer::start()
 {
@@ -246,7 +271,9 @@ void AppContainer::start()
     m_session->setOnMonitoringChanged(weakly(this, &AppContainer::handleMonitoringChanged));
     m_session->setOnSessionFinished(weakly(this, &AppContainer::handleSessionFinished));
     m_settings->setOnHistoryChanged(weakly(this, &AppContainer::handleHistoryChanged));
-    m_history->setWillDeleteAll(weakly(this, &AppContainer::handleWillDeleteAll));
+    if (m_history) {
+        m_history->setWillDeleteAll(weakly(this, &AppContainer::handleWillDeleteAll));
+    }
     // The proxy belongs to the application, which outlives the container.
     m_settings->setOnRequestOnboarding([&windows = m_windows] { windows.open(WindowID::onboarding); });
     observeDayChanges();
@@ -337,12 +364,7 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
         return;
     }
     m_lifecycle->endActivity();
-    m_menuBar->refresh();
-    m_dashboard->refresh();
-    m_progress->refresh();
-    m_history->reload();
-    m_trend->refresh();
-    m_insights->refresh();
+    refreshModels();
 }
 
 void AppContainer::handleSessionFinished(const PostureSession& session)
@@ -361,12 +383,24 @@ void AppContainer::handleSessionFinished(const PostureSession& session)
 void AppContainer::handleHistoryChanged()
 {
     setLastFinishedSessionID(std::nullopt);
+    refreshModels();
+}
+
+void AppContainer::refreshModels()
+{
     m_menuBar->refresh();
     m_dashboard->refresh();
     m_progress->refresh();
-    m_history->reload();
-    m_trend->refresh();
-    m_insights->refresh();
+    // A model built later reads the history then.
+    if (m_history) {
+        m_history->reload();
+    }
+    if (m_trend) {
+        m_trend->refresh();
+    }
+    if (m_insights) {
+        m_insights->refresh();
+    }
 }
 
 void AppContainer::handleWillDeleteAll()
@@ -377,12 +411,7 @@ void AppContainer::handleWillDeleteAll()
 
 void AppContainer::refreshForNewDay()
 {
-    m_menuBar->refresh();
-    m_dashboard->refresh();
-    m_progress->refresh();
-    m_history->reload();
-    m_trend->refresh();
-    m_insights->refresh();
+    refreshModels();
     m_sharedState->publish(true);
 }
 
@@ -407,8 +436,10 @@ void AppContainer::primeMotion()
 
 void AppContainer::showSessionInHistory(const QUuid& id)
 {
-    m_history->reload();
-    m_history->setSelection({id});
+    if (m_history) {
+        m_history->reload();
+    }
+    history().setSelection({id});
     setPendingSidebarItem(SidebarItem::history);
     m_windows.open(WindowID::main);
 }

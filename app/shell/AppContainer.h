@@ -64,9 +64,10 @@ class UpdateChecker;
 // The composition root: owns every store, service and session-engine object of the app for the
 // life of the process. Construction builds and wires them over the program's interfaces and
 // starts nothing: no service observer is installed, no motion or audio runs, the sync monitor
-// is idle and no widget snapshot is written; the screen models load and follow the history. Only the launch-time replay
-// of volume records a crashed run left behind and the account's keychain read begin here, and both answer later. Main
-// thread only.
+// is idle and no widget snapshot is written; the screen models load and follow the history
+// (the history, trend and insights models once first asked for). Only the launch-time replay
+// of volume records a crashed run left behind and the account's keychain read begin here, and
+// both answer later. Main thread only.
 class AppContainer final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QUuid> lastFinishedSessionID READ lastFinishedSessionID WRITE setLastFinishedSessionID
@@ -149,11 +150,13 @@ public:
     // The model behind the calibration window.
     CalibrationViewModel& calibration() const { return *m_calibration; }
     // The model behind the history list, the calendar's day panel and the session detail.
-    HistoryViewModel& history() const { return *m_history; }
+    // This model and the next two are built when first asked for, so the history is read for
+    // them only once a screen that shows them is made.
+    HistoryViewModel& history();
     // The daily points behind the Trends chart.
-    HistoryTrendViewModel& trend() const { return *m_trend; }
+    HistoryTrendViewModel& trend();
     // The week in review behind the Insights screen.
-    InsightsViewModel& insights() const { return *m_insights; }
+    InsightsViewModel& insights();
     // Streaks, goals, level and badges behind the Progress screen and the session summary.
     ProgressViewModel& progress() const { return *m_progress; }
     // The one model behind the settings window, its panes and onboarding.
@@ -234,6 +237,8 @@ private:
     void applyStoredPresentation();
     std::unique_ptr<UpdateChecker> makeUpdateChecker(Environment& environment);
     void observeDayChanges();
+    // The screen models' figures read again from the history, those not built yet aside.
+    void refreshModels();
 
     const StoreFacts m_store;
     const bool m_screenshots;
@@ -271,9 +276,11 @@ private:
     std::unique_ptr<MenuBarViewModel> m_menuBar;
     std::unique_ptr<DashboardViewModel> m_dashboard;
     std::unique_ptr<CalibrationViewModel> m_calibration;
+    // Built on first use; see history().
     std::unique_ptr<HistoryViewModel> m_history;
     std::unique_ptr<HistoryTrendViewModel> m_trend;
     std::unique_ptr<InsightsViewModel> m_insights;
+    std::optional<QString> m_appVersion;
     std::unique_ptr<ProgressViewModel> m_progress;
     std::unique_ptr<SettingsViewModel> m_settings;
     std::unique_ptr<SecureStoring> m_keychain;

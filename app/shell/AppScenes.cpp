@@ -131,37 +131,26 @@ void AppScenes::fillMainWindow(MainWindow& window)
 {
     window.follow(m_container);
     addMenuBarLabel(window);
-    // History: the sessions by day; its rows push onto the window's navigation.
-    auto* history = new HistoryView(m_container.kit(), m_container.history());
-    connect(history, &HistoryView::sessionActivated, &window, &MainWindow::pushSession);
-    window.section(SidebarItem::history).setScreen(history);
+    // Each section's screen is made when it first comes on screen; Today's at once.
     window.setNavigationTitle(SidebarItem::history, HistoryView::title());
-    HistoryToolbar* historyItems
-        = history->makeToolbar(m_dialogs, m_options.filePanel ? *m_options.filePanel : m_desktopFiles);
-    connect(&historyItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
-        &QAction::trigger);
-    window.addToolbarItem(SidebarItem::history, historyItems);
-    window.section(SidebarItem::trends)
-        .setScreen(new PostureTrendChart(m_container.kit(), m_container.clock(), m_container.trend()));
-    window.section(SidebarItem::insights)
-        .setScreen(new InsightsView(m_container.kit(), m_container.insights(), MainWindow::insightsColumns));
+    window.setSectionBuilder(SidebarItem::history, [this, &window] { buildHistory(window); });
+    window.setSectionBuilder(SidebarItem::trends, [this, &window] {
+        window.section(SidebarItem::trends)
+            .setScreen(new PostureTrendChart(m_container.kit(), m_container.clock(), m_container.trend()));
+    });
     window.setNavigationTitle(SidebarItem::insights, InsightsView::title());
     addSettingsItem(window, SidebarItem::insights);
-    // Today, with its toolbar items; its rows push onto the window's navigation.
-    auto* today
-        = new DashboardView(m_container.kit(), {.model = m_container.dashboard(), .session = m_container.session()},
-            MainWindow::dashboardColumns, [calibrate = m_commands.calibrate()] { calibrate->trigger(); });
-    connect(today, &DashboardView::sessionActivated, &window, &MainWindow::pushSession);
-    today->setGoalsCard(new DailyGoalsCard(m_container.kit(), m_container.progress()));
-    window.section(SidebarItem::today).setScreen(today);
+    window.setSectionBuilder(SidebarItem::insights, [this, &window] {
+        window.section(SidebarItem::insights)
+            .setScreen(new InsightsView(m_container.kit(), m_container.insights(), MainWindow::insightsColumns));
+    });
     window.setNavigationTitle(SidebarItem::today, DashboardView::title());
-    DashboardToolbar* todayItems = today->makeToolbar();
-    connect(&todayItems->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(),
-        &QAction::trigger);
-    window.addToolbarItem(SidebarItem::today, todayItems);
-    window.section(SidebarItem::progress).setScreen(new ProgressScreen(m_container.kit(), m_container.progress()));
+    window.setSectionBuilder(SidebarItem::today, [this, &window] { buildToday(window); });
     window.setNavigationTitle(SidebarItem::progress, ProgressScreen::title());
     addSettingsItem(window, SidebarItem::progress);
+    window.setSectionBuilder(SidebarItem::progress, [this, &window] {
+        window.section(SidebarItem::progress).setScreen(new ProgressScreen(m_container.kit(), m_container.progress()));
+    });
     // A pushed session's detail, its heading in the window's title area.
     window.setSessionDetailFactory([this, window = &window](const QUuid& id) -> QWidget* {
         auto* screen = new SessionDetailScreen(id, m_container.history(), m_container.kit());
@@ -170,6 +159,34 @@ void AppScenes::fillMainWindow(MainWindow& window)
         heading();
         return screen;
     });
+}
+
+void AppScenes::buildHistory(MainWindow& window)
+{
+    // The sessions by day; its rows push onto the window's navigation.
+    auto* history = new HistoryView(m_container.kit(), m_container.history());
+    connect(history, &HistoryView::sessionActivated, &window, &MainWindow::pushSession);
+    window.section(SidebarItem::history).setScreen(history);
+    HistoryToolbar* items
+        = history->makeToolbar(m_dialogs, m_options.filePanel ? *m_options.filePanel : m_desktopFiles);
+    connect(
+        &items->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(), &QAction::trigger);
+    window.addToolbarItem(SidebarItem::history, items);
+}
+
+void AppScenes::buildToday(MainWindow& window)
+{
+    // Today, with its toolbar items; its rows push onto the window's navigation.
+    auto* today
+        = new DashboardView(m_container.kit(), {.model = m_container.dashboard(), .session = m_container.session()},
+            MainWindow::dashboardColumns, [calibrate = m_commands.calibrate()] { calibrate->trigger(); });
+    connect(today, &DashboardView::sessionActivated, &window, &MainWindow::pushSession);
+    today->setGoalsCard(new DailyGoalsCard(m_container.kit(), m_container.progress()));
+    window.section(SidebarItem::today).setScreen(today);
+    DashboardToolbar* items = today->makeToolbar();
+    connect(
+        &items->settingsButton(), &SettingsToolbarButton::settingsRequested, m_commands.settings(), &QAction::trigger);
+    window.addToolbarItem(SidebarItem::today, items);
 }
 
 QWidget* AppScenes::makeCalibration(QWidget& window)

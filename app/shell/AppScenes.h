@@ -49,6 +49,9 @@ private:
     SceneHost::Screens screens();
     // Each main window's slots and its ties to the container.
     void fillMainWindow(MainWindow& window);
+    // The History and Today sections with their toolbar items, made when first on screen.
+    void buildHistory(MainWindow& window);
+    void buildToday(MainWindow& window);
     // The welcome flow over the settings, closing `window` when it is done.
     QWidget* makeOnboarding(QWidget& window);
     // The calibration screen over the container's model; Done closes `window`.

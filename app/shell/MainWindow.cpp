@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace stelvane {
 
 namespace {
@@ -210,6 +212,21 @@ ScreenSlot& MainWindow::section(SidebarItem item) const
     return *m_sectionSlots[sidebarIndex(item)];
 }
 
+void MainWindow::setSectionBuilder(SidebarItem item, SectionBuilder build)
+{
+    m_sectionBuilders[sidebarIndex(item)] = std::move(build);
+    showCurrentPage();
+}
+
+void MainWindow::buildSection(SidebarItem item)
+{
+    // Taken out first: the builder's own calls come back here.
+    const SectionBuilder build = std::exchange(m_sectionBuilders[sidebarIndex(item)], nullptr);
+    if (build) {
+        build();
+    }
+}
+
 void MainWindow::setSessionDetailFactory(SessionDetailFactory factory)
 {
     m_sessionDetailFactory = std::move(factory);
@@ -362,7 +379,9 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::showCurrentPage()
 {
     const bool pushed = !m_sessionPath.isEmpty();
-    const std::size_t current = sidebarIndex(m_selection.value_or(SidebarItem::today));
+    const SidebarItem section = m_selection.value_or(SidebarItem::today);
+    buildSection(section);
+    const std::size_t current = sidebarIndex(section);
     m_sections->setCurrentIndex(static_cast<int>(current));
     if (pushed) {
         const QUuid& id = m_sessionPath.last();

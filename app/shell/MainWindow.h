@@ -50,6 +50,8 @@ public:
 
     // Makes the screen of a pushed session.
     using SessionDetailFactory = std::function<QWidget*(const QUuid& id)>;
+    // Fills a section's slot and toolbar items.
+    using SectionBuilder = std::function<void()>;
 
     static QString title(bool demoFeed);
 
@@ -59,6 +61,9 @@ public:
 
     // The slot of a section's screen (the trends slot sits in a padded scroll area).
     ScreenSlot& section(SidebarItem item) const;
+    // Runs `build` once, when the section first comes on screen (at once when it is on screen
+    // now), so a section never opened costs nothing.
+    void setSectionBuilder(SidebarItem item, SectionBuilder build);
     // The slot of the pushed session's detail; the factory fills it at every push.
     ScreenSlot& sessionDetail() const { return *m_sessionDetail; }
     void setSessionDetailFactory(SessionDetailFactory factory);
@@ -122,6 +127,7 @@ private:
     QWidget* makeSectionPage(SidebarItem item);
     void makeToolbar();
     void showCurrentPage();
+    void buildSection(SidebarItem item);
     void showHeading(const QString& title, const QString& subtitle);
     void retireSessionDetail();
     void updateSymbols();
@@ -136,6 +142,7 @@ private:
     std::array<ScreenSlot*, sidebarItemCount> m_sectionSlots{};
     ScreenSlot* m_sessionDetail = nullptr;
     SessionDetailFactory m_sessionDetailFactory;
+    std::array<SectionBuilder, sidebarItemCount> m_sectionBuilders{};
     std::optional<QUuid> m_shownSession;
 
     QToolBar* m_toolbar = nullptr;

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace stelvane {
 namespace {
 
@@ -109,6 +111,32 @@ TEST_F(MainWindowTest, APushedSessionShowsItsDetailUntilTheLastPop)
     window.popSession();
     EXPECT_TRUE(window.sessionPath().isEmpty());
     EXPECT_EQ(made, QList<QUuid>{id});
+}
+
+TEST_F(MainWindowTest, ASectionIsBuiltOnceWhenItFirstComesOnScreen)
+{
+    std::map<SidebarItem, int> built;
+    for (const SidebarItem item : {SidebarItem::today, SidebarItem::history, SidebarItem::progress}) {
+        window.setSectionBuilder(item, [this, &built, item] {
+            ++built[item];
+            window.section(item).setScreen(new QWidget);
+            window.addToolbarItem(item, new QWidget);
+        });
+    }
+    // The section on screen is built at once; the others wait.
+    EXPECT_EQ(built, (std::map<SidebarItem, int>{{SidebarItem::today, 1}}));
+    EXPECT_TRUE(window.section(SidebarItem::history).showsPlaceholder());
+
+    window.setSelection(SidebarItem::history);
+    EXPECT_FALSE(window.section(SidebarItem::history).showsPlaceholder());
+    window.setSelection(SidebarItem::today);
+    window.setSelection(SidebarItem::history);
+    // Under a pushed session the section beneath is built too, ready for the pop.
+    window.setSelection(SidebarItem::progress);
+    window.pushSession(QUuid::createUuid());
+    EXPECT_EQ(built,
+        (std::map<SidebarItem, int>{{SidebarItem::today, 1}, {SidebarItem::history, 1}, {SidebarItem::progress, 1}}));
+    EXPECT_TRUE(window.section(SidebarItem::insights).showsPlaceholder());
 }
 
 TEST_F(MainWindowTest, TheSidebarStartsAt200AndStaysBetween180And260)
