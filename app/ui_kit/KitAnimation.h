@@ -29,6 +29,8 @@ public:
     void jumpToEnd();
 
     qreal value() const { return m_value; }
+    // Where the running or last animation ends.
+    qreal target() const { return m_target; }
     bool isRunning() const;
 
 Q_SIGNALS:

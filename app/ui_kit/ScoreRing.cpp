@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace stelvane {
 
@@ -100,7 +101,8 @@ ScoreRing::ScoreRing(const KitEnvironment& kit, std::optional<int> score, QStrin
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     m_fraction->jumpTo(scoreRingLook(m_score).fraction);
-    connect(m_fraction, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_paintedFraction = m_fraction->value();
+    connect(m_fraction, &KitAnimation::valueChanged, this, &ScoreRing::fractionMoved);
     Accessibility::describe(*this, scoreRingAccessibleText(m_score, m_label), QAccessible::ProgressBar);
 }
 
@@ -133,6 +135,16 @@ void ScoreRing::setScore(std::optional<int> score)
     m_fraction->animateTo(scoreRingLook(score).fraction, fractionEasing, easeInOutCurve());
     refreshAccessibility();
     update();
+}
+
+void ScoreRing::fractionMoved(qreal fraction)
+{
+    // Most steps of a small change move the arc's end by a fraction of a pixel; drawing each
+    // of them is what a live score's easing would spend its time on.
+    const qreal halfPixel = 0.5 / (std::numbers::pi * m_diameter * devicePixelRatioF());
+    if (fraction == m_fraction->target() || !(std::abs(fraction - m_paintedFraction) < halfPixel)) {
+        update();
+    }
 }
 
 void ScoreRing::setLabel(const QString& label)
@@ -229,6 +241,7 @@ void ScoreRing::paintRingAndText(QPainter* painter, const QRect& rect) const
 
 void ScoreRing::paintEvent(QPaintEvent*)
 {
+    m_paintedFraction = shownFraction();
     QPainter painter(this);
     paint(&painter, rect());
 }

@@ -93,6 +93,8 @@ protected:
 
 private:
     void refreshAccessibility();
+    // An easing step repaints once the arc's end moved half a device pixel, and at its end.
+    void fractionMoved(qreal fraction);
     void paintRingAndText(QPainter* painter, const QRect& rect) const;
 
     const KitEnvironment& m_kit;
@@ -103,6 +105,8 @@ private:
     qreal m_lineWidth;
     qreal m_brightness = 0;
     KitAnimation* m_fraction = nullptr;
+    // The fraction the last paint drew.
+    qreal m_paintedFraction = 0;
 };
 
 } // namespace stelvane

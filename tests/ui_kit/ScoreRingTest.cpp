@@ -1,10 +1,12 @@
 #include "app/ui_kit/ScoreRing.h"
 #include "app/ui_kit/Brightness.h"
+#include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/TypeRamp.h"
 #include "tests/ui_kit/RenderSupport.h"
 
 #include <QAccessible>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,38 @@ TEST_F(ScoreRingTest, ArcEasesUnlessMotionIsReduced)
     kit.reduceMotion().setOn(true);
     ring.setScore(30);
     EXPECT_DOUBLE_EQ(ring.shownFraction(), 0.3);
+}
+
+// Counts the paint events `watched` receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& watched) { watched.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(ScoreRingTest, AnEasingRepaintsAsTheArcMovesByHalfPixelsNotAtEveryFrame)
+{
+    // One point on a 120 ring moves the arc's end 3.8 pixels: some eight half-pixel steps,
+    // where the half-second easing has some thirty frames.
+    ScoreRing ring(kit, 50, QString(), 120, 12);
+    ring.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ring));
+    PaintCounter paints(ring);
+    ring.setScore(51);
+    const auto* easing = ring.findChild<KitAnimation*>();
+    ASSERT_TRUE(easing);
+    ASSERT_TRUE(QTest::qWaitFor([easing] { return !easing->isRunning(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints.count, 2) << "the start and the end";
+    EXPECT_LE(paints.count, 12);
+    EXPECT_DOUBLE_EQ(ring.shownFraction(), 0.51);
 }
 
 // Where on a ring of this size a point at `degrees` clockwise from 12 o'clock lies.
