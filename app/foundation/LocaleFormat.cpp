@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -81,12 +82,30 @@ struct LocaleFormat::Impl {
     // which costs tens of microseconds. Formatting with a built one is safe from any thread.
     std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> massFormatters;
     std::optional<icu::number::LocalizedNumberFormatter> integerFormatter;
+    // The masses written lately, by unit and width and the value's bits: live figures repeat
+    // the same few whole values many times a second.
+    struct MassKey {
+        std::size_t formatter = 0;
+        quint64 bits = 0;
+        friend bool operator==(const MassKey&, const MassKey&) = default;
+        friend std::size_t qHash(const MassKey& key, std::size_t seed)
+        {
+            return qHashMulti(seed, key.formatter, key.bits);
+        }
+    };
+    static constexpr qsizetype massTextLimit = 64;
+    QHash<MassKey, QString> massTexts;
+
+    static std::size_t massIndex(MassUnit unit, UnitWidth width)
+    {
+        return static_cast<std::size_t>(unit == MassUnit::pounds) * 2
+            + static_cast<std::size_t>(width == UnitWidth::wide);
+    }
 
     const icu::number::LocalizedNumberFormatter& massFormatter(MassUnit unit, UnitWidth width)
     {
         const std::lock_guard lock(mutex);
-        const auto index = static_cast<std::size_t>(unit == MassUnit::pounds) * 2
-            + static_cast<std::size_t>(width == UnitWidth::wide);
+        const std::size_t index = massIndex(unit, width);
         std::optional<icu::number::LocalizedNumberFormatter>& formatter = massFormatters.at(index);
         if (!formatter) {
             formatter
@@ -221,9 +240,25 @@ QStringList LocaleFormat::veryShortStandaloneWeekdaySymbols() const
 
 QString LocaleFormat::mass(double value, MassUnit unit, UnitWidth width) const
 {
+    const Impl::MassKey key{.formatter = Impl::massIndex(unit, width), .bits = std::bit_cast<quint64>(value)};
+    {
+        const std::lock_guard lock(d->mutex);
+        if (const auto found = d->massTexts.constFind(key); found != d->massTexts.cend()) {
+            return *found;
+        }
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = d->massFormatter(unit, width).formatDouble(value, status).toString(status);
-    return U_FAILURE(status) ? QString() : fromIcu(text);
+    if (U_FAILURE(status)) {
+        return QString();
+    }
+    QString written = fromIcu(text);
+    const std::lock_guard lock(d->mutex);
+    if (d->massTexts.size() >= Impl::massTextLimit) {
+        d->massTexts.clear();
+    }
+    d->massTexts.insert(key, written);
+    return written;
 }
 
 QString LocaleFormat::integer(qint64 value) const
