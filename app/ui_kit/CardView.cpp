@@ -19,28 +19,61 @@ namespace {
 constexpr int shadowRadius = 5;
 constexpr int shadowOffsetY = 2;
 
-// One pass of a running box average of half-width `radius` over a row or column of `count`
-// values `stride` apart; edges count as empty.
-void boxPass(std::vector<float>& values, std::vector<float>& scratch, qsizetype start, qsizetype stride,
-    qsizetype count, qsizetype radius)
+// One pass of a running box average of half-width `radius` along each row of a `width` ×
+// `height` image; edges count as empty.
+void boxPassRows(
+    std::vector<float>& values, std::vector<float>& scratch, qsizetype width, qsizetype height, qsizetype radius)
 {
     const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-    float sum = 0;
-    for (qsizetype i = 0; i < std::min(radius, count); ++i) {
-        sum += values[static_cast<std::size_t>(start + i * stride)];
-    }
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + radius < count) {
-            sum += values[static_cast<std::size_t>(start + (i + radius) * stride)];
+    for (qsizetype y = 0; y < height; ++y) {
+        float* row = values.data() + y * width;
+        float sum = 0;
+        for (qsizetype x = 0; x < std::min(radius, width); ++x) {
+            sum += row[x];
         }
-        scratch[static_cast<std::size_t>(i)] = sum * scale;
-        if (i - radius >= 0) {
-            sum -= values[static_cast<std::size_t>(start + (i - radius) * stride)];
+        for (qsizetype x = 0; x < width; ++x) {
+            if (x + radius < width) {
+                sum += row[x + radius];
+            }
+            scratch[static_cast<std::size_t>(x)] = sum * scale;
+            if (x - radius >= 0) {
+                sum -= row[x - radius];
+            }
+        }
+        std::copy_n(scratch.begin(), width, row);
+    }
+}
+
+// The same down every column, all columns at once row by row, so that memory is read in
+// order; each column's sums are taken in the same order as a pass down it alone.
+void boxPassColumns(
+    std::vector<float>& values, std::vector<float>& result, qsizetype width, qsizetype height, qsizetype radius)
+{
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    std::vector<float> sums(static_cast<std::size_t>(width), 0.0f);
+    const auto row = [width](std::vector<float>& image, qsizetype y) { return image.data() + y * width; };
+    for (qsizetype y = 0; y < std::min(radius, height); ++y) {
+        const float* line = row(values, y);
+        for (qsizetype x = 0; x < width; ++x) {
+            sums[static_cast<std::size_t>(x)] += line[x];
         }
     }
-    for (qsizetype i = 0; i < count; ++i) {
-        values[static_cast<std::size_t>(start + i * stride)] = scratch[static_cast<std::size_t>(i)];
+    for (qsizetype y = 0; y < height; ++y) {
+        const float* entering = y + radius < height ? row(values, y + radius) : nullptr;
+        const float* leaving = y - radius >= 0 ? row(values, y - radius) : nullptr;
+        float* out = row(result, y);
+        for (qsizetype x = 0; x < width; ++x) {
+            float& sum = sums[static_cast<std::size_t>(x)];
+            if (entering) {
+                sum += entering[x];
+            }
+            out[x] = sum * scale;
+            if (leaving) {
+                sum -= leaving[x];
+            }
+        }
     }
+    values.swap(result);
 }
 
 // Three box passes each way come close to a Gaussian of this deviation.
@@ -48,14 +81,11 @@ void gaussianBlur(std::vector<float>& alpha, qsizetype width, qsizetype height, 
 {
     const double boxWidth = std::sqrt(4 * sigma * sigma + 1);
     const qsizetype radius = std::clamp<qsizetype>(std::llround((boxWidth - 1) / 2), 1, 64);
-    std::vector<float> scratch(static_cast<std::size_t>(std::max(width, height)));
+    std::vector<float> scratch(static_cast<std::size_t>(width));
+    std::vector<float> result(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
-        for (qsizetype y = 0; y < height; ++y) {
-            boxPass(alpha, scratch, y * width, 1, width, radius);
-        }
-        for (qsizetype x = 0; x < width; ++x) {
-            boxPass(alpha, scratch, x, width, height, radius);
-        }
+        boxPassRows(alpha, scratch, width, height, radius);
+        boxPassColumns(alpha, result, width, height, radius);
     }
 }
 
