@@ -94,6 +94,22 @@ TEST(LocaleFormat, MassesInEitherUnitAndWidth)
     }
 }
 
+TEST(LocaleFormat, KeptMassTextsKeyOnValueUnitAndWidthAndSurviveTheirLimit)
+{
+    const LocaleFormat english = format("en_US");
+    const LocaleFormat copy = english;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(english.mass(1, MassUnit::pounds, UnitWidth::wide), QStringLiteral("1 pound"));
+        EXPECT_EQ(copy.mass(1, MassUnit::pounds, UnitWidth::abbreviated), QStringLiteral("1 lb"));
+        EXPECT_EQ(english.mass(1, MassUnit::kilograms, UnitWidth::wide), QStringLiteral("1 kilogram"));
+        EXPECT_EQ(english.mass(2, MassUnit::pounds, UnitWidth::wide), QStringLiteral("2 pounds"));
+    }
+    // More values than are kept: each is still written right.
+    for (int kg = 0; kg < 200; ++kg) {
+        EXPECT_EQ(english.mass(kg, MassUnit::kilograms, UnitWidth::abbreviated), QStringLiteral("%1 kg").arg(kg));
+    }
+}
+
 TEST(LocaleFormat, WholeNumbersGroupTheirDigitsAsTheLocaleDoes)
 {
     EXPECT_EQ(format("en_US").integer(1250), QStringLiteral("1,250"));
