@@ -1,11 +1,8 @@
 #include "app/screen_models/BackupImportJob.h"
 
-#include "app/storage/HistoryStore.h"
 #include "app/storage/SessionBackupDocument.h"
 #include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/StoredBackupRecords.h"
-
-#include <QSet>
 
 namespace stelvane {
 
@@ -42,41 +39,6 @@ std::expected<BackupImportJob::Plan, SessionBackupError> BackupImportJob::check(
     auto plan = SessionBackupDocument::decodeAndPlan(*data, *m_stored);
     m_stored = Records{};
     return plan;
-}
-
-std::expected<void, SessionBackupError> BackupImportJob::recheck(HistoryStore& history, Plan& plan)
-{
-    if (plan.toInsert.isEmpty()) {
-        return {};
-    }
-    // The summary index alone tells which identifiers are stored now.
-    const auto stored = history.allSessions(SessionFetch::Series::omitted);
-    if (!stored) {
-        return std::unexpected(SessionBackupError::saveFailed(stored.error().message));
-    }
-    QSet<QUuid> ids;
-    ids.reserve(stored->size());
-    for (const PostureSession& session : *stored) {
-        ids.insert(session.id);
-    }
-    QList<SessionBackupRecord> keep;
-    keep.reserve(plan.toInsert.size());
-    for (SessionBackupRecord& record : plan.toInsert) {
-        if (!ids.contains(record.id)) {
-            keep.append(std::move(record));
-            continue;
-        }
-        // Arrived meanwhile: counted as the plan counts a duplicate, conflict included.
-        Records arrived;
-        if (const auto session = history.session(record.id)) {
-            arrived.insert(record.id, SessionBackupRecord::fromSession(*session));
-        }
-        const Plan late = SessionImportOutcome::plan({record}, arrived);
-        plan.duplicates += 1;
-        plan.conflicts += late.conflicts;
-    }
-    plan.toInsert = std::move(keep);
-    return {};
 }
 
 } // namespace stelvane

@@ -14,13 +14,9 @@
 
 namespace stelvane {
 
-class HistoryStore;
-
-// The two halves of a backup import around the thread hop. `check` runs on a worker: it reads
-// the file (within the backup size limit), then decodes it and plans it against what the
-// history holds. `recheck` runs on the main thread just before the plan is applied: a session
-// stored meanwhile under an identifier the plan would insert turns that record into a
-// duplicate, so nothing is ever stored twice.
+// The worker's half of a backup import: it reads the file (within the backup size limit), then
+// decodes it and plans it against what the history holds. The main thread then applies the
+// plan through SessionImportBatch, which checks it again against what is stored by then.
 class BackupImportJob {
 public:
     using Records = QHash<QUuid, SessionBackupRecord>;
@@ -34,9 +30,6 @@ public:
 
     // Worker thread. `checking` is called once the file is read and the check begins.
     std::expected<Plan, SessionBackupError> check(const std::function<void()>& checking);
-
-    // Main thread.
-    static std::expected<void, SessionBackupError> recheck(HistoryStore& history, Plan& plan);
 
 private:
     QString m_backupFile;

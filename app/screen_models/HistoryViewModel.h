@@ -11,6 +11,7 @@
 #include "app/screen_models/HistoryCalendarMonth.h"
 #include "app/screen_models/HistoryTransferResult.h"
 #include "app/screen_models/ScreenModel.h"
+#include "app/storage/SessionImportBatch.h"
 #include "app/storage/SessionImportOutcome.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace stelvane {
@@ -215,6 +217,9 @@ private:
     const LocaleFormat& localeFormat() const;
     void setImportPhase(std::optional<ImportPhase> phase);
     void finishImport(std::expected<SessionImportOutcome::Plan, SessionBackupError> plan);
+    // Adds a slice of the planned sessions, then queues the next slice or ends the import.
+    void addImportedSessions();
+    void runInBackground(std::function<void()> job);
     void endImport(HistoryTransferResult result);
 
     HistoryStore& m_history;
@@ -241,6 +246,7 @@ private:
     std::function<void(std::function<void()>)> m_runInBackground;
     std::optional<HistoryTransferResult> m_transferResult;
     std::optional<ImportPhase> m_importPhase;
+    std::unique_ptr<SessionImportBatch> m_importBatch;
 };
 
 } // namespace stelvane

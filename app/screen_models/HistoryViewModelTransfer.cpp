@@ -5,6 +5,7 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SessionBackupTransfer.h"
+#include "app/storage/SessionImportBatch.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -156,11 +157,7 @@ bool HistoryViewModel::importBackup(const QString& path)
             job->check([&] { backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
         backOnMain([plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
     };
-    if (m_runInBackground) {
-        m_runInBackground(run);
-    } else {
-        QThreadPool::globalInstance()->start(run);
-    }
+    runInBackground(run);
     return true;
 }
 
@@ -177,17 +174,46 @@ void HistoryViewModel::finishImport(std::expected<SessionImportOutcome::Plan, Se
         return;
     }
     setImportPhase(ImportPhase::adding);
-    if (auto checked = BackupImportJob::recheck(m_history, *plan); !checked) {
-        endImport(HistoryTransferResult::failed(checked.error()));
+    auto batch = SessionImportBatch::begin(m_history, std::move(*plan));
+    if (!batch) {
+        endImport(HistoryTransferResult::failed(batch.error()));
         return;
     }
-    auto outcome = SessionBackupTransfer::apply(m_history, std::move(*plan));
-    if (!outcome) {
-        endImport(HistoryTransferResult::failed(outcome.error()));
+    m_importBatch = std::move(*batch);
+    addImportedSessions();
+}
+
+void HistoryViewModel::addImportedSessions()
+{
+    // A slice leaves most of a frame to the rest of the turn.
+    constexpr int sliceMilliseconds = 8;
+    auto written = m_importBatch->writeSome(QDeadlineTimer(sliceMilliseconds));
+    if (written && !*written) {
+        // Queued on this model: a model destroyed meanwhile rolls its batch back and is not called.
+        QMetaObject::invokeMethod(this, &HistoryViewModel::addImportedSessions, Qt::QueuedConnection);
         return;
     }
-    reload();
-    endImport(HistoryTransferResult::imported(std::move(*outcome)));
+    m_importBatch.reset();
+    if (!written) {
+        endImport(HistoryTransferResult::failed(written.error()));
+        return;
+    }
+    if ((*written)->imported > 0) {
+        if (const auto storeFile = m_history.storeFile()) {
+            runInBackground([file = *storeFile] { SessionImportBatch::checkpoint(file); });
+        }
+        reload();
+    }
+    endImport(HistoryTransferResult::imported(std::move(**written)));
+}
+
+void HistoryViewModel::runInBackground(std::function<void()> job)
+{
+    if (m_runInBackground) {
+        m_runInBackground(std::move(job));
+    } else {
+        QThreadPool::globalInstance()->start(std::move(job));
+    }
 }
 
 void HistoryViewModel::endImport(HistoryTransferResult result)

@@ -253,8 +253,42 @@ QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& 
     return unique;
 }
 
+std::expected<void, StoreError> HistoryStore::beginInsertBatch(
+    const std::function<std::expected<ModelContext::BatchRecords, StoreError>()>& sessions)
+{
+    return m_modelContext->beginBatch(sessions);
+}
+
+std::expected<bool, StoreError> HistoryStore::continueInsertBatch(QDeadlineTimer deadline)
+{
+    // A batch that a change committed meanwhile has moved revision already.
+    const bool open = m_modelContext->hasOpenBatch();
+    auto written = m_modelContext->continueBatch(deadline);
+    if (open && written && *written) {
+        setRevision(m_revision + 1);
+    }
+    return written;
+}
+
+void HistoryStore::abandonInsertBatch()
+{
+    m_modelContext->abandonBatch();
+}
+
+void HistoryStore::finishInsertBatch()
+{
+    if (!m_modelContext->hasOpenBatch()) {
+        return;
+    }
+    // Its owner learns how it went from continueInsertBatch; only a commit moves revision.
+    if (m_modelContext->finishBatch()) {
+        setRevision(m_revision + 1);
+    }
+}
+
 std::expected<void, StoreError> HistoryStore::saveContext()
 {
+    finishInsertBatch();
     auto saved = m_modelContext->save();
     if (!saved) {
         qCCritical(lcHistory).noquote() << QStringLiteral("Saving history failed: %1").arg(saved.error().message);
@@ -289,6 +323,7 @@ std::expected<void, StoreError> HistoryStore::insertSessions(
     if (count == 0) {
         return {};
     }
+    finishInsertBatch();
     // Only this batch goes on failure: a session whose own save failed earlier stays pending.
     if (auto saved = m_modelContext->save(count, sessionAt); !saved) {
         return saved;
@@ -310,6 +345,7 @@ void HistoryStore::deleteAll()
 
 std::expected<void, StoreError> HistoryStore::deleteAllSessions()
 {
+    finishInsertBatch();
     auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
     noteRead(stored ? nullptr : &stored.error());
     if (!stored) {
@@ -323,6 +359,7 @@ std::expected<void, StoreError> HistoryStore::deleteAllSessions()
 
 void HistoryStore::pruneDuplicates()
 {
+    finishInsertBatch();
     auto stored = m_modelContext->fetch(SessionFetch::all().withoutSeries());
     noteRead(stored ? nullptr : &stored.error());
     if (!stored || stored->empty()) {

@@ -4,6 +4,7 @@
 #include "app/model/DailyPostureSummary.h"
 #include "app/model/PostureSession.h"
 #include "app/model/WeeklyPostureSummary.h"
+#include "app/storage/ModelContext.h"
 #include "app/storage/PrunableHistory.h"
 #include "app/storage/SessionFetch.h"
 #include "app/storage/StoreError.h"
@@ -19,7 +20,6 @@
 namespace stelvane {
 
 class Clock;
-class ModelContext;
 
 // The one gateway to the session history: queries by identity and by day, the few mutations
 // that are not plain inserts, and the change counter `revision` that screens and the widget
@@ -106,6 +106,20 @@ public:
     // that a large batch is never held whole.
     std::expected<void, StoreError> insertSessions(
         std::size_t count, const std::function<PostureSession(std::size_t)>& sessionAt);
+    // A large insert written a slice at a time (ModelContext's batch), so that the main thread
+    // keeps turning its event loop: every session of it is stored, or none. `sessions` runs
+    // with the store's write lock held and answers what to write; it may read the history.
+    // Revision moves once the batch is committed. Any change of the history made while the
+    // batch is open (the calls below) first writes the rest of the batch and commits it, so
+    // that, for one, a deletion of everything takes the batch's sessions too.
+    std::expected<void, StoreError> beginInsertBatch(
+        const std::function<std::expected<ModelContext::BatchRecords, StoreError>()>& sessions);
+    // Writes until `deadline` expires; true once the batch is committed (by this call or by a
+    // change meanwhile). On failure nothing of the batch is stored.
+    std::expected<bool, StoreError> continueInsertBatch(QDeadlineTimer deadline);
+    // Rolls an open batch back.
+    void abandonInsertBatch();
+
     // Deletes every session and saves; revision moves when the deleting step worked.
     void deleteAll();
     // The deleting step of deleteAll alone; does not save.
@@ -121,6 +135,8 @@ Q_SIGNALS:
 
 private:
     void setLastSaveFailed(bool failed);
+    // Commits an open insert batch before another change of the history.
+    void finishInsertBatch();
     // Records the outcome of a read: the flag, and the store's message when a run of
     // failures starts.
     void noteRead(const StoreError* failure) const;

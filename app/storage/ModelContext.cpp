@@ -9,10 +9,22 @@
 
 namespace stelvane {
 
+// Declared before anything that uses the connection inside the transaction, so that on
+// destruction the statement goes first and then the transaction rolls back.
+struct ModelContext::Batch {
+    SqlTransaction transaction;
+    SqlStatement insertion;
+    BatchRecords records;
+    std::size_t next = 0;
+    QSet<qint64> keys;
+};
+
 ModelContext::ModelContext(SqlDatabase database)
     : m_database(std::move(database))
 {
 }
+
+ModelContext::~ModelContext() = default;
 
 qint64 ModelContext::insert(PostureSession session)
 {
@@ -45,8 +57,10 @@ std::expected<std::vector<StoredSession>, StoreError> ModelContext::fetch(const 
     if (!stored) {
         return stored;
     }
-    if (!m_pendingDeletes.isEmpty()) {
-        std::erase_if(*stored, [this](const StoredSession& row) { return m_pendingDeletes.contains(row.key); });
+    if (!m_pendingDeletes.isEmpty() || m_batch) {
+        std::erase_if(*stored, [this](const StoredSession& row) {
+            return m_pendingDeletes.contains(row.key) || (m_batch && m_batch->keys.contains(row.key));
+        });
     }
     bool addedPending = false;
     for (const StoredSession& pending : m_pendingInserts) {
@@ -81,7 +95,7 @@ struct ModelContext::EarlierTally {
 std::expected<ModelContext::EarlierTally, StoreError> ModelContext::tallyEarlier(Date date, const QUuid& excluded)
 {
     EarlierTally tally;
-    if (m_pendingDeletes.isEmpty()) {
+    if (m_pendingDeletes.isEmpty() && !m_batch) {
         for (const StoredSession& pending : m_pendingInserts) {
             if (pending.session.startDate < date && pending.session.id != excluded) {
                 tally.add(pending.session);
@@ -146,6 +160,8 @@ std::expected<void, StoreError> ModelContext::save(
     if (!hasChanges() && count == 0) {
         return {};
     }
+    // A batch's failure is its owner's to hear about; these changes go ahead either way.
+    static_cast<void>(finishBatch());
     auto transaction = SqlTransaction::begin(m_database);
     if (!transaction) {
         return std::unexpected(transaction.error());
@@ -165,6 +181,93 @@ std::expected<void, StoreError> ModelContext::save(
     m_pendingInserts.clear();
     m_pendingDeletes.clear();
     return {};
+}
+
+std::expected<void, StoreError> ModelContext::beginBatch(
+    const std::function<std::expected<BatchRecords, StoreError>()>& records)
+{
+    if (m_batch) {
+        return std::unexpected(StoreError{QStringLiteral("another batch is being written")});
+    }
+    m_finishedBatch.reset();
+    auto transaction = SqlTransaction::begin(m_database);
+    if (!transaction) {
+        return std::unexpected(transaction.error());
+    }
+    auto insertion = SessionTable::prepareInsertion(m_database);
+    if (!insertion) {
+        return std::unexpected(insertion.error());
+    }
+    // Open before `records` runs, so that what it reads leaves out nothing and counts nothing
+    // of the batch (it has no rows yet).
+    m_batch = std::make_unique<Batch>(Batch{std::move(*transaction), std::move(*insertion), {}, 0, {}});
+    auto wanted = records();
+    if (!wanted) {
+        m_batch.reset();
+        return std::unexpected(wanted.error());
+    }
+    m_batch->records = std::move(*wanted);
+    return {};
+}
+
+std::expected<bool, StoreError> ModelContext::continueBatch(QDeadlineTimer deadline)
+{
+    if (m_batch) {
+        return writeBatch(deadline);
+    }
+    if (!m_finishedBatch) {
+        return std::unexpected(StoreError{QStringLiteral("no batch is being written")});
+    }
+    const auto finished = *std::exchange(m_finishedBatch, std::nullopt);
+    if (!finished) {
+        return std::unexpected(finished.error());
+    }
+    return true;
+}
+
+std::expected<void, StoreError> ModelContext::finishBatch()
+{
+    if (!m_batch) {
+        return {};
+    }
+    auto finished = writeBatch(QDeadlineTimer(QDeadlineTimer::Forever));
+    m_finishedBatch = finished ? std::expected<void, StoreError>() : std::unexpected(finished.error());
+    return *m_finishedBatch;
+}
+
+void ModelContext::abandonBatch()
+{
+    m_batch.reset();
+    m_finishedBatch.reset();
+}
+
+std::expected<bool, StoreError> ModelContext::writeBatch(QDeadlineTimer deadline)
+{
+    Batch& batch = *m_batch;
+    while (batch.next < batch.records.count) {
+        auto key = SessionTable::insert(m_database, batch.insertion, batch.records.recordAt(batch.next));
+        if (!key) {
+            m_batch.reset();
+            return std::unexpected(key.error());
+        }
+        batch.keys.insert(*key);
+        ++batch.next;
+        if (deadline.hasExpired()) {
+            break;
+        }
+    }
+    if (batch.next < batch.records.count) {
+        return false;
+    }
+    batch.insertion.reset();
+    m_database.setAutomaticCheckpoints(false);
+    auto committed = batch.transaction.commit();
+    m_database.setAutomaticCheckpoints(true);
+    m_batch.reset();
+    if (!committed) {
+        return std::unexpected(committed.error());
+    }
+    return true;
 }
 
 void ModelContext::rollback()

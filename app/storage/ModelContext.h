@@ -4,10 +4,13 @@
 #include "app/storage/SqlDatabase.h"
 #include "app/storage/StoreError.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 
 #include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace stelvane {
@@ -18,6 +21,10 @@ namespace stelvane {
 class ModelContext {
 public:
     explicit ModelContext(SqlDatabase database);
+    ModelContext(const ModelContext&) = delete;
+    ModelContext& operator=(const ModelContext&) = delete;
+    // An open batch is rolled back.
+    ~ModelContext();
 
     // Returns the record's temporary key (negative), good until a save commits the record;
     // afterwards its row is reached through a fetch, which gives the stored key.
@@ -44,6 +51,36 @@ public:
     // These records are never pending; when the save fails none of them stays, nothing is
     // written and the pending changes stay pending.
     std::expected<void, StoreError> save(std::size_t count, const std::function<PostureSession(std::size_t)>& recordAt);
+    // A large insert written a slice at a time, so that the thread writing it can do other
+    // work between slices. The batch is one transaction that holds the store's write lock
+    // from beginBatch to its end: every record of it is stored, or none. While it is open,
+    // fetches and the earlier-session figures leave its rows out, and a save first writes the
+    // rest of the batch and commits it, so another change never waits behind it or is undone
+    // with it. Its commit leaves the write-ahead log as it is, since copying a large batch
+    // into the database file would hold the writing thread: checkpoint() it, from another
+    // connection, off that thread.
+    struct BatchRecords {
+        std::size_t count = 0;
+        std::function<PostureSession(std::size_t)> recordAt;
+    };
+    // Takes the write lock, then asks `records` what to write; it may read through this
+    // context and sees everything stored, since nothing else can be stored until the batch
+    // ends. Fails, writing nothing, when a batch is open already, the lock cannot be taken or
+    // `records` fails.
+    std::expected<void, StoreError> beginBatch(
+        const std::function<std::expected<BatchRecords, StoreError>()>& records);
+    // Writes the open batch's next records until `deadline` expires (at least one a call) and
+    // commits after the last; true once committed, false while some remain. A batch that
+    // fails is rolled back and its error returned. When a save ended the batch meanwhile,
+    // answers how that went.
+    std::expected<bool, StoreError> continueBatch(QDeadlineTimer deadline);
+    // Writes the rest of an open batch and commits it now, as a save does first; answers how
+    // that went (success when no batch was open).
+    std::expected<void, StoreError> finishBatch();
+    // Rolls an open batch back: none of its records stays.
+    void abandonBatch();
+    bool hasOpenBatch() const { return m_batch != nullptr; }
+
     // Discards every pending change.
     void rollback();
     // Discards only these pending inserts and keeps every other change.
@@ -54,6 +91,8 @@ public:
 
 private:
     struct EarlierTally;
+    struct Batch;
+    std::expected<bool, StoreError> writeBatch(QDeadlineTimer deadline);
     // The sessions the stored figures leave out: the pending inserts, or every earlier session
     // while deletes are pending (then `complete`).
     std::expected<EarlierTally, StoreError> tallyEarlier(Date date, const QUuid& excluded);
@@ -62,6 +101,9 @@ private:
     std::vector<StoredSession> m_pendingInserts;
     QSet<qint64> m_pendingDeletes;
     qint64 m_lastTemporaryKey = 0;
+    std::unique_ptr<Batch> m_batch;
+    // How a batch that a save finished ended, until continueBatch tells its owner.
+    std::optional<std::expected<void, StoreError>> m_finishedBatch;
 };
 
 } // namespace stelvane

@@ -267,6 +267,37 @@ std::expected<double, StoreError> longestGoodStreakEarlier(SqlDatabase& database
     return doubleOr(*statement, 0, 0.0);
 }
 
+std::expected<SqlStatement, StoreError> prepareInsertion(SqlDatabase& database)
+{
+    return database.prepare(R"(
+INSERT INTO ZPOSTURESESSION (Z_ENT, Z_OPT, ZID, ZSTARTDATE, ZENDDATE, ZGOODPOSTUREDURATION,
+    ZPOORPOSTUREDURATION, ZWARNINGCOUNT, ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, ZAVERAGEPITCHDELTA,
+    ZSENSITIVITYRAW, ZAVERAGENECKLOADKG, ZSAMPLESERIESDATA, ZBREAKSTAKEN)
+VALUES (1, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+}
+
+std::expected<qint64, StoreError> insert(SqlDatabase& database, SqlStatement& insertion, const PostureSession& session)
+{
+    insertion.reset();
+    insertion.bind(1, session.id.toRfc4122())
+        .bind(2, session.startDate.secondsSinceReference)
+        .bind(3, session.endDate.secondsSinceReference)
+        .bind(4, session.goodPostureDuration)
+        .bind(5, session.poorPostureDuration)
+        .bind(6, session.warningCount)
+        .bind(7, session.longestGoodStreak)
+        .bind(8, session.longestPoorStreak)
+        .bind(9, session.averagePitchDelta)
+        .bind(10, session.sensitivityRaw)
+        .bind(11, session.averageNeckLoadKg)
+        .bind(12, session.sampleSeriesData)
+        .bind(13, session.breaksTaken);
+    if (auto done = insertion.run(); !done) {
+        return std::unexpected(done.error());
+    }
+    return database.lastInsertRowId();
+}
+
 std::expected<std::vector<qint64>, StoreError> write(SqlDatabase& database, const QSet<qint64>& deletedKeys,
     std::size_t insertionCount, const std::function<PostureSession(std::size_t)>& insertionAt)
 {
@@ -286,35 +317,17 @@ std::expected<std::vector<qint64>, StoreError> write(SqlDatabase& database, cons
     if (insertionCount == 0) {
         return keys;
     }
-    auto insertion = database.prepare(R"(
-INSERT INTO ZPOSTURESESSION (Z_ENT, Z_OPT, ZID, ZSTARTDATE, ZENDDATE, ZGOODPOSTUREDURATION,
-    ZPOORPOSTUREDURATION, ZWARNINGCOUNT, ZLONGESTGOODSTREAK, ZLONGESTPOORSTREAK, ZAVERAGEPITCHDELTA,
-    ZSENSITIVITYRAW, ZAVERAGENECKLOADKG, ZSAMPLESERIESDATA, ZBREAKSTAKEN)
-VALUES (1, 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+    auto insertion = prepareInsertion(database);
     if (!insertion) {
         return std::unexpected(insertion.error());
     }
     keys.reserve(insertionCount);
     for (std::size_t index = 0; index < insertionCount; ++index) {
-        const PostureSession session = insertionAt(index);
-        insertion->reset();
-        insertion->bind(1, session.id.toRfc4122())
-            .bind(2, session.startDate.secondsSinceReference)
-            .bind(3, session.endDate.secondsSinceReference)
-            .bind(4, session.goodPostureDuration)
-            .bind(5, session.poorPostureDuration)
-            .bind(6, session.warningCount)
-            .bind(7, session.longestGoodStreak)
-            .bind(8, session.longestPoorStreak)
-            .bind(9, session.averagePitchDelta)
-            .bind(10, session.sensitivityRaw)
-            .bind(11, session.averageNeckLoadKg)
-            .bind(12, session.sampleSeriesData)
-            .bind(13, session.breaksTaken);
-        if (auto done = insertion->run(); !done) {
-            return std::unexpected(done.error());
+        auto key = insert(database, *insertion, insertionAt(index));
+        if (!key) {
+            return std::unexpected(key.error());
         }
-        keys.push_back(database.lastInsertRowId());
+        keys.push_back(*key);
     }
     return keys;
 }

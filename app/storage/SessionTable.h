@@ -32,6 +32,11 @@ std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& databas
 std::expected<qint64, StoreError> countEarlier(SqlDatabase& database, Date date, const QUuid& excluded);
 std::expected<double, StoreError> longestGoodStreakEarlier(SqlDatabase& database, Date date, const QUuid& excluded);
 
+// The statement that inserts one session; valid as long as the connection.
+std::expected<SqlStatement, StoreError> prepareInsertion(SqlDatabase& database);
+// Inserts one session with a statement from prepareInsertion; returns the new row's key.
+std::expected<qint64, StoreError> insert(SqlDatabase& database, SqlStatement& insertion, const PostureSession& session);
+
 // Deletes the rows with the given keys, then inserts `insertionCount` records in order, each
 // made by `insertionAt` just before its row is written (so a large batch is never held whole);
 // returns the keys of the new rows. Runs inside the caller's transaction.

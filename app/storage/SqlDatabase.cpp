@@ -41,9 +41,9 @@ std::expected<SqlDatabase, StoreError> SqlDatabase::open(const QString& path, Op
 {
     sqlite3* db = nullptr;
     int result = SQLITE_OK;
-    if (mode == OpenMode::readWriteCreate) {
-        result = sqlite3_open_v2(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (mode != OpenMode::readOnly) {
+        const int create = mode == OpenMode::readWriteCreate ? SQLITE_OPEN_CREATE : 0;
+        result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
     } else if (hasSideFiles(path)) {
         result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     } else {
@@ -121,6 +121,21 @@ QString SqlDatabase::filePath() const
 {
     const char* path = sqlite3_db_filename(m_db, "main");
     return path ? QFile::decodeName(path) : QString();
+}
+
+void SqlDatabase::setAutomaticCheckpoints(bool on)
+{
+    constexpr int defaultPages = 1000;
+    sqlite3_wal_autocheckpoint(m_db, on ? defaultPages : 0);
+}
+
+std::expected<void, StoreError> SqlDatabase::checkpoint()
+{
+    const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        return std::unexpected(errorFrom(m_db, result));
+    }
+    return {};
 }
 
 StoreError SqlDatabase::errorFrom(sqlite3* db, int result)
