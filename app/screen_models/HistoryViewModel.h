@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <map>
@@ -62,6 +63,8 @@ public:
 
     // Reads the view mode, loads the history and follows the store's revision.
     explicit HistoryViewModel(Sources sources, QObject* parent = nullptr);
+    // An import's worker writes nothing more once its model is gone.
+    ~HistoryViewModel() override;
 
     HistoryStore& historyStore() const { return m_history; }
 
@@ -220,6 +223,7 @@ private:
     // Adds a slice of the planned sessions, then queues the next slice or ends the import.
     void addImportedSessions();
     void runInBackground(std::function<void()> job);
+    void endImport(std::expected<SessionImportOutcome, SessionBackupError> outcome);
     void endImport(HistoryTransferResult result);
 
     HistoryStore& m_history;
@@ -247,6 +251,7 @@ private:
     std::optional<HistoryTransferResult> m_transferResult;
     std::optional<ImportPhase> m_importPhase;
     std::unique_ptr<SessionImportBatch> m_importBatch;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace stelvane

@@ -60,6 +60,11 @@ QString utcDay(Date date)
 
 } // namespace
 
+HistoryViewModel::~HistoryViewModel()
+{
+    m_alive->store(false);
+}
+
 void HistoryViewModel::setTransferResult(std::optional<HistoryTransferResult> result)
 {
     Batch batch(*this);
@@ -140,9 +145,12 @@ bool HistoryViewModel::importBackup(const QString& path)
             ? BackupImportJob(path, *m_history.storeFile())
             : BackupImportJob(path, SessionBackupTransfer::existingRecords(m_history)));
     // Results come back through the application object, which outlives any model; the guard,
-    // made here, tells whether this model is still there.
+    // made here, tells whether this model is still there. The worker writes a file store's new
+    // sessions itself, through a connection of its own, unless the model has gone by then; a
+    // store in memory takes them on the main thread, a slice a turn.
     const QPointer<HistoryViewModel> model(this);
-    const auto run = [job, model] {
+    const std::optional<QString> storeFile = m_history.storeFile();
+    const auto run = [job, model, storeFile, alive = m_alive] {
         const auto backOnMain = [&model](auto step) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -155,7 +163,20 @@ bool HistoryViewModel::importBackup(const QString& path)
         };
         auto plan = std::make_shared<std::expected<SessionImportOutcome::Plan, SessionBackupError>>(
             job->check([&] { backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
-        backOnMain([plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
+        if (!*plan || !storeFile) {
+            backOnMain([plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
+            return;
+        }
+        backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::adding); });
+        auto outcome = std::make_shared<std::expected<SessionImportOutcome, SessionBackupError>>(
+            SessionImportBatch::write(*storeFile, std::move(**plan), [&alive] { return alive->load(); }));
+        backOnMain([outcome](HistoryViewModel& m) {
+            // Written through another connection: the history's revision moves here.
+            if (*outcome && (*outcome)->imported > 0) {
+                m.m_history.setRevision(m.m_history.revision() + 1);
+            }
+            m.endImport(std::move(*outcome));
+        });
     };
     runInBackground(run);
     return true;
@@ -195,16 +216,22 @@ void HistoryViewModel::addImportedSessions()
     }
     m_importBatch.reset();
     if (!written) {
-        endImport(HistoryTransferResult::failed(written.error()));
+        endImport(std::unexpected(written.error()));
         return;
     }
-    if ((*written)->imported > 0) {
-        if (const auto storeFile = m_history.storeFile()) {
-            runInBackground([file = *storeFile] { SessionImportBatch::checkpoint(file); });
-        }
+    endImport(std::move(**written));
+}
+
+void HistoryViewModel::endImport(std::expected<SessionImportOutcome, SessionBackupError> outcome)
+{
+    if (!outcome) {
+        endImport(HistoryTransferResult::failed(outcome.error()));
+        return;
+    }
+    if (outcome->imported > 0) {
         reload();
     }
-    endImport(HistoryTransferResult::imported(std::move(**written)));
+    endImport(HistoryTransferResult::imported(std::move(*outcome)));
 }
 
 void HistoryViewModel::runInBackground(std::function<void()> job)

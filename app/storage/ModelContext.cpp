@@ -260,9 +260,7 @@ std::expected<bool, StoreError> ModelContext::writeBatch(QDeadlineTimer deadline
         return false;
     }
     batch.insertion.reset();
-    m_database.setAutomaticCheckpoints(false);
     auto committed = batch.transaction.commit();
-    m_database.setAutomaticCheckpoints(true);
     m_batch.reset();
     if (!committed) {
         return std::unexpected(committed.error());

@@ -56,9 +56,9 @@ public:
     // from beginBatch to its end: every record of it is stored, or none. While it is open,
     // fetches and the earlier-session figures leave its rows out, and a save first writes the
     // rest of the batch and commits it, so another change never waits behind it or is undone
-    // with it. Its commit leaves the write-ahead log as it is, since copying a large batch
-    // into the database file would hold the writing thread: checkpoint() it, from another
-    // connection, off that thread.
+    // with it. (Over a file, the commit of a long transaction whose pages were written to the
+    // log in between still costs a pass over all of it: a large import into a file store is
+    // written by a connection of its own off the main thread instead, see SessionImportBatch.)
     struct BatchRecords {
         std::size_t count = 0;
         std::function<PostureSession(std::size_t)> recordAt;

@@ -1,30 +1,37 @@
 #include "app/storage/SessionImportBatch.h"
 
 #include "app/storage/HistoryStore.h"
+#include "app/storage/SessionTable.h"
 #include "app/storage/SqlDatabase.h"
+#include "app/storage/SqlTransaction.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace stelvane {
 
 namespace {
 
 // Turns each planned record whose identifier is stored now into a duplicate, as the plan
-// counts one, conflict included.
-std::expected<void, StoreError> recheck(HistoryStore& history, SessionImportOutcome::Plan& plan)
+// counts one, conflict included. `storedIds` reads the identifiers in the store, `storedCopy`
+// the copy of one that the history shows.
+std::expected<void, StoreError> recheck(SessionImportOutcome::Plan& plan,
+    const std::function<std::expected<QList<PostureSession>, StoreError>()>& stored,
+    const std::function<std::optional<PostureSession>(const QUuid&)>& storedCopy)
 {
     if (plan.toInsert.isEmpty()) {
         return {};
     }
-    // The summary index alone tells which identifiers are stored.
-    const auto stored = history.allSessions(SessionFetch::Series::omitted);
-    if (!stored) {
-        return std::unexpected(stored.error());
+    const auto summaries = stored();
+    if (!summaries) {
+        return std::unexpected(summaries.error());
     }
     QSet<QUuid> ids;
-    ids.reserve(stored->size());
-    for (const PostureSession& session : *stored) {
+    ids.reserve(summaries->size());
+    for (const PostureSession& session : *summaries) {
         ids.insert(session.id);
     }
     QList<SessionBackupRecord> keep;
@@ -35,7 +42,7 @@ std::expected<void, StoreError> recheck(HistoryStore& history, SessionImportOutc
             continue;
         }
         QHash<QUuid, SessionBackupRecord> arrived;
-        if (const auto session = history.session(record.id)) {
+        if (const auto session = storedCopy(record.id)) {
             arrived.insert(record.id, SessionBackupRecord::fromSession(*session));
         }
         const auto late = SessionImportOutcome::plan({record}, arrived);
@@ -44,6 +51,25 @@ std::expected<void, StoreError> recheck(HistoryStore& history, SessionImportOutc
     }
     plan.toInsert = std::move(keep);
     return {};
+}
+
+// Each session is made, its series encoded, only as its row is written; the record's points
+// go right after, so the plan never sits in memory twice.
+PostureSession takeSession(SessionBackupRecord& record)
+{
+    PostureSession session = record.makeSession();
+    record.samples = {};
+    return session;
+}
+
+SessionImportOutcome outcomeOf(SessionImportOutcome::Plan& plan, qsizetype imported)
+{
+    return SessionImportOutcome{
+        .imported = imported,
+        .duplicates = plan.duplicates,
+        .conflicts = plan.conflicts,
+        .issues = std::move(plan.issues),
+    };
 }
 
 } // namespace
@@ -67,21 +93,17 @@ std::expected<std::unique_ptr<SessionImportBatch>, SessionBackupError> SessionIm
     std::unique_ptr<SessionImportBatch> batch(new SessionImportBatch(history, std::move(plan)));
     QList<SessionBackupRecord>& records = batch->m_plan.toInsert;
     const auto sessions = [&]() -> std::expected<ModelContext::BatchRecords, StoreError> {
-        if (auto checked = recheck(history, batch->m_plan); !checked) {
+        const auto checked = recheck(
+            batch->m_plan, [&] { return history.allSessions(SessionFetch::Series::omitted); },
+            [&](const QUuid& id) { return history.session(id); });
+        if (!checked) {
             return std::unexpected(checked.error());
         }
         batch->m_planned = records.size();
-        // Each session is made, its series encoded, only as its row is written; the record's
-        // points go right after, so the batch never sits in memory twice.
         return ModelContext::BatchRecords{
             .count = static_cast<std::size_t>(records.size()),
             .recordAt =
-                [&records](std::size_t index) {
-                    SessionBackupRecord& record = records[static_cast<qsizetype>(index)];
-                    PostureSession session = record.makeSession();
-                    record.samples = {};
-                    return session;
-                },
+                [&records](std::size_t index) { return takeSession(records[static_cast<qsizetype>(index)]); },
         };
     };
     if (auto begun = history.beginInsertBatch(sessions); !begun) {
@@ -105,19 +127,73 @@ std::expected<std::optional<SessionImportOutcome>, SessionBackupError> SessionIm
     if (!written) {
         return std::unexpected(SessionBackupError::saveFailed(written.error().message));
     }
-    return SessionImportOutcome{
-        .imported = m_planned,
-        .duplicates = m_plan.duplicates,
-        .conflicts = m_plan.conflicts,
-        .issues = std::move(m_plan.issues),
-    };
+    return outcomeOf(m_plan, m_planned);
 }
 
-void SessionImportBatch::checkpoint(const QString& storeFile)
+std::expected<SessionImportOutcome, SessionBackupError> SessionImportBatch::write(
+    const QString& storeFile, SessionImportOutcome::Plan plan, const std::function<bool()>& stillWanted)
 {
-    if (auto database = SqlDatabase::open(storeFile, SqlDatabase::OpenMode::readWrite)) {
-        static_cast<void>(database->checkpoint());
+    const auto failed
+        = [](const StoreError& error) { return std::unexpected(SessionBackupError::saveFailed(error.message)); };
+    const StoreError dropped{QStringLiteral("The import was called off.")};
+    if (!stillWanted()) {
+        return failed(dropped);
     }
+    auto database = SqlDatabase::open(storeFile, SqlDatabase::OpenMode::readWrite);
+    if (!database) {
+        return failed(database.error());
+    }
+    // As the main connection writes: the log is synced at checkpoints only.
+    if (auto synced = database->execute("PRAGMA synchronous = NORMAL"); !synced) {
+        return failed(synced.error());
+    }
+    auto transaction = SqlTransaction::begin(*database);
+    if (!transaction) {
+        return failed(transaction.error());
+    }
+    const auto fetched = [&](const SessionFetch& request) -> std::expected<QList<PostureSession>, StoreError> {
+        auto rows = SessionTable::fetch(*database, request);
+        if (!rows) {
+            return std::unexpected(rows.error());
+        }
+        QList<PostureSession> sessions;
+        sessions.reserve(static_cast<qsizetype>(rows->size()));
+        for (StoredSession& row : *rows) {
+            sessions.append(std::move(row.session));
+        }
+        return HistoryStore::uniqueSessions(sessions);
+    };
+    const auto checked = recheck(
+        plan, [&] { return fetched(SessionFetch::all().withoutSeries()); },
+        [&](const QUuid& id) -> std::optional<PostureSession> {
+            const auto copies = fetched(SessionFetch::withId(id));
+            return copies && !copies->isEmpty() ? std::optional(copies->front()) : std::nullopt;
+        });
+    if (!checked) {
+        return failed(checked.error());
+    }
+    const qsizetype planned = plan.toInsert.size();
+    if (planned > 0) {
+        auto insertion = SessionTable::prepareInsertion(*database);
+        if (!insertion) {
+            return failed(insertion.error());
+        }
+        for (SessionBackupRecord& record : plan.toInsert) {
+            if (!stillWanted()) {
+                return failed(dropped);
+            }
+            if (auto key = SessionTable::insert(*database, *insertion, takeSession(record)); !key) {
+                return failed(key.error());
+            }
+        }
+    }
+    if (!stillWanted()) {
+        return failed(dropped);
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return failed(committed.error());
+    }
+    return outcomeOf(plan, planned);
 }
 
 } // namespace stelvane

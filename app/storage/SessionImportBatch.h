@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,11 +15,13 @@ namespace stelvane {
 
 class HistoryStore;
 
-// A planned import written into the history a slice at a time (HistoryStore's insert batch),
-// for the main thread, which must keep its event loop turning. With the store's write lock
-// held, the plan is first checked again against what is stored: a record whose identifier was
-// stored after the plan was made becomes a duplicate, its conflict judged against the stored
-// copy, so nothing is ever stored twice. Then every planned session is stored, or none.
+// Writing a planned import into the history without holding up the main thread, in one of two
+// ways: through a connection of its own to the store's file, in one go on a worker thread
+// (`write`), or, for a store with no file, a slice at a time on the main thread through
+// HistoryStore's insert batch. Either way, with the store's write lock held, the plan is first
+// checked again against what is stored: a record whose identifier was stored after the plan
+// was made becomes a duplicate, its conflict judged against the stored copy, so nothing is
+// ever stored twice. Then every planned session is stored, or none.
 class SessionImportBatch {
 public:
     // saveFailed when the lock cannot be taken or the history cannot be read; nothing is
@@ -36,10 +39,14 @@ public:
     // sessions is stored.
     std::expected<std::optional<SessionImportOutcome>, SessionBackupError> writeSome(QDeadlineTimer deadline);
 
-    // Copies into the store's file the write-ahead log that a finished batch leaves, through a
-    // connection of its own, so that the main thread's next save does not have to. Touches
-    // nothing but the file: runs on any thread. A failure leaves the copying to a later save.
-    static void checkpoint(const QString& storeFile);
+    // The whole plan in one transaction of a connection of its own to `storeFile`; touches
+    // nothing but the file, so it runs on any thread. The history's owner then moves its
+    // revision. A main thread that saves meanwhile waits for the store as it waits for any
+    // other writer. saveFailed when the store cannot be opened, read or written, or when
+    // `stillWanted` (asked before each session and before the commit) says no; nothing is
+    // stored then.
+    static std::expected<SessionImportOutcome, SessionBackupError> write(
+        const QString& storeFile, SessionImportOutcome::Plan plan, const std::function<bool()>& stillWanted);
 
 private:
     SessionImportBatch(HistoryStore& history, SessionImportOutcome::Plan plan);

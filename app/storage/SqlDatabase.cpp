@@ -123,21 +123,6 @@ QString SqlDatabase::filePath() const
     return path ? QFile::decodeName(path) : QString();
 }
 
-void SqlDatabase::setAutomaticCheckpoints(bool on)
-{
-    constexpr int defaultPages = 1000;
-    sqlite3_wal_autocheckpoint(m_db, on ? defaultPages : 0);
-}
-
-std::expected<void, StoreError> SqlDatabase::checkpoint()
-{
-    const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (result != SQLITE_OK) {
-        return std::unexpected(errorFrom(m_db, result));
-    }
-    return {};
-}
-
 StoreError SqlDatabase::errorFrom(sqlite3* db, int result)
 {
     // The connection's message describes its latest failure with detail; without a connection

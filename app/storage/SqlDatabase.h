@@ -40,13 +40,6 @@ public:
     // The file behind the connection; empty for an in-memory database.
     QString filePath() const;
 
-    // Whether a commit that leaves the write-ahead log long copies it into the database file
-    // right away, on the committing thread (on by default, after 1,000 pages).
-    void setAutomaticCheckpoints(bool on);
-    // Copies what the write-ahead log holds into the database file as far as readers allow,
-    // without waiting for any lock; nothing to do for a database without a log.
-    std::expected<void, StoreError> checkpoint();
-
     static StoreError errorFrom(sqlite3* db, int result);
 
 private:

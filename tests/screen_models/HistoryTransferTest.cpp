@@ -56,7 +56,10 @@ protected:
     {
         EXPECT_TRUE(model.importBackup(file));
         runWorker();
-        test::runQueued();
+        // The sessions go in a slice a turn.
+        for (int turn = 0; turn < 100 && (turn == 0 || model.isImporting()); ++turn) {
+            test::runQueued();
+        }
         EXPECT_FALSE(model.isImporting());
         return model.transferResult() ? model.transferResult()->message() : QStringLiteral("(no result)");
     }
@@ -76,6 +79,15 @@ class HistoryTransferTest : public TransferFixture {
 protected:
     HistoryTransferTest()
         : TransferFixture(false)
+    {
+    }
+};
+
+// A store in memory has no second connection: its import is added on the main thread.
+class InMemoryTransferTest : public TransferFixture {
+protected:
+    InMemoryTransferTest()
+        : TransferFixture(true)
     {
     }
 };
@@ -214,7 +226,7 @@ TEST_F(HistoryTransferTest, anInsertThatCannotBeSavedAddsNothing)
     EXPECT_TRUE(model->sessions().isEmpty());
 }
 
-TEST_F(HistoryTransferTest, aSessionStoredWhileTheFileWasCheckedIsNotAddedTwice)
+TEST_F(InMemoryTransferTest, aSessionStoredWhileTheFileWasCheckedIsNotAddedTwice)
 {
     const PostureSession early = sessionAt(berlin(6, 10, 9));
     const PostureSession late = sessionAt(berlin(6, 11, 9));
