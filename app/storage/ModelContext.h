@@ -67,8 +67,7 @@ public:
     // context and sees everything stored, since nothing else can be stored until the batch
     // ends. Fails, writing nothing, when a batch is open already, the lock cannot be taken or
     // `records` fails.
-    std::expected<void, StoreError> beginBatch(
-        const std::function<std::expected<BatchRecords, StoreError>()>& records);
+    std::expected<void, StoreError> beginBatch(const std::function<std::expected<BatchRecords, StoreError>()>& records);
     // Writes the open batch's next records until `deadline` expires (at least one a call) and
     // commits after the last; true once committed, false while some remain. A batch that
     // fails is rolled back and its error returned. When a save ended the batch meanwhile,

@@ -102,8 +102,7 @@ std::expected<std::unique_ptr<SessionImportBatch>, SessionBackupError> SessionIm
         batch->m_planned = records.size();
         return ModelContext::BatchRecords{
             .count = static_cast<std::size_t>(records.size()),
-            .recordAt =
-                [&records](std::size_t index) { return takeSession(records[static_cast<qsizetype>(index)]); },
+            .recordAt = [&records](std::size_t index) { return takeSession(records[static_cast<qsizetype>(index)]); },
         };
     };
     if (auto begun = history.beginInsertBatch(sessions); !begun) {

@@ -1,7 +1,7 @@
+#include "app/storage/SessionImportBatch.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
-#include "app/storage/SessionImportBatch.h"
 #include "app/storage/SessionTable.h"
 #include "tests/storage/BackupTestSupport.h"
 
@@ -179,7 +179,8 @@ TEST_F(ImportBatchTest, AWriteOfItsOwnChecksAgainstTheStoreAndStoresAllOrNothing
     EXPECT_EQ(outcome->conflicts, 0);
     EXPECT_EQ(visible(), 3);
 
-    const auto missing = SessionImportBatch::write(folder.filePath(QStringLiteral("none.store")), plan, [] { return true; });
+    const auto missing
+        = SessionImportBatch::write(folder.filePath(QStringLiteral("none.store")), plan, [] { return true; });
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().kind, SessionBackupError::Case::saveFailed);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none.store"))));
