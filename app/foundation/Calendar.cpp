@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace stelvane {
 
@@ -25,9 +27,52 @@ std::optional<qint64> floorMsecs(Date instant)
     return static_cast<qint64>(ms);
 }
 
-int offsetAt(const QTimeZone& zone, qint64 utcMsecs)
+int zoneOffsetAt(const QTimeZone& zone, qint64 utcMsecs)
 {
     return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC));
+}
+
+// The instants [from, until) of one zone over which its offset stays `offset`.
+struct OffsetSpan {
+    QByteArray zoneId;
+    qint64 from = 0;
+    qint64 until = 0;
+    int offset = 0;
+};
+
+// The span holding `utcMsecs`: from the zone's transition before it (when the offset there is
+// already the same) to its next one.
+OffsetSpan offsetSpanAt(const QTimeZone& zone, qint64 utcMsecs)
+{
+    constexpr qint64 always = std::numeric_limits<qint64>::max();
+    const int offset = zoneOffsetAt(zone, utcMsecs);
+    OffsetSpan span{.zoneId = zone.id(), .from = -always, .until = always, .offset = offset};
+    if (!zone.hasTransitions()) {
+        return span;
+    }
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC);
+    if (const auto next = zone.nextTransition(at); next.atUtc.isValid()) {
+        span.until = std::max(next.atUtc.toMSecsSinceEpoch(), utcMsecs + 1);
+    }
+    if (const auto previous = zone.previousTransition(at); previous.atUtc.isValid()) {
+        const qint64 start = previous.atUtc.toMSecsSinceEpoch();
+        // A transition exactly at `utcMsecs` is not "before" it: the offset from the earlier
+        // one may differ, so the span then starts here.
+        span.from = start <= utcMsecs && zoneOffsetAt(zone, start) == offset ? start : utcMsecs;
+    }
+    return span;
+}
+
+// A history asks for thousands of offsets in a row, nearly all within a few spans, and one
+// lookup by the zone is slow: the span of the latest answer is kept, one per thread.
+int offsetAt(const QTimeZone& zone, qint64 utcMsecs)
+{
+    thread_local std::optional<OffsetSpan> latest;
+    if (latest && utcMsecs >= latest->from && utcMsecs < latest->until && latest->zoneId == zone.id()) {
+        return latest->offset;
+    }
+    latest = offsetSpanAt(zone, utcMsecs);
+    return latest->offset;
 }
 
 Date dateFromMsecs(qint64 utcMsecs)

@@ -23,9 +23,10 @@ class Clock;
 
 // The one gateway to the session history: queries by identity and by day, the few mutations
 // that are not plain inserts, and the change counter `revision` that screens and the widget
-// snapshot refresh on. Nothing is cached; every query reads the store. A failed fetch reads as
-// an empty result and sets `lastReadFailed`, so a screen can tell a broken store from an empty
-// history. Days follow the given calendar (the user's), so a day with a daylight-saving
+// snapshot refresh on. Nothing is cached here; every query reads the store (whose context
+// answers a repeated read of the whole history from its last one while nothing changed). A
+// failed fetch reads as an empty result and sets `lastReadFailed`, so a screen can tell a
+// broken store from an empty history. Days follow the given calendar (the user's), so a day with a daylight-saving
 // change is 23 or 25 hours long. Main thread only.
 class HistoryStore : public QObject, public PrunableHistory {
     Q_OBJECT

@@ -21,6 +21,12 @@ std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(
         return std::unexpected(database.error());
     }
     if (configuration.location) {
+        // Sessions carry series of tens of kilobytes: large pages store one in a few pieces
+        // and read and write the history in far fewer calls. Only a new, empty file takes the
+        // size; a store that exists keeps its own.
+        if (auto sized = database->execute("PRAGMA page_size = 65536"); !sized) {
+            return std::unexpected(sized.error());
+        }
         // WAL keeps readers and the writer apart, and a legacy store copied in with its "-wal"
         // file opens with everything in it.
         auto statement = database->prepare("PRAGMA journal_mode = WAL");

@@ -96,7 +96,18 @@ private:
     // while deletes are pending (then `complete`).
     std::expected<EarlierTally, StoreError> tallyEarlier(Date date, const QUuid& excluded);
 
+    // The stored rows of a request, the whole history's summaries answered again from the
+    // last read while the store has not changed since: a launch reads them for several
+    // screens at once.
+    std::expected<std::vector<StoredSession>, StoreError> storedRows(const SessionFetch& request);
+
+    struct SummaryRead {
+        SqlDatabase::ChangeStamp stamp;
+        std::vector<StoredSession> rows;
+    };
+
     SqlDatabase m_database;
+    std::optional<SummaryRead> m_lastSummaryRead;
     std::vector<StoredSession> m_pendingInserts;
     QSet<qint64> m_pendingDeletes;
     qint64 m_lastTemporaryKey = 0;

@@ -168,12 +168,8 @@ std::expected<SqlStatement, StoreError> earlierAggregate(
         return statement;
     }
     statement->bind(1, date.secondsSinceReference).bind(2, excluded.toRfc4122());
-    auto row = statement->step();
-    if (!row) {
+    if (auto row = statement->stepOntoRow("an aggregate"); !row) {
         return std::unexpected(row.error());
-    }
-    if (!*row) {
-        return std::unexpected(StoreError{QStringLiteral("an aggregate returned no row")});
     }
     return statement;
 }
@@ -219,12 +215,8 @@ std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
     if (!statement) {
         return std::unexpected(statement.error());
     }
-    auto row = statement->step();
-    if (!row) {
+    if (auto row = statement->stepOntoRow("counting sessions"); !row) {
         return std::unexpected(row.error());
-    }
-    if (!*row) {
-        return std::unexpected(StoreError{QStringLiteral("counting sessions returned no row")});
     }
     return statement->columnInt64(0);
 }

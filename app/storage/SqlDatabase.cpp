@@ -117,6 +117,22 @@ qint64 SqlDatabase::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+std::expected<SqlDatabase::ChangeStamp, StoreError> SqlDatabase::changeStamp()
+{
+    // data_version moves with other connections' commits only; this connection's own changes
+    // show in its row count, or in the schema's version.
+    auto statement = prepare("SELECT data_version, schema_version FROM pragma_data_version, pragma_schema_version");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    if (auto row = statement->stepOntoRow("reading the store's versions"); !row) {
+        return std::unexpected(row.error());
+    }
+    return ChangeStamp{.dataVersion = statement->columnInt64(0),
+        .schemaVersion = statement->columnInt64(1),
+        .rowsChanged = sqlite3_total_changes64(m_db)};
+}
+
 QString SqlDatabase::filePath() const
 {
     const char* path = sqlite3_db_filename(m_db, "main");

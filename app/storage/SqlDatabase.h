@@ -37,6 +37,16 @@ public:
     std::expected<SqlStatement, StoreError> prepare(SqlText sql);
     // Key of the row that the latest successful INSERT on this connection added.
     qint64 lastInsertRowId() const;
+    // Moves whenever what the database holds may have changed: when this connection changes
+    // rows or the schema, or another connection commits. Rows changed and then rolled back
+    // move it too.
+    struct ChangeStamp {
+        qint64 dataVersion = 0;
+        qint64 schemaVersion = 0;
+        qint64 rowsChanged = 0;
+        friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
+    };
+    std::expected<ChangeStamp, StoreError> changeStamp();
     // The file behind the connection; empty for an in-memory database.
     QString filePath() const;
 

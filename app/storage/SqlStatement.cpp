@@ -91,6 +91,18 @@ std::expected<bool, StoreError> SqlStatement::step()
     return std::unexpected(SqlDatabase::errorFrom(m_db, result));
 }
 
+std::expected<void, StoreError> SqlStatement::stepOntoRow(const char* query)
+{
+    auto row = step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return std::unexpected(StoreError{QStringLiteral("%1 returned no row").arg(QLatin1StringView(query))});
+    }
+    return {};
+}
+
 std::expected<void, StoreError> SqlStatement::run()
 {
     auto stepped = step();

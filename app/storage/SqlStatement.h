@@ -39,6 +39,9 @@ public:
 
     // True while a row is available; false once the statement is done.
     std::expected<bool, StoreError> step();
+    // Steps onto the first row of a query that always answers one, such as an aggregate; no
+    // row is an error naming `query`.
+    std::expected<void, StoreError> stepOntoRow(const char* query);
     // Runs a statement that returns no rows.
     std::expected<void, StoreError> run();
     // Makes the statement ready to run again with new parameters.

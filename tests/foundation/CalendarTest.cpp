@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using stelvane::Calendar;
 using stelvane::Date;
@@ -124,6 +125,42 @@ TEST(Calendar, ComponentsAndOrdinalsFollowTheZonesWallClock)
         EXPECT_FALSE(newYork.dayOrdinal(Date{bad}));
         EXPECT_FALSE(newYork.startOfDay(Date{bad}));
     }
+}
+
+// Offsets are looked up in runs, as a history's dates come: each answer must be the zone's
+// own, in whichever order the instants arrive and however zones alternate, also at an instant
+// that is exactly a transition.
+TEST(Calendar, WallClocksAgreeWithTheZoneAcrossTransitionsInAnyOrder)
+{
+    const std::vector<Calendar> calendars{calendarIn("Europe/Berlin"), calendarIn("America/New_York"),
+        calendarIn("Australia/Lord_Howe"), calendarIn("Asia/Kolkata"), calendarIn("UTC")};
+    const qint64 first = QDateTime(QDate(2023, 3, 20), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    std::vector<qint64> instants;
+    for (qint64 step = 0; step < 3400; ++step) {
+        instants.push_back(first + step * 47 * 60'000); // every 47 minutes for about 110 days
+    }
+    for (const Calendar& calendar : calendars) {
+        const QTimeZone& zone = calendar.timeZone();
+        for (const auto& transition : zone.transitions(QDateTime::fromMSecsSinceEpoch(first, QTimeZone::utc()),
+                 QDateTime::fromMSecsSinceEpoch(instants.back(), QTimeZone::utc()))) {
+            const qint64 at = transition.atUtc.toMSecsSinceEpoch();
+            instants.insert(instants.end(), {at - 1000, at, at + 1000});
+        }
+    }
+    const auto expectedDay = [](const Calendar& calendar, qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toTimeZone(calendar.timeZone()).date();
+    };
+    const auto check = [&](const std::vector<qint64>& order) {
+        for (const qint64 ms : order) {
+            for (const Calendar& calendar : calendars) {
+                const Date instant = Date::fromUnixSeconds(static_cast<double>(ms) / 1000.0);
+                ASSERT_EQ(calendar.day(instant), expectedDay(calendar, ms))
+                    << calendar.timeZone().id().constData() << " at " << ms;
+            }
+        }
+    };
+    check(instants);
+    check({instants.rbegin(), instants.rend()});
 }
 
 TEST(Calendar, WeeksBeginOnTheFirstWeekdayAndIsoWeeksOnMonday)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace stelvane {
 namespace {
@@ -178,6 +180,55 @@ TEST_F(ModelContextTest, StartRangeIncludesItsStartExcludesItsEndAndMergesPendin
         (std::vector<double>{199.0, 150.0, 120.0, 100.0}));
     EXPECT_EQ(fetchedStarts(SessionFetch::startingIn(Date{100.0}, Date{200.0}).withoutSeries()),
         (std::vector<double>{199.0, 150.0, 120.0, 100.0}));
+}
+
+// A read of the whole history is answered again from the last one until the store changes:
+// by this connection's own statements of any kind, by a save, or by another connection.
+TEST_F(ModelContextTest, ARepeatedReadOfEveryoneSeesEachKindOfChange)
+{
+    context().insert(sessionStarting(100.0));
+    ASSERT_TRUE(context().save().has_value());
+    const SessionFetch everything = SessionFetch::all().withoutSeries();
+    ASSERT_EQ(fetchedStarts(everything), std::vector<double>{100.0});
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::vector<double> expected;
+    };
+    auto other = SqlDatabase::open(path(), SqlDatabase::OpenMode::readWrite);
+    ASSERT_TRUE(other.has_value());
+    const std::vector<Change> changes{
+        {"a statement of this connection",
+            [&] {
+                ASSERT_TRUE(context().database().execute("UPDATE ZPOSTURESESSION SET ZSTARTDATE = 200").has_value());
+            },
+            {200.0}},
+        {"a save",
+            [&] {
+                context().insert(sessionStarting(300.0));
+                ASSERT_TRUE(context().save().has_value());
+            },
+            {300.0, 200.0}},
+        {"another connection's commit",
+            [&] { ASSERT_TRUE(other->execute("UPDATE ZPOSTURESESSION SET ZSTARTDATE = ZSTARTDATE + 1").has_value()); },
+            {301.0, 201.0}},
+        {"a change rolled back",
+            [&] {
+                ASSERT_TRUE(context().database().execute("BEGIN; DELETE FROM ZPOSTURESESSION; ROLLBACK").has_value());
+            },
+            {301.0, 201.0}},
+        {"a pending delete", [&] { context().remove(context().fetch(everything)->front().key); }, {201.0}},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_EQ(fetchedStarts(everything), change.expected) << change.name;
+        EXPECT_EQ(fetchedStarts(everything), change.expected) << change.name << ", read again";
+    }
+
+    // A schema change that hides the table is an error, not the last answer.
+    ASSERT_TRUE(context().database().execute("ALTER TABLE ZPOSTURESESSION RENAME TO hidden").has_value());
+    EXPECT_FALSE(context().fetch(everything).has_value());
 }
 
 TEST_F(ModelContextTest, IdentityIsNotUniqueInTheStore)
