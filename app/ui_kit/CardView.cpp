@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace stelvane {
@@ -76,11 +77,17 @@ void boxPassColumns(
     values.swap(result);
 }
 
-// Three box passes each way come close to a Gaussian of this deviation.
-void gaussianBlur(std::vector<float>& alpha, qsizetype width, qsizetype height, double sigma)
+// The half-width of each of the three box passes that come close to a Gaussian of this
+// deviation; the three together reach three times as far.
+qsizetype boxRadius(double sigma)
 {
     const double boxWidth = std::sqrt(4 * sigma * sigma + 1);
-    const qsizetype radius = std::clamp<qsizetype>(std::llround((boxWidth - 1) / 2), 1, 64);
+    return std::clamp<qsizetype>(std::llround((boxWidth - 1) / 2), 1, 64);
+}
+
+void gaussianBlur(std::vector<float>& alpha, qsizetype width, qsizetype height, double sigma)
+{
+    const qsizetype radius = boxRadius(sigma);
     std::vector<float> scratch(static_cast<std::size_t>(width));
     std::vector<float> result(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
@@ -96,21 +103,30 @@ int devicePixels(qreal logical, qreal dpr)
     return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 0.0, 8192.0)) : 0;
 }
 
-QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
-{
-    const CardShadow shadow = cardShadow(CardElevation::raised);
-    const int margin = devicePixels(shadow.radius, dpr);
-    const int width = devicePixels(surface.width(), dpr) + 2 * margin;
-    const int height = devicePixels(surface.height(), dpr) + 2 * margin;
+// A card's shadow in device pixels: a surface of `surface` with corners of `cornerRadius`,
+// blurred with deviation `sigma` into `margin` on every side, and cut out where the surface
+// lies, `offset` away from the shadow.
+struct ShadowShape {
+    QSizeF surface;
+    qreal cornerRadius = 0;
+    int margin = 0;
+    double sigma = 1;
+    QPointF offset;
+};
 
-    QImage shape(width, height, QImage::Format_Alpha8);
-    shape.fill(0);
+QImage blurredShadow(const ShadowShape& shape, double opacity)
+{
+    const int width = devicePixels(shape.surface.width(), 1.0) + 2 * shape.margin;
+    const int height = devicePixels(shape.surface.height(), 1.0) + 2 * shape.margin;
+    const QRectF surface(QPointF(shape.margin, shape.margin), shape.surface);
+
+    QImage mask(width, height, QImage::Format_Alpha8);
+    mask.fill(0);
     {
-        QPainter painter(&shape);
+        QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(margin, margin, surface.width() * dpr, surface.height() * dpr), cornerRadius * dpr,
-            cornerRadius * dpr);
+        path.addRoundedRect(surface, shape.cornerRadius, shape.cornerRadius);
         painter.fillPath(path, QColor(0, 0, 0));
     }
 
@@ -119,20 +135,19 @@ QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     };
     for (int y = 0; y < height; ++y) {
-        const uchar* line = shape.constScanLine(y);
+        const uchar* line = mask.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             alpha[at(x, y)] = static_cast<float>(line[x]) / 255.0f;
         }
     }
-    // A blur radius spans about two deviations.
-    gaussianBlur(alpha, width, height, shadow.radius * dpr / 2);
+    gaussianBlur(alpha, width, height, shape.sigma);
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    const auto opacity = static_cast<float>(shadow.opacity);
+    const auto scale = static_cast<float>(opacity);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const float value = std::clamp(alpha[at(x, y)] * opacity, 0.0f, 1.0f);
+            const float value = std::clamp(alpha[at(x, y)] * scale, 0.0f, 1.0f);
             // The card's shadow is black, as the design names it.
             line[x] = qRgba(0, 0, 0, static_cast<int>(std::lround(value * 255.0f)));
         }
@@ -143,12 +158,56 @@ QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     QPainterPath cutOut;
-    cutOut.addRoundedRect(
-        QRectF(margin - shadow.dx * dpr, margin - shadow.dy * dpr, surface.width() * dpr, surface.height() * dpr),
-        cornerRadius * dpr, cornerRadius * dpr);
+    cutOut.addRoundedRect(surface.translated(-shape.offset), shape.cornerRadius, shape.cornerRadius);
     painter.fillPath(cutOut, QColor(0, 0, 0));
     painter.end();
+    return image;
+}
 
+// `part` with its column `column` repeated `extraColumns` more times and its row `row`
+// `extraRows` more times.
+QImage stretched(const QImage& part, int column, int extraColumns, int row, int extraRows)
+{
+    QImage image(part.width() + extraColumns, part.height() + extraRows, part.format());
+    const auto pixelSize = static_cast<std::size_t>(part.depth() / 8);
+    for (int y = 0; y < image.height(); ++y) {
+        const int from = y < row ? y : std::max(row, y - extraRows);
+        const auto* source = reinterpret_cast<const QRgb*>(part.constScanLine(from));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::memcpy(line, source, static_cast<std::size_t>(column) * pixelSize);
+        std::fill_n(line + column, extraColumns + 1, source[column]);
+        std::memcpy(line + column + extraColumns + 1, source + column + 1,
+            static_cast<std::size_t>(part.width() - column - 1) * pixelSize);
+    }
+    return image;
+}
+
+QImage renderShadow(QSizeF surface, qreal cornerRadius, qreal dpr)
+{
+    const CardShadow shadow = cardShadow(CardElevation::raised);
+    const ShadowShape whole{
+        .surface = surface * dpr,
+        .cornerRadius = cornerRadius * dpr,
+        .margin = devicePixels(shadow.radius, dpr),
+        // A blur radius spans about two deviations.
+        .sigma = shadow.radius * dpr / 2,
+        .offset = QPointF(shadow.dx, shadow.dy) * dpr,
+    };
+    // Beyond the reach of its corners and of the blur, each row of the shadow repeats along
+    // the straight edges, and so does each column: a large card's shadow is a small one's
+    // with its middle row and column stretched, and only the small one is blurred.
+    const int reach = devicePixels(cornerRadius + std::abs(shadow.dx) + std::abs(shadow.dy), dpr)
+        + 3 * static_cast<int>(boxRadius(whole.sigma)) + 2;
+    const auto excess
+        = [reach](qreal length) { return std::max(0, static_cast<int>(std::floor(length)) - 2 * reach - 1); };
+    const int extraColumns = excess(whole.surface.width());
+    const int extraRows = excess(whole.surface.height());
+    ShadowShape part = whole;
+    part.surface -= QSizeF(extraColumns, extraRows);
+    QImage image = blurredShadow(part, shadow.opacity);
+    if (extraColumns > 0 || extraRows > 0) {
+        image = stretched(image, image.width() / 2, extraColumns, image.height() / 2, extraRows);
+    }
     image.setDevicePixelRatio(dpr);
     return image;
 }
