@@ -8,7 +8,7 @@ namespace stelvane::UpdateNetwork {
 namespace {
 
 UpdateSessionOptions sessionOptions(
-    const QSslConfiguration& tls, const UpdateEndpoint& endpoint, std::chrono::milliseconds deadline)
+    const std::optional<QSslConfiguration>& tls, const UpdateEndpoint& endpoint, std::chrono::milliseconds deadline)
 {
     UpdateSessionOptions options;
     options.tls = tls;
@@ -20,17 +20,17 @@ UpdateSessionOptions sessionOptions(
 
 } // namespace
 
-QSslConfiguration systemTls()
+std::optional<QSslConfiguration> systemTls()
 {
-    return QSslConfiguration::defaultConfiguration();
+    return std::nullopt;
 }
 
-UpdateSessionOptions manifestSessionOptions(const QSslConfiguration& tls, const UpdateEndpoint& endpoint)
+UpdateSessionOptions manifestSessionOptions(const std::optional<QSslConfiguration>& tls, const UpdateEndpoint& endpoint)
 {
     return sessionOptions(tls, endpoint, manifestDeadline);
 }
 
-UpdateSessionOptions downloadSessionOptions(const QSslConfiguration& tls, const UpdateEndpoint& endpoint)
+UpdateSessionOptions downloadSessionOptions(const std::optional<QSslConfiguration>& tls, const UpdateEndpoint& endpoint)
 {
     return sessionOptions(tls, endpoint, downloadDeadline);
 }

@@ -22,12 +22,14 @@ inline constexpr std::chrono::seconds idleTimeout{30};
 inline constexpr std::chrono::seconds manifestDeadline{30};
 inline constexpr std::chrono::seconds downloadDeadline{600};
 
-// The system's trusted authorities.
-QSslConfiguration systemTls();
+// The system's trusted authorities, read by each transfer as it starts.
+std::optional<QSslConfiguration> systemTls();
 
 // The manifest session: 30 s idle, 30 s in all. The download session: 30 s idle, 600 s in all.
-UpdateSessionOptions manifestSessionOptions(const QSslConfiguration& tls, const UpdateEndpoint& endpoint);
-UpdateSessionOptions downloadSessionOptions(const QSslConfiguration& tls, const UpdateEndpoint& endpoint);
+UpdateSessionOptions manifestSessionOptions(
+    const std::optional<QSslConfiguration>& tls, const UpdateEndpoint& endpoint);
+UpdateSessionOptions downloadSessionOptions(
+    const std::optional<QSslConfiguration>& tls, const UpdateEndpoint& endpoint);
 
 using ManifestBytes = std::expected<QByteArray, UpdateNetworkError>;
 

@@ -47,7 +47,7 @@ UpdateTransfer* UpdateSession::get(const QUrl& url, QObject* parent)
 QNetworkReply* UpdateSession::send(const QUrl& url)
 {
     QNetworkRequest request(url);
-    QSslConfiguration tls = m_options.tls;
+    QSslConfiguration tls = m_options.tls ? *m_options.tls : QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);

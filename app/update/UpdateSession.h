@@ -19,8 +19,9 @@ class QTimer;
 namespace stelvane {
 
 struct UpdateSessionOptions {
-    // The authorities the session trusts: the system's in the app, a test authority in tests.
-    QSslConfiguration tls;
+    // The authorities the session trusts: a test authority in tests; none, the system's, read
+    // when a transfer starts (loading them costs a launch several milliseconds).
+    std::optional<QSslConfiguration> tls;
     // The only place a redirect may lead to (the trust rule of the manifest).
     UpdateEndpoint endpoint;
     // Longest wait for more data.
