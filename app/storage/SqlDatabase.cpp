@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include "app/storage/StatementShelf.h"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -33,7 +35,8 @@ std::expected<SqlDatabase, StoreError> failOpen(sqlite3* db, int result, const Q
 } // namespace
 
 SqlDatabase::SqlDatabase(sqlite3* db)
-    : m_db(db)
+    : m_shelf(std::make_unique<StatementShelf>())
+    , m_db(db)
 {
 }
 
@@ -71,14 +74,16 @@ std::expected<SqlDatabase, StoreError> SqlDatabase::openInMemory()
 }
 
 SqlDatabase::SqlDatabase(SqlDatabase&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
+    : m_shelf(std::move(other.m_shelf))
+    , m_db(std::exchange(other.m_db, nullptr))
 {
 }
 
 SqlDatabase& SqlDatabase::operator=(SqlDatabase&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_close_v2(m_db);
+        close();
+        m_shelf = std::move(other.m_shelf);
         m_db = std::exchange(other.m_db, nullptr);
     }
     return *this;
@@ -86,7 +91,14 @@ SqlDatabase& SqlDatabase::operator=(SqlDatabase&& other) noexcept
 
 SqlDatabase::~SqlDatabase()
 {
+    close();
+}
+
+void SqlDatabase::close()
+{
+    m_shelf.reset();
     sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 std::expected<void, StoreError> SqlDatabase::execute(SqlText sql)
@@ -103,13 +115,18 @@ std::expected<void, StoreError> SqlDatabase::execute(SqlText sql)
 
 std::expected<SqlStatement, StoreError> SqlDatabase::prepare(SqlText sql)
 {
+    if (const auto kept = m_shelf->statements.find(sql.text); kept != m_shelf->statements.end()) {
+        sqlite3_stmt* statement = kept->second;
+        m_shelf->statements.erase(kept);
+        return SqlStatement(m_db, statement, m_shelf.get(), sql.text);
+    }
     sqlite3_stmt* statement = nullptr;
     const int result = sqlite3_prepare_v2(m_db, sql.text, -1, &statement, nullptr);
     if (result != SQLITE_OK) {
         sqlite3_finalize(statement);
         return std::unexpected(errorFrom(m_db, result));
     }
-    return SqlStatement(m_db, statement);
+    return SqlStatement(m_db, statement, m_shelf.get(), sql.text);
 }
 
 qint64 SqlDatabase::lastInsertRowId() const

@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <expected>
+#include <memory>
 
 struct sqlite3;
 
 namespace stelvane {
 
-// One SQLite connection, closed when destroyed. Statements must not outlive it.
+// One SQLite connection, closed when destroyed. Statements must not outlive it; it keeps the
+// statements it prepared for their next prepare.
 class SqlDatabase {
 public:
     enum class OpenMode {
@@ -55,6 +57,11 @@ public:
 private:
     explicit SqlDatabase(sqlite3* db);
 
+    // Before the connection, so that a moved-from or closing connection finalizes its kept
+    // statements first.
+    void close();
+
+    std::unique_ptr<StatementShelf> m_shelf;
     sqlite3* m_db = nullptr;
 };
 

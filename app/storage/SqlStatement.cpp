@@ -1,6 +1,7 @@
 #include "app/storage/SqlStatement.h"
 
 #include "app/storage/SqlDatabase.h"
+#include "app/storage/StatementShelf.h"
 
 #include <sqlite3.h>
 
@@ -8,15 +9,19 @@
 
 namespace stelvane {
 
-SqlStatement::SqlStatement(sqlite3* db, sqlite3_stmt* statement)
+SqlStatement::SqlStatement(sqlite3* db, sqlite3_stmt* statement, StatementShelf* shelf, const char* text)
     : m_db(db)
     , m_statement(statement)
+    , m_shelf(shelf)
+    , m_text(text)
 {
 }
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_shelf(std::exchange(other.m_shelf, nullptr))
+    , m_text(std::exchange(other.m_text, nullptr))
     , m_bindError(std::exchange(other.m_bindError, 0))
 {
 }
@@ -24,9 +29,11 @@ SqlStatement::SqlStatement(SqlStatement&& other) noexcept
 SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_statement);
+        release();
         m_db = std::exchange(other.m_db, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_shelf = std::exchange(other.m_shelf, nullptr);
+        m_text = std::exchange(other.m_text, nullptr);
         m_bindError = std::exchange(other.m_bindError, 0);
     }
     return *this;
@@ -34,7 +41,21 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
 
 SqlStatement::~SqlStatement()
 {
-    sqlite3_finalize(m_statement);
+    release();
+}
+
+void SqlStatement::release()
+{
+    if (m_statement == nullptr) {
+        return;
+    }
+    // Reset first: a statement part way through its rows holds the read lock.
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    if (m_shelf == nullptr || !m_shelf->statements.try_emplace(m_text, m_statement).second) {
+        sqlite3_finalize(m_statement);
+    }
+    m_statement = nullptr;
 }
 
 void SqlStatement::noteBind(int result)

@@ -22,7 +22,12 @@ struct SqlText {
     const char* text;
 };
 
-// One prepared statement, finalized when destroyed. Parameters are 1-based, columns 0-based,
+// A connection's prepared statements kept for their next use, at most one per statement text:
+// preparing costs more than running a small query.
+struct StatementShelf;
+
+// One prepared statement, finalized when destroyed, or kept by its connection for the next
+// prepare of the same text (reset, its parameters cleared). Parameters are 1-based, columns 0-based,
 // as in SQLite. A failed bind is remembered and reported by the next step().
 class SqlStatement {
 public:
@@ -55,11 +60,15 @@ public:
 
 private:
     friend class SqlDatabase;
-    SqlStatement(sqlite3* db, sqlite3_stmt* statement);
+    SqlStatement(sqlite3* db, sqlite3_stmt* statement, StatementShelf* shelf, const char* text);
     void noteBind(int result);
+    // Shelves or finalizes the statement.
+    void release();
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    StatementShelf* m_shelf = nullptr;
+    const char* m_text = nullptr;
     int m_bindError = 0;
 };
 

@@ -231,6 +231,42 @@ TEST_F(ModelContextTest, ARepeatedReadOfEveryoneSeesEachKindOfChange)
     EXPECT_FALSE(context().fetch(everything).has_value());
 }
 
+// A statement dropped part way through its rows is kept for its next use, reset: it neither
+// holds the connection to an old view of the store nor keeps its parameters.
+TEST_F(ModelContextTest, AKeptStatementStartsAfreshAtItsNextUse)
+{
+    for (const double start : {100.0, 200.0}) {
+        context().insert(sessionStarting(start));
+    }
+    ASSERT_TRUE(context().save().has_value());
+    SqlDatabase& database = context().database();
+    const auto countFrom = [&database](double start) -> qint64 {
+        auto statement = database.prepare("SELECT COUNT(*) FROM ZPOSTURESESSION WHERE ZSTARTDATE >= ?1");
+        if (!statement) {
+            return -1;
+        }
+        statement->bind(1, start);
+        return statement->stepOntoRow("counting") ? statement->columnInt64(0) : -1;
+    };
+    {
+        auto partWay = database.prepare("SELECT COUNT(*) FROM ZPOSTURESESSION WHERE ZSTARTDATE >= ?1");
+        ASSERT_TRUE(partWay.has_value());
+        partWay->bind(1, 150.0);
+        ASSERT_TRUE(partWay->stepOntoRow("counting").has_value());
+        // A second copy of the same text while the first is in use.
+        EXPECT_EQ(countFrom(0.0), 2);
+    }
+    auto other = SqlDatabase::open(path(), SqlDatabase::OpenMode::readWrite);
+    ASSERT_TRUE(other.has_value());
+    ASSERT_TRUE(other->execute("INSERT INTO ZPOSTURESESSION (ZSTARTDATE) VALUES (300)").has_value());
+    EXPECT_EQ(countFrom(0.0), 3);
+    EXPECT_EQ(countFrom(250.0), 1);
+    // Unbound, the parameter is NULL again, which matches nothing.
+    auto unbound = database.prepare("SELECT COUNT(*) FROM ZPOSTURESESSION WHERE ZSTARTDATE >= ?1");
+    ASSERT_TRUE(unbound && unbound->stepOntoRow("counting"));
+    EXPECT_EQ(unbound->columnInt64(0), 0);
+}
+
 TEST_F(ModelContextTest, IdentityIsNotUniqueInTheStore)
 {
     const QUuid id = QUuid::createUuid();
