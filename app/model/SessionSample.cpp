@@ -72,50 +72,23 @@ const char* endOfJsonNumber(const char* p, const char* end)
 // extra keys or a number out of range, gives nothing and is left to the general reader.
 std::optional<QList<SessionSample>> decodeWrittenForm(const QByteArray& data)
 {
-    const char* p = data.constData();
-    const char* const end = p + data.size();
-    const auto literal = [&](std::string_view text) {
-        if (static_cast<std::size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0) {
-            return false;
-        }
-        p += text.size();
-        return true;
-    };
-    const auto number = [&](double& out) {
-        const char* last = endOfJsonNumber(p, end);
-        if (!last) {
-            return false;
-        }
-        const auto [parsedTo, error] = std::from_chars(p, last, out);
-        if (error != std::errc() || parsedTo != last) {
-            return false;
-        }
-        p = last;
-        return true;
-    };
-
-    QList<SessionSample> samples;
-    if (!literal("[")) {
+    const auto points = SessionSample::writtenPoints(data);
+    if (!points) {
         return std::nullopt;
     }
-    if (!literal("]")) {
-        // About 60 bytes a point.
-        samples.reserve(data.size() / 48);
-        do {
-            SessionSample sample;
-            if (!literal("{\"elapsed\":") || !number(sample.elapsed) || !literal(",\"pitchDegrees\":")
-                || !number(sample.pitchDegrees) || !literal(",\"neckLoadKg\":") || !number(sample.neckLoadKg)
-                || !literal("}")) {
-                return std::nullopt;
-            }
-            samples.append(sample);
-        } while (literal(","));
-        if (!literal("]")) {
+    const auto number = [](std::string_view text, double& out) {
+        const auto [parsedTo, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return error == std::errc() && parsedTo == text.data() + text.size();
+    };
+    QList<SessionSample> samples;
+    samples.reserve(static_cast<qsizetype>(points->size()));
+    for (const SessionSample::WrittenPoint& point : *points) {
+        SessionSample sample;
+        if (!number(point.elapsed, sample.elapsed) || !number(point.pitchDegrees, sample.pitchDegrees)
+            || !number(point.neckLoadKg, sample.neckLoadKg)) {
             return std::nullopt;
         }
-    }
-    if (p != end) {
-        return std::nullopt;
+        samples.append(sample);
     }
     return samples;
 }
@@ -183,6 +156,53 @@ json::Result<QByteArray> SessionSample::encodeSeries(const QList<SessionSample>&
     }
     out += ']';
     return out;
+}
+
+std::optional<std::vector<SessionSample::WrittenPoint>> SessionSample::writtenPoints(const QByteArray& data)
+{
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    const auto literal = [&](std::string_view text) {
+        if (static_cast<std::size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0) {
+            return false;
+        }
+        p += text.size();
+        return true;
+    };
+    const auto number = [&](std::string_view& out) {
+        const char* last = endOfJsonNumber(p, end);
+        if (!last) {
+            return false;
+        }
+        out = std::string_view(p, static_cast<std::size_t>(last - p));
+        p = last;
+        return true;
+    };
+
+    std::vector<WrittenPoint> points;
+    if (!literal("[")) {
+        return std::nullopt;
+    }
+    if (!literal("]")) {
+        // About 60 bytes a point.
+        points.reserve(static_cast<std::size_t>(data.size() / 48));
+        do {
+            WrittenPoint point;
+            if (!literal("{\"elapsed\":") || !number(point.elapsed) || !literal(",\"pitchDegrees\":")
+                || !number(point.pitchDegrees) || !literal(",\"neckLoadKg\":") || !number(point.neckLoadKg)
+                || !literal("}")) {
+                return std::nullopt;
+            }
+            points.push_back(point);
+        } while (literal(","));
+        if (!literal("]")) {
+            return std::nullopt;
+        }
+    }
+    if (p != end) {
+        return std::nullopt;
+    }
+    return points;
 }
 
 QList<SessionSample> SessionSample::decodeSeries(const QByteArray& data)

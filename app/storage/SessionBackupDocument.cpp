@@ -570,6 +570,17 @@ public:
             m_failed = true;
             return;
         }
+        std::array<std::array<char, 32>, 3> texts{};
+        const auto text = [&texts](std::size_t index, double value) {
+            const char* end = std::to_chars(texts[index].data(), texts[index].data() + texts[index].size(), value).ptr;
+            return std::string_view(texts[index].data(), static_cast<std::size_t>(end - texts[index].data()));
+        };
+        point(text(0, sample.elapsed), text(1, sample.pitchDegrees), text(2, sample.neckLoadKg));
+    }
+
+    // A point from the texts of its numbers, each a JSON number of at most 40 characters.
+    void point(std::string_view elapsed, std::string_view pitchDegrees, std::string_view neckLoadKg)
+    {
         std::array<char, 512> buffer{};
         char* p = buffer.data();
         const auto put = [&p](std::string_view text) {
@@ -580,19 +591,19 @@ public:
             std::memset(p, ' ', static_cast<std::size_t>(depth) * 2);
             p += 2 * depth;
         };
-        const auto member = [&](std::string_view name, double value, bool last) {
+        const auto member = [&](std::string_view name, std::string_view value, bool last) {
             indent(m_depth + 1);
             put(name);
-            p = std::to_chars(p, p + 32, value).ptr;
+            put(value);
             put(last ? "\n" : ",\n");
         };
         put(m_firstInContainer ? "\n" : ",\n");
         m_firstInContainer = false;
         indent(m_depth);
         put("{\n");
-        member("\"elapsed\": ", sample.elapsed, false);
-        member("\"neckLoadKg\": ", sample.neckLoadKg, false);
-        member("\"pitchDegrees\": ", sample.pitchDegrees, true);
+        member("\"elapsed\": ", elapsed, false);
+        member("\"neckLoadKg\": ", neckLoadKg, false);
+        member("\"pitchDegrees\": ", pitchDegrees, true);
         indent(m_depth);
         put("}");
         m_out.append(buffer.data(), p - buffer.data());
@@ -666,8 +677,64 @@ private:
     bool m_failed = false;
 };
 
-void writeRecord(PrettyWriter& writer, const SessionBackupRecord& record)
+// A number text that reads as the double it was written from, whatever that was: no exponent
+// and at most 40 characters can neither overflow nor fall below the smallest normal double.
+bool keepsItsValue(std::string_view number)
 {
+    return number.size() <= 40 && std::ranges::none_of(number, [](char c) { return c == 'e' || c == 'E'; });
+}
+
+// The points of a stored series as its texts give them, when every number keeps its value.
+std::optional<std::vector<SessionSample::WrittenPoint>> copyablePoints(const QByteArray& storedSeries)
+{
+    auto points = SessionSample::writtenPoints(storedSeries);
+    if (!points) {
+        return std::nullopt;
+    }
+    for (const SessionSample::WrittenPoint& point : *points) {
+        if (!keepsItsValue(point.elapsed) || !keepsItsValue(point.pitchDegrees) || !keepsItsValue(point.neckLoadKg)) {
+            return std::nullopt;
+        }
+    }
+    return points;
+}
+
+void writeSamples(PrettyWriter& writer, const QList<SessionSample>& samples)
+{
+    if (samples.isEmpty()) {
+        writer.emptyArray("samples");
+        return;
+    }
+    writer.key("samples");
+    writer.openArray();
+    for (const SessionSample& sample : samples) {
+        writer.point(sample);
+    }
+    writer.closeArray();
+}
+
+void writeStoredSeries(PrettyWriter& writer, const QByteArray& storedSeries)
+{
+    const auto points = copyablePoints(storedSeries);
+    if (!points) {
+        writeSamples(writer, SessionSample::decodeSeries(storedSeries));
+        return;
+    }
+    if (points->empty()) {
+        writer.emptyArray("samples");
+        return;
+    }
+    writer.key("samples");
+    writer.openArray();
+    for (const SessionSample::WrittenPoint& point : *points) {
+        writer.point(point.elapsed, point.pitchDegrees, point.neckLoadKg);
+    }
+    writer.closeArray();
+}
+
+void writeRecord(PrettyWriter& writer, const SessionBackupDocument::OutgoingRecord& outgoing)
+{
+    const SessionBackupRecord& record = outgoing.record;
     writer.key(nullptr);
     writer.openObject();
     writer.number("averageNeckLoadKg", record.averageNeckLoadKg);
@@ -679,15 +746,10 @@ void writeRecord(PrettyWriter& writer, const SessionBackupRecord& record)
     writer.number("longestGoodStreak", record.longestGoodStreak);
     writer.number("longestPoorStreak", record.longestPoorStreak);
     writer.number("poorPostureDuration", record.poorPostureDuration);
-    if (record.samples.isEmpty()) {
-        writer.emptyArray("samples");
+    if (outgoing.storedSeries.isEmpty()) {
+        writeSamples(writer, record.samples);
     } else {
-        writer.key("samples");
-        writer.openArray();
-        for (const SessionSample& sample : record.samples) {
-            writer.point(sample);
-        }
-        writer.closeArray();
+        writeStoredSeries(writer, outgoing.storedSeries);
     }
     writer.string("sensitivityRaw", record.sensitivityRaw);
     writer.date("startDate", record.startDate);
@@ -756,7 +818,9 @@ std::expected<SessionImportOutcome::Plan, SessionBackupError> SessionBackupDocum
 
 std::expected<QByteArray, SessionBackupError> SessionBackupDocument::encode(qint64 sizeLimit) const
 {
-    return encode(sessions.size(), [this](qsizetype index) { return sessions[index]; }, sizeLimit);
+    return encode(
+        sessions.size(),
+        [this](qsizetype index) { return OutgoingRecord{.record = sessions[index], .storedSeries = {}}; }, sizeLimit);
 }
 
 namespace {
@@ -802,7 +866,9 @@ std::expected<void, SessionBackupError> writeDocument(PrettyWriter& writer, cons
             }
             if (index == 0) {
                 // About 140 bytes a point; sessions of one history are alike enough for a guess.
-                writer.expect((2048 + 150 * qint64{record->samples.size()}) * recordCount);
+                const qint64 points
+                    = record->storedSeries.isEmpty() ? record->record.samples.size() : record->storedSeries.size() / 60;
+                writer.expect((2048 + 150 * points) * recordCount);
             }
             writeRecord(writer, *record);
             if (auto ok = checked(); !ok) {

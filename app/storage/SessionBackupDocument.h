@@ -48,10 +48,19 @@ struct SessionBackupDocument {
     // the years 0 to 9999, or a result larger than `sizeLimit` fails with writeFailed; writing
     // stops as soon as the limit is passed.
     std::expected<QByteArray, SessionBackupError> encode(qint64 sizeLimit = maximumFileSize) const;
+    // A record as the encoder takes it: its points are `record.samples`, or, when `storedSeries`
+    // is not empty, those of that series as the store keeps it (SessionSample::encodeSeries).
+    // Their numbers are then copied as they are written there, when each is sure to stand for
+    // the same double (no exponent, at most 40 characters), instead of being read and written
+    // again; the store writes each in its shortest form, so the bytes are the same.
+    struct OutgoingRecord {
+        SessionBackupRecord record;
+        QByteArray storedSeries;
+    };
     // The same bytes for this document's header with `recordCount` records that come one at a
     // time from `recordAt` (in place of `sessions`), so that a whole history's points are never
     // held at once. An error from `recordAt` stops the encoding and is returned as it is.
-    using RecordSource = std::function<std::expected<SessionBackupRecord, SessionBackupError>(qsizetype index)>;
+    using RecordSource = std::function<std::expected<OutgoingRecord, SessionBackupError>(qsizetype index)>;
     std::expected<QByteArray, SessionBackupError> encode(
         qsizetype recordCount, const RecordSource& recordAt, qint64 sizeLimit = maximumFileSize) const;
     // The same bytes written to `device` as they are made, a megabyte at a time; a device that

@@ -96,6 +96,15 @@ SessionBackupDocument backupHeader(Date exportedAt, const std::optional<QString>
     return document;
 }
 
+// A stored session on its way into a backup: its fields, and its series as stored, which the
+// encoder copies rather than decodes.
+SessionBackupDocument::OutgoingRecord outgoingRecord(const PostureSession& session)
+{
+    PostureSession fields = session;
+    fields.sampleSeriesData = QByteArray();
+    return {.record = SessionBackupRecord::fromSession(fields), .storedSeries = session.sampleSeriesData};
+}
+
 } // namespace
 
 std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const QString& path, const QByteArray& data)
@@ -110,11 +119,9 @@ std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const Q
 std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupData(
     const QList<PostureSession>& sessions, Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit)
 {
-    // Each series is decoded as its record is written and let go after it.
+    // Each series goes out as its record is written.
     return backupHeader(exportedAt, appVersion)
-        .encode(
-            sessions.size(), [&sessions](qsizetype index) { return SessionBackupRecord::fromSession(sessions[index]); },
-            sizeLimit);
+        .encode(sessions.size(), [&sessions](qsizetype index) { return outgoingRecord(sessions[index]); }, sizeLimit);
 }
 
 std::expected<void, SessionBackupError> SessionBackupTransfer::exportFile(HistoryStore& history, const QString& path,
@@ -126,13 +133,14 @@ std::expected<void, SessionBackupError> SessionBackupTransfer::exportFile(Histor
     if (!summaries) {
         return std::unexpected(SessionBackupError::writeFailed(summaries.error().message));
     }
-    const auto recordAt = [&](qsizetype index) -> std::expected<SessionBackupRecord, SessionBackupError> {
+    const auto recordAt
+        = [&](qsizetype index) -> std::expected<SessionBackupDocument::OutgoingRecord, SessionBackupError> {
         const auto session = history.session((*summaries)[index].id);
         if (!session) {
             return std::unexpected(
                 SessionBackupError::writeFailed(QStringLiteral("A session could not be read from the history.")));
         }
-        return SessionBackupRecord::fromSession(*session);
+        return outgoingRecord(*session);
     };
     QSaveFile file(path);
     if (!openPrivately(file)) {

@@ -1,4 +1,5 @@
 #include "app/storage/SessionBackupRecord.h"
+#include "app/storage/SessionBackupTransfer.h"
 #include "tests/storage/BackupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,44 @@ TEST(SessionBackupRecord, AStoredSeriesThatDoesNotDecodeExportsNoPoints)
     SessionBackupDocument document;
     document.sessions = {record};
     EXPECT_TRUE(document.encode()->contains("\"samples\": [],"));
+}
+
+// A stored series goes into a backup as its own number texts when each surely reads back as
+// the same double, and is decoded and written again when not: the points are the stored ones
+// either way, and a series as encodeSeries writes it gives the bytes of its samples.
+TEST(SessionBackupRecord, AStoredSeriesGoesOutWithItsOwnPoints)
+{
+    const QByteArray written
+        = SessionSample::encodeSeries({{5.0, 12.345678901234567, 9.5}, {10.0, -0.0, 200.0}}).value();
+    const QByteArray longNumber = "[{\"elapsed\":5,\"pitchDegrees\":1.00000000000000000000000000000000000000001,"
+                                  "\"neckLoadKg\":9.5}]";
+    struct Row {
+        const char* name;
+        QByteArray stored;
+        bool sameBytes;
+    };
+    const Row rows[] = {
+        {"as encodeSeries writes it", written, true},
+        {"an exponent", R"([{"elapsed":1e-7,"pitchDegrees":2E+2,"neckLoadKg":9.5}])", true},
+        {"more than 40 characters", longNumber, true},
+        {"another form of the same number", R"([{"elapsed":5.0,"pitchDegrees":1,"neckLoadKg":9.50}])", false},
+        {"a number beyond a double", R"([{"elapsed":1e999,"pitchDegrees":1,"neckLoadKg":9.5}])", true},
+        {"no points", "[]", true},
+    };
+    for (const Row& row : rows) {
+        PostureSession session = test::validRecord().makeSession();
+        session.sampleSeriesData = row.stored;
+        const auto viaStore = SessionBackupTransfer::makeBackupData({session}, test::march13, std::nullopt);
+        SessionBackupDocument document;
+        document.exportedAt = test::march13;
+        document.sessions = {SessionBackupRecord::fromSession(session)};
+        const auto viaSamples = document.encode();
+        ASSERT_TRUE(viaStore && viaSamples) << row.name;
+        EXPECT_EQ(*viaStore == *viaSamples, row.sameBytes) << row.name;
+        const auto readBack = SessionBackupDocument::decode(*viaStore);
+        ASSERT_TRUE(readBack.has_value()) << row.name;
+        EXPECT_EQ(readBack->sessions.front().samples, session.samples()) << row.name;
+    }
 }
 
 TEST(SessionBackupRecord, EqualityComparesEveryFieldExactly)
