@@ -1,5 +1,7 @@
 #include "app/storage/SessionTable.h"
 
+#include "app/model/SensitivityLevel.h"
+
 #include <algorithm>
 #include <array>
 
@@ -119,15 +121,32 @@ double doubleOr(const SqlStatement& row, int column, double fallback)
     return row.isNull(column) ? fallback : row.columnDouble(column);
 }
 
+// The stored sensitivity; the known levels share one text each, which a whole history read
+// would otherwise allocate once a row.
+QString sensitivityOf(const SqlStatement& row, int column)
+{
+    static const std::array known{
+        toRaw(SensitivityLevel::relaxed), toRaw(SensitivityLevel::balanced), toRaw(SensitivityLevel::strict)};
+    static const std::array knownUtf8{known[0].toUtf8(), known[1].toUtf8(), known[2].toUtf8()};
+    const QByteArrayView bytes = row.columnBytes(column);
+    for (std::size_t index = 0; index < known.size(); ++index) {
+        if (bytes == knownUtf8[index]) {
+            return known[index];
+        }
+    }
+    return row.columnText(column);
+}
+
 StoredSession readRow(const SqlStatement& row)
 {
     // Identifiers are RFC 4122 bytes; anything else reads as the nil identifier.
-    const QByteArray idBytes = row.columnBlob(1);
+    const QByteArrayView idBytes = row.columnBytes(1);
+    const QUuid id = idBytes.size() == 16 ? QUuid::fromRfc4122(idBytes) : QUuid();
     static const PostureSession defaults{.id = QUuid()};
     return StoredSession{
         .key = row.columnInt64(0),
         .session = PostureSession{
-            .id = idBytes.size() == 16 ? QUuid::fromRfc4122(idBytes) : QUuid(),
+            .id = id,
             .startDate = Date{doubleOr(row, 2, defaults.startDate.secondsSinceReference)},
             .endDate = Date{doubleOr(row, 3, defaults.endDate.secondsSinceReference)},
             .goodPostureDuration = row.columnDouble(4),
@@ -136,7 +155,7 @@ StoredSession readRow(const SqlStatement& row)
             .longestGoodStreak = row.columnDouble(7),
             .longestPoorStreak = row.columnDouble(8),
             .averagePitchDelta = row.columnDouble(9),
-            .sensitivityRaw = row.isNull(10) ? defaults.sensitivityRaw : row.columnText(10),
+            .sensitivityRaw = row.isNull(10) ? defaults.sensitivityRaw : sensitivityOf(row, 10),
             .averageNeckLoadKg = doubleOr(row, 11, defaults.averageNeckLoadKg),
             .sampleSeriesData = row.columnBlob(12),
             .breaksTaken = row.columnInt64(13),

@@ -3,6 +3,7 @@
 #include "app/storage/StoreError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <expected>
@@ -57,6 +58,8 @@ public:
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const;
+    // The column's bytes in place, valid until the next step, reset or column read.
+    QByteArrayView columnBytes(int column) const;
 
 private:
     friend class SqlDatabase;
