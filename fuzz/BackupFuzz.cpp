@@ -2,9 +2,10 @@
 // write back, read again and write the same bytes a second time; the records it validates must
 // survive the trip through a stored session; and a merge plan against the file's own records
 // must find everything already there. The same bytes, read as a stored series, must give what
-// the strict JSON reader gives.
+// the strict JSON reader gives, and a session holding them goes into a backup with those points.
 
 #include "app/storage/SessionBackupDocument.h"
+#include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/SessionImportOutcome.h"
 
 #include <QHash>
@@ -71,6 +72,14 @@ void checkSeries(const QByteArray& bytes)
         expected.append(*sample);
     }
     require(SessionSample::decodeSeries(bytes) == expected);
+
+    PostureSession session{.id = QUuid::fromString(QStringLiteral("6f1c2a7e-0d3b-4c8e-9a51-2b7d4e6f8a90"))};
+    session.sampleSeriesData = bytes;
+    const auto backup = SessionBackupTransfer::makeBackupData({session}, Date{}, std::nullopt);
+    require(backup.has_value());
+    const auto readBack = SessionBackupDocument::decode(*backup);
+    require(readBack.has_value() && readBack->sessions.size() == 1);
+    require(readBack->sessions.front().samples == expected);
 }
 
 void checkDocument(const SessionBackupDocument& document)
