@@ -575,11 +575,15 @@ public:
             const char* end = std::to_chars(texts[index].data(), texts[index].data() + texts[index].size(), value).ptr;
             return std::string_view(texts[index].data(), static_cast<std::size_t>(end - texts[index].data()));
         };
-        point(text(0, sample.elapsed), text(1, sample.pitchDegrees), text(2, sample.neckLoadKg));
+        point(SessionSample::WrittenPoint{
+            .elapsed = text(0, sample.elapsed),
+            .pitchDegrees = text(1, sample.pitchDegrees),
+            .neckLoadKg = text(2, sample.neckLoadKg),
+        });
     }
 
     // A point from the texts of its numbers, each a JSON number of at most 40 characters.
-    void point(std::string_view elapsed, std::string_view pitchDegrees, std::string_view neckLoadKg)
+    void point(const SessionSample::WrittenPoint& texts)
     {
         std::array<char, 512> buffer{};
         char* p = buffer.data();
@@ -601,9 +605,9 @@ public:
         m_firstInContainer = false;
         indent(m_depth);
         put("{\n");
-        member("\"elapsed\": ", elapsed, false);
-        member("\"neckLoadKg\": ", neckLoadKg, false);
-        member("\"pitchDegrees\": ", pitchDegrees, true);
+        member("\"elapsed\": ", texts.elapsed, false);
+        member("\"neckLoadKg\": ", texts.neckLoadKg, false);
+        member("\"pitchDegrees\": ", texts.pitchDegrees, true);
         indent(m_depth);
         put("}");
         m_out.append(buffer.data(), p - buffer.data());
@@ -699,37 +703,29 @@ std::optional<std::vector<SessionSample::WrittenPoint>> copyablePoints(const QBy
     return points;
 }
 
-void writeSamples(PrettyWriter& writer, const QList<SessionSample>& samples)
+// The "samples" member over decoded samples or over the texts of stored points.
+template <class Points>
+void writeSamples(PrettyWriter& writer, const Points& points)
 {
-    if (samples.isEmpty()) {
+    if (points.empty()) {
         writer.emptyArray("samples");
         return;
     }
     writer.key("samples");
     writer.openArray();
-    for (const SessionSample& sample : samples) {
-        writer.point(sample);
+    for (const auto& point : points) {
+        writer.point(point);
     }
     writer.closeArray();
 }
 
 void writeStoredSeries(PrettyWriter& writer, const QByteArray& storedSeries)
 {
-    const auto points = copyablePoints(storedSeries);
-    if (!points) {
+    if (const auto points = copyablePoints(storedSeries)) {
+        writeSamples(writer, *points);
+    } else {
         writeSamples(writer, SessionSample::decodeSeries(storedSeries));
-        return;
     }
-    if (points->empty()) {
-        writer.emptyArray("samples");
-        return;
-    }
-    writer.key("samples");
-    writer.openArray();
-    for (const SessionSample::WrittenPoint& point : *points) {
-        writer.point(point.elapsed, point.pitchDegrees, point.neckLoadKg);
-    }
-    writer.closeArray();
 }
 
 void writeRecord(PrettyWriter& writer, const SessionBackupDocument::OutgoingRecord& outgoing)

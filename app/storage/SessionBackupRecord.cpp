@@ -76,6 +76,13 @@ PostureSession SessionBackupRecord::makeSession() const
     };
 }
 
+PostureSession SessionBackupRecord::takeSession()
+{
+    PostureSession session = makeSession();
+    samples = {};
+    return session;
+}
+
 std::optional<QString> SessionBackupRecord::timingProblem() const
 {
     if (!isFinite(startDate) || !isFinite(endDate)) {

@@ -36,6 +36,9 @@ struct SessionBackupRecord {
     // A new session with this record's identity and fields; an unknown sensitivity becomes
     // balanced and a series that cannot be encoded is stored empty.
     PostureSession makeSession() const;
+    // makeSession for a record on its way into the store: its points go once the session
+    // holds them encoded, so a large batch never sits in memory twice.
+    PostureSession takeSession();
 
     struct Validation {
         QList<SessionBackupRecord> valid; // in file order

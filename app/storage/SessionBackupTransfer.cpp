@@ -177,15 +177,10 @@ std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> SessionBack
 std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::apply(
     HistoryStore& history, SessionImportOutcome::Plan plan)
 {
-    // Each session is made, its series encoded, only as its row is written, and the record's
-    // points go right after: the batch never sits in memory twice.
+    // Each session is made, its series encoded, only as its row is written.
     QList<SessionBackupRecord>& records = plan.toInsert;
-    const auto sessionAt = [&records](std::size_t index) {
-        SessionBackupRecord& record = records[static_cast<qsizetype>(index)];
-        PostureSession session = record.makeSession();
-        record.samples = {};
-        return session;
-    };
+    const auto sessionAt
+        = [&records](std::size_t index) { return records[static_cast<qsizetype>(index)].takeSession(); };
     if (auto inserted = history.insertSessions(static_cast<std::size_t>(records.size()), sessionAt); !inserted) {
         return std::unexpected(SessionBackupError::saveFailed(inserted.error().message));
     }

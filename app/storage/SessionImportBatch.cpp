@@ -53,15 +53,6 @@ std::expected<void, StoreError> recheck(SessionImportOutcome::Plan& plan,
     return {};
 }
 
-// Each session is made, its series encoded, only as its row is written; the record's points
-// go right after, so the plan never sits in memory twice.
-PostureSession takeSession(SessionBackupRecord& record)
-{
-    PostureSession session = record.makeSession();
-    record.samples = {};
-    return session;
-}
-
 SessionImportOutcome outcomeOf(SessionImportOutcome::Plan& plan, qsizetype imported)
 {
     return SessionImportOutcome{
@@ -102,7 +93,7 @@ std::expected<std::unique_ptr<SessionImportBatch>, SessionBackupError> SessionIm
         batch->m_planned = records.size();
         return ModelContext::BatchRecords{
             .count = static_cast<std::size_t>(records.size()),
-            .recordAt = [&records](std::size_t index) { return takeSession(records[static_cast<qsizetype>(index)]); },
+            .recordAt = [&records](std::size_t index) { return records[static_cast<qsizetype>(index)].takeSession(); },
         };
     };
     if (auto begun = history.beginInsertBatch(sessions); !begun) {
@@ -181,7 +172,7 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionImportBatch::writ
             if (!stillWanted()) {
                 return failed(dropped);
             }
-            if (auto key = SessionTable::insert(*database, *insertion, takeSession(record)); !key) {
+            if (auto key = SessionTable::insert(*database, *insertion, record.takeSession()); !key) {
                 return failed(key.error());
             }
         }

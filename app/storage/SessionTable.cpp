@@ -125,13 +125,17 @@ double doubleOr(const SqlStatement& row, int column, double fallback)
 // would otherwise allocate once a row.
 QString sensitivityOf(const SqlStatement& row, int column)
 {
-    static const std::array known{
-        toRaw(SensitivityLevel::relaxed), toRaw(SensitivityLevel::balanced), toRaw(SensitivityLevel::strict)};
-    static const std::array knownUtf8{known[0].toUtf8(), known[1].toUtf8(), known[2].toUtf8()};
-    const QByteArrayView bytes = row.columnBytes(column);
-    for (std::size_t index = 0; index < known.size(); ++index) {
-        if (bytes == knownUtf8[index]) {
-            return known[index];
+    static const auto known = [] {
+        constexpr auto levels = allCases<SensitivityLevel>();
+        std::array<QString, levels.size()> texts;
+        std::ranges::transform(levels, texts.begin(), [](SensitivityLevel level) { return toRaw(level); });
+        return texts;
+    }();
+    // The known texts are ASCII, so bytes that equal one read as Latin-1 are that text.
+    const QLatin1StringView bytes(row.columnBytes(column));
+    for (const QString& text : known) {
+        if (text == bytes) {
+            return text;
         }
     }
     return row.columnText(column);

@@ -1,9 +1,9 @@
 #include "app/storage/SqlDatabase.h"
 
+#include "app/storage/StatementShelf.h"
+
 #include <QFile>
 #include <QUrl>
-
-#include "app/storage/StatementShelf.h"
 
 #include <sqlite3.h>
 

@@ -57,8 +57,7 @@ public:
 private:
     explicit SqlDatabase(sqlite3* db);
 
-    // Before the connection, so that a moved-from or closing connection finalizes its kept
-    // statements first.
+    // Finalizes the kept statements, then closes the connection.
     void close();
 
     std::unique_ptr<StatementShelf> m_shelf;

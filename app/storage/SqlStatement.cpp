@@ -169,8 +169,7 @@ QByteArrayView SqlStatement::columnBytes(int column) const
 
 QByteArray SqlStatement::columnBlob(int column) const
 {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
-    return QByteArray(bytes, sqlite3_column_bytes(m_statement, column));
+    return columnBytes(column).toByteArray();
 }
 
 } // namespace stelvane

@@ -28,8 +28,8 @@ struct SqlText {
 struct StatementShelf;
 
 // One prepared statement, finalized when destroyed, or kept by its connection for the next
-// prepare of the same text (reset, its parameters cleared). Parameters are 1-based, columns 0-based,
-// as in SQLite. A failed bind is remembered and reported by the next step().
+// prepare of the same text (reset, its parameters cleared). Parameters are 1-based, columns
+// 0-based, as in SQLite. A failed bind is remembered and reported by the next step().
 class SqlStatement {
 public:
     SqlStatement(SqlStatement&& other) noexcept;
