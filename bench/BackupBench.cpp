@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -165,6 +166,7 @@ BENCHMARK(reimportIntoTheSameHistory)->Unit(benchmark::kMillisecond)->UseRealTim
 void importIntoAnEmptyHistory(benchmark::State& state)
 {
     Fixture& fixture = Fixture::shared();
+    double checkpointSeconds = 0.0;
     resetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,10 +182,16 @@ void importIntoAnEmptyHistory(benchmark::State& state)
         }
 
         state.PauseTiming();
+        // The store's checkpointer copies the log back after the commit, off this thread;
+        // closing waits for it, and its time is shown apart.
+        QElapsedTimer closing;
+        closing.start();
         open.reset();
+        checkpointSeconds += static_cast<double>(closing.nsecsElapsed()) / 1e9;
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["then_checkpoint_ms"] = checkpointSeconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(importIntoAnEmptyHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -329,6 +337,7 @@ void importThroughTheModel(benchmark::State& state)
     Fixture& fixture = Fixture::shared();
     const bool intoEmpty = state.range(0) == 1;
     double longestStall = 0.0;
+    double checkpointSeconds = 0.0;
     resetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
@@ -343,10 +352,16 @@ void importThroughTheModel(benchmark::State& state)
         }
         longestStall = std::max(longestStall, *stall);
         state.PauseTiming();
+        // The worker copies the log back after it reported: that time is shown apart.
+        QElapsedTimer settling;
+        settling.start();
+        QThreadPool::globalInstance()->waitForDone();
         over.reset();
+        checkpointSeconds += static_cast<double>(settling.nsecsElapsed()) / 1e9;
         state.ResumeTiming();
     }
     state.counters["stall_ms"] = longestStall;
+    state.counters["then_checkpoint_ms"] = checkpointSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peakMemoryMB();
 }
 // 0: into the history it came from (all duplicates); 1: into an empty store.

@@ -6,6 +6,7 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/SessionImportBatch.h"
+#include "app/storage/WalCheckpointer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -177,6 +178,11 @@ bool HistoryViewModel::importBackup(const QString& path)
             }
             m.endImport(std::move(*outcome));
         });
+        // The log the insert filled goes back into the store after the result is on its way,
+        // here rather than in the main connection's next save.
+        if (*outcome && alive->load()) {
+            WalCheckpointer::checkpointNow(*storeFile);
+        }
     };
     runInBackground(run);
     return true;

@@ -6,10 +6,27 @@
 
 namespace stelvane {
 
-ModelContainer::ModelContainer(ModelConfiguration configuration, SqlDatabase database)
+namespace {
+
+// SQLite's own threshold for its automatic checkpoint.
+constexpr int checkpointAfterPages = 1000;
+
+} // namespace
+
+ModelContainer::ModelContainer(
+    ModelConfiguration configuration, SqlDatabase database, std::unique_ptr<WalCheckpointer> checkpointer)
     : m_configuration(std::move(configuration))
+    , m_checkpointer(std::move(checkpointer))
     , m_mainContext(std::move(database))
 {
+    if (m_checkpointer) {
+        // The main thread's saves leave the copy of a full log to the checkpointer's thread.
+        m_mainContext.database().onCommitToLog([checkpointer = m_checkpointer.get()](int pages) {
+            if (pages >= checkpointAfterPages) {
+                checkpointer->request();
+            }
+        });
+    }
 }
 
 std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(const ModelConfiguration& configuration)
@@ -49,7 +66,9 @@ std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(
     if (auto prepared = SessionTable::prepareSchema(*database); !prepared) {
         return std::unexpected(prepared.error());
     }
-    return std::unique_ptr<ModelContainer>(new ModelContainer(configuration, std::move(*database)));
+    auto checkpointer = configuration.location ? std::make_unique<WalCheckpointer>(*configuration.location) : nullptr;
+    return std::unique_ptr<ModelContainer>(
+        new ModelContainer(configuration, std::move(*database), std::move(checkpointer)));
 }
 
 } // namespace stelvane

@@ -3,6 +3,7 @@
 #include "app/storage/ModelConfiguration.h"
 #include "app/storage/ModelContext.h"
 #include "app/storage/StoreError.h"
+#include "app/storage/WalCheckpointer.h"
 
 #include <expected>
 #include <memory>
@@ -22,9 +23,13 @@ public:
     ModelContext& mainContext() { return m_mainContext; }
 
 private:
-    ModelContainer(ModelConfiguration configuration, SqlDatabase database);
+    ModelContainer(
+        ModelConfiguration configuration, SqlDatabase database, std::unique_ptr<WalCheckpointer> checkpointer);
 
     ModelConfiguration m_configuration;
+    // Before the context: its connection closes first, and the checkpointer's, when it has
+    // one, is the last and empties the log.
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     ModelContext m_mainContext;
 };
 

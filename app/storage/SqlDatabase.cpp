@@ -75,6 +75,7 @@ std::expected<SqlDatabase, StoreError> SqlDatabase::openInMemory()
 
 SqlDatabase::SqlDatabase(SqlDatabase&& other) noexcept
     : m_shelf(std::move(other.m_shelf))
+    , m_committedToLog(std::move(other.m_committedToLog))
     , m_db(std::exchange(other.m_db, nullptr))
 {
 }
@@ -84,6 +85,7 @@ SqlDatabase& SqlDatabase::operator=(SqlDatabase&& other) noexcept
     if (this != &other) {
         close();
         m_shelf = std::move(other.m_shelf);
+        m_committedToLog = std::move(other.m_committedToLog);
         m_db = std::exchange(other.m_db, nullptr);
     }
     return *this;
@@ -99,6 +101,7 @@ void SqlDatabase::close()
     m_shelf.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_committedToLog.reset();
 }
 
 std::expected<void, StoreError> SqlDatabase::execute(SqlText sql)
@@ -148,6 +151,19 @@ std::expected<SqlDatabase::ChangeStamp, StoreError> SqlDatabase::changeStamp()
     return ChangeStamp{.dataVersion = statement->columnInt64(0),
         .schemaVersion = statement->columnInt64(1),
         .rowsChanged = sqlite3_total_changes64(m_db)};
+}
+
+void SqlDatabase::onCommitToLog(std::function<void(int pages)> committed)
+{
+    m_committedToLog = std::make_unique<std::function<void(int)>>(std::move(committed));
+    // Replaces the automatic checkpoint, which is a hook of the same kind.
+    sqlite3_wal_hook(
+        m_db,
+        [](void* context, sqlite3*, const char*, int pages) {
+            (*static_cast<std::function<void(int)>*>(context))(pages);
+            return SQLITE_OK;
+        },
+        m_committedToLog.get());
 }
 
 QString SqlDatabase::filePath() const

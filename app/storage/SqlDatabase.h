@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -49,6 +50,10 @@ public:
         friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
     };
     std::expected<ChangeStamp, StoreError> changeStamp();
+    // Hands this connection's checkpoints to `committed`, which is called after each commit
+    // with the pages the write-ahead log then holds; the connection no longer copies the log
+    // back itself when it grows.
+    void onCommitToLog(std::function<void(int pages)> committed);
     // The file behind the connection; empty for an in-memory database.
     QString filePath() const;
 
@@ -61,6 +66,8 @@ private:
     void close();
 
     std::unique_ptr<StatementShelf> m_shelf;
+    // On the heap, so that the address SQLite holds survives a move.
+    std::unique_ptr<std::function<void(int)>> m_committedToLog;
     sqlite3* m_db = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/storage/ModelStore.h"
 #include "app/storage/SessionBackupDocument.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/support/TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,21 @@ TEST_P(HistoryRoundTripTest, anExportImportedAgainAddsNothingAndRestoresAnEmptyH
 
 INSTANTIATE_TEST_SUITE_P(Stores, HistoryRoundTripTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "inMemory" : "inAFile"; });
+
+TEST_F(HistoryTransferTest, theWorkerCopiesTheLogOfItsImportBackIntoTheStoreFile)
+{
+    store({sessionAt(berlin(6, 10, 9)), sessionAt(berlin(6, 11, 9))});
+    const auto model = makeTransferModel();
+    const QString both = path("both.stelvanebackup");
+    ASSERT_TRUE(model->exportBackup(both));
+    model->deleteAll();
+    EXPECT_EQ(import(*model, both), QStringLiteral("2 sessions imported"));
+
+    // The store's file alone, without its log, holds what was imported.
+    const QString copy = path("copy.store");
+    ASSERT_TRUE(QFile::copy(path("Stelvane.store"), copy));
+    EXPECT_EQ(ModelStore::legacyRowCount(copy), 2);
+}
 
 TEST_F(HistoryTransferTest, aBackupHoldsTheWholeHistoryWithTheAppVersionWhateverIsSelected)
 {
