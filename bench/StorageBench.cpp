@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace stelvane;
 
 namespace {
@@ -77,6 +79,26 @@ void uniqueSessions(benchmark::State& state)
     }
 }
 BENCHMARK(uniqueSessions)->Unit(benchmark::kMillisecond);
+
+// The launch's first read of the whole history, on a store just opened.
+void firstReadOfTheHistory(benchmark::State& state)
+{
+    History::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto open = std::make_unique<OpenHistory>();
+        state.ResumeTiming();
+        auto sessions = open->history.allSessions();
+        if (!sessions || sessions->size() != sessionCount) {
+            state.SkipWithError("the history was not read");
+        }
+        benchmark::DoNotOptimize(sessions->data());
+        state.PauseTiming();
+        open.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstReadOfTheHistory)->Unit(benchmark::kMillisecond);
 
 void insertOneSessionAndSave(benchmark::State& state)
 {

@@ -91,11 +91,36 @@ QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) c
 std::expected<QList<PostureSession>, StoreError> HistoryStore::allSessions(SessionFetch::Series series) const
 {
     const auto request = SessionFetch::all();
-    auto fetched = fetchList(series == SessionFetch::Series::omitted ? request.withoutSeries() : request);
+    if (series == SessionFetch::Series::included) {
+        auto fetched = fetchList(request);
+        if (!fetched) {
+            return fetched;
+        }
+        return uniqueSessions(*fetched);
+    }
+    // Taken before the read: a commit of another connection in between moves the stamp, and
+    // the next call reads again.
+    const auto stamp = m_modelContext->settledStamp();
+    if (!stamp) {
+        noteRead(&stamp.error());
+        return std::unexpected(stamp.error());
+    }
+    if (*stamp && m_lastSummaryRead && m_lastSummaryRead->stamp == **stamp) {
+        noteRead(nullptr);
+        return m_lastSummaryRead->sessions;
+    }
+    auto fetched = fetchList(request.withoutSeries());
     if (!fetched) {
+        m_lastSummaryRead.reset();
         return fetched;
     }
-    return uniqueSessions(*fetched);
+    QList<PostureSession> unique = uniqueSessions(*fetched);
+    if (*stamp) {
+        m_lastSummaryRead = SummaryRead{**stamp, unique};
+    } else {
+        m_lastSummaryRead.reset();
+    }
+    return unique;
 }
 
 std::expected<QList<PostureSession>, StoreError> HistoryStore::sessionsStartingIn(Date start, Date end) const

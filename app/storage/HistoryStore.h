@@ -63,7 +63,9 @@ public:
 
     // Every session, one per identifier, newest start first, by default without the series; the
     // store's error when it cannot be read, for callers that must not mistake a broken store
-    // for an empty history (lastReadFailed is set as well).
+    // for an empty history (lastReadFailed is set as well). Without the series, the last
+    // answer is given again while the store has not changed since: a launch asks for it on
+    // behalf of several screens, and the list is shared, not copied.
     std::expected<QList<PostureSession>, StoreError> allSessions(
         SessionFetch::Series series = SessionFetch::Series::omitted) const;
 
@@ -155,6 +157,11 @@ private:
     bool m_lastSaveFailed = false;
     // Reads are const queries; their outcome is still observable.
     mutable bool m_lastReadFailed = false;
+    struct SummaryRead {
+        SqlDatabase::ChangeStamp stamp;
+        QList<PostureSession> sessions;
+    };
+    mutable std::optional<SummaryRead> m_lastSummaryRead;
 };
 
 } // namespace stelvane

@@ -51,30 +51,21 @@ bool ModelContext::hasChanges() const
     return !m_pendingInserts.empty() || !m_pendingDeletes.isEmpty();
 }
 
-std::expected<std::vector<StoredSession>, StoreError> ModelContext::storedRows(const SessionFetch& request)
+std::expected<std::optional<SqlDatabase::ChangeStamp>, StoreError> ModelContext::settledStamp()
 {
-    if (request.filter() != SessionFetch::Filter::all || request.series() != SessionFetch::Series::omitted) {
-        return SessionTable::fetch(m_database, request);
+    if (!m_pendingInserts.empty() || !m_pendingDeletes.isEmpty() || m_batch) {
+        return std::nullopt;
     }
     auto stamp = m_database.changeStamp();
     if (!stamp) {
         return std::unexpected(stamp.error());
     }
-    if (m_lastSummaryRead && m_lastSummaryRead->stamp == *stamp) {
-        return m_lastSummaryRead->rows;
-    }
-    auto rows = SessionTable::fetch(m_database, request);
-    if (rows) {
-        m_lastSummaryRead = SummaryRead{*stamp, *rows};
-    } else {
-        m_lastSummaryRead.reset();
-    }
-    return rows;
+    return *stamp;
 }
 
 std::expected<std::vector<StoredSession>, StoreError> ModelContext::fetch(const SessionFetch& request)
 {
-    auto stored = storedRows(request);
+    auto stored = SessionTable::fetch(m_database, request);
     if (!stored) {
         return stored;
     }

@@ -35,6 +35,9 @@ public:
     bool hasChanges() const;
 
     std::expected<std::vector<StoredSession>, StoreError> fetch(const SessionFetch& request);
+    // The store's change stamp while nothing is pending and no batch is open; none while
+    // something is. Two equal stamps mean every fetch between them answers the same.
+    std::expected<std::optional<SqlDatabase::ChangeStamp>, StoreError> settledStamp();
 
     // Over the sessions that started before `date` other than those with identifier `excluded`,
     // as a fetch sees them (pending inserts count, pending deletes do not): how many there
@@ -96,18 +99,7 @@ private:
     // while deletes are pending (then `complete`).
     std::expected<EarlierTally, StoreError> tallyEarlier(Date date, const QUuid& excluded);
 
-    // The stored rows of a request, the whole history's summaries answered again from the
-    // last read while the store has not changed since: a launch reads them for several
-    // screens at once.
-    std::expected<std::vector<StoredSession>, StoreError> storedRows(const SessionFetch& request);
-
-    struct SummaryRead {
-        SqlDatabase::ChangeStamp stamp;
-        std::vector<StoredSession> rows;
-    };
-
     SqlDatabase m_database;
-    std::optional<SummaryRead> m_lastSummaryRead;
     std::vector<StoredSession> m_pendingInserts;
     QSet<qint64> m_pendingDeletes;
     qint64 m_lastTemporaryKey = 0;

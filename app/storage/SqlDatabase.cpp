@@ -32,6 +32,11 @@ std::expected<SqlDatabase, StoreError> failOpen(sqlite3* db, int result, const Q
     return std::unexpected(error);
 }
 
+// A connection is used by one thread at a time (each thread that reads or writes the store
+// opens its own), so SQLite need not lock it around every call: a row of a fetch makes a
+// dozen calls.
+constexpr int oneThreadAtATime = SQLITE_OPEN_NOMUTEX;
+
 } // namespace
 
 SqlDatabase::SqlDatabase(sqlite3* db)
@@ -46,13 +51,16 @@ std::expected<SqlDatabase, StoreError> SqlDatabase::open(const QString& path, Op
     int result = SQLITE_OK;
     if (mode != OpenMode::readOnly) {
         const int create = mode == OpenMode::readWriteCreate ? SQLITE_OPEN_CREATE : 0;
-        result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
+        result = sqlite3_open_v2(
+            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | create | oneThreadAtATime, nullptr);
     } else if (hasSideFiles(path)) {
-        result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        result = sqlite3_open_v2(
+            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | oneThreadAtATime, nullptr);
     } else {
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("immutable=1"));
-        result = sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        result = sqlite3_open_v2(
+            uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | oneThreadAtATime, nullptr);
     }
     if (result != SQLITE_OK) {
         return failOpen(db, result, path);
@@ -65,7 +73,8 @@ std::expected<SqlDatabase, StoreError> SqlDatabase::open(const QString& path, Op
 std::expected<SqlDatabase, StoreError> SqlDatabase::openInMemory()
 {
     sqlite3* db = nullptr;
-    const int result = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int result
+        = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | oneThreadAtATime, nullptr);
     if (result != SQLITE_OK) {
         return failOpen(db, result, QStringLiteral(":memory:"));
     }

@@ -14,7 +14,8 @@ struct sqlite3;
 namespace stelvane {
 
 // One SQLite connection, closed when destroyed. Statements must not outlive it; it keeps the
-// statements it prepared for their next prepare.
+// statements it prepared for their next prepare. One thread at a time uses it: SQLite does
+// not lock it.
 class SqlDatabase {
 public:
     enum class OpenMode {

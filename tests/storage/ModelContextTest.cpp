@@ -1,6 +1,9 @@
+#include "app/foundation/VirtualScheduler.h"
+#include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
 #include "app/storage/ModelStore.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/TestCalendar.h"
 
 #include <QTemporaryDir>
 
@@ -182,14 +185,27 @@ TEST_F(ModelContextTest, StartRangeIncludesItsStartExcludesItsEndAndMergesPendin
         (std::vector<double>{199.0, 150.0, 120.0, 100.0}));
 }
 
-// A read of the whole history is answered again from the last one until the store changes:
-// by this connection's own statements of any kind, by a save, or by another connection.
+// The history's read of every session is answered again from the last one until the store
+// changes: by this connection's own statements of any kind, by a save, by another
+// connection, or by a change still pending.
 TEST_F(ModelContextTest, ARepeatedReadOfEveryoneSeesEachKindOfChange)
 {
+    VirtualScheduler clock{Date{1000.0}};
+    const HistoryStore history(context(), clock, test::calendarIn("Europe/Berlin"));
+    const auto readStarts = [&history] {
+        std::vector<double> starts;
+        const auto sessions = history.allSessions();
+        if (!sessions) {
+            return std::vector<double>{-1.0};
+        }
+        for (const PostureSession& session : *sessions) {
+            starts.push_back(session.startDate.secondsSinceReference);
+        }
+        return starts;
+    };
     context().insert(sessionStarting(100.0));
     ASSERT_TRUE(context().save().has_value());
-    const SessionFetch everything = SessionFetch::all().withoutSeries();
-    ASSERT_EQ(fetchedStarts(everything), std::vector<double>{100.0});
+    ASSERT_EQ(readStarts(), std::vector<double>{100.0});
 
     struct Change {
         const char* name;
@@ -218,17 +234,22 @@ TEST_F(ModelContextTest, ARepeatedReadOfEveryoneSeesEachKindOfChange)
                 ASSERT_TRUE(context().database().execute("BEGIN; DELETE FROM ZPOSTURESESSION; ROLLBACK").has_value());
             },
             {301.0, 201.0}},
-        {"a pending delete", [&] { context().remove(context().fetch(everything)->front().key); }, {201.0}},
+        {"a pending insert", [&] { context().insert(sessionStarting(400.0)); }, {400.0, 301.0, 201.0}},
+        {"that insert saved", [&] { ASSERT_TRUE(context().save().has_value()); }, {400.0, 301.0, 201.0}},
+        {"a pending delete",
+            [&] { context().remove(context().fetch(SessionFetch::all().withoutSeries())->front().key); },
+            {301.0, 201.0}},
     };
     for (const Change& change : changes) {
         change.make();
-        EXPECT_EQ(fetchedStarts(everything), change.expected) << change.name;
-        EXPECT_EQ(fetchedStarts(everything), change.expected) << change.name << ", read again";
+        EXPECT_EQ(readStarts(), change.expected) << change.name;
+        EXPECT_EQ(readStarts(), change.expected) << change.name << ", read again";
     }
 
     // A schema change that hides the table is an error, not the last answer.
     ASSERT_TRUE(context().database().execute("ALTER TABLE ZPOSTURESESSION RENAME TO hidden").has_value());
-    EXPECT_FALSE(context().fetch(everything).has_value());
+    EXPECT_EQ(readStarts(), std::vector<double>{-1.0});
+    EXPECT_TRUE(history.lastReadFailed());
 }
 
 // A statement dropped part way through its rows is kept for its next use, reset: it neither
