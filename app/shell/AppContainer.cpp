@@ -257,7 +257,7 @@ InsightsViewModel& AppContainer::insights()
     return *m_insights;
 }
 
-void AppContainer::start()
+void AppContainer::start(Launch launch)
 {
     if (m_didStart) {
         return;
@@ -282,10 +282,23 @@ void AppContainer::start()
     later(m_account.get(), [account = m_account.get()] { account->start(); });
     m_loginItem->refresh();
     m_lifecycle->start();
-    m_sharedState->begin();
     m_notifications->installDelegate(weakly(this, &AppContainer::showSessionInHistory));
     later(m_notifications.get(), [notifications = m_notifications.get()] { notifications->refreshAuthorization(); });
     m_updates->start(m_scheduledUpdateChecks);
+    if (launch == Launch::whole) {
+        finishLaunch();
+    }
+}
+
+void AppContainer::finishLaunch()
+{
+    if (!m_didStart || m_didFinishLaunch) {
+        return;
+    }
+    m_didFinishLaunch = true;
+    // Reads the whole history for the streak: a screen painting its first frame reads it too,
+    // and the widget can wait that long.
+    m_sharedState->begin();
 }
 
 std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& environment)

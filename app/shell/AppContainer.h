@@ -190,9 +190,14 @@ public:
 
     // Brings the built objects to life once launching has finished: applies the stored mode and
     // appearance, installs the reactions between the services, follows the calendar day and
-    // starts the services in a fixed order. Runs once; later calls return at once.
-    void start();
+    // starts the services in a fixed order. Runs once; later calls return at once. With
+    // `afterFirstFrame`, what no window shows (the shared snapshot for the widget) waits for
+    // finishLaunch.
+    enum class Launch { whole, afterFirstFrame };
+    void start(Launch launch = Launch::whole);
     bool didStart() const { return m_didStart; }
+    // The rest of a start that waits for the first frame; once, and only after start.
+    void finishLaunch();
     // When the application ends: ends a snooze, saves a running session, stops the lifecycle
     // and the audio (a dipped volume goes back) and writes the final widget snapshot.
     void shutdown();
@@ -252,6 +257,7 @@ private:
     std::optional<QUuid> m_lastFinishedSessionID;
     std::optional<SidebarItem> m_pendingSidebarItem;
     bool m_didStart = false;
+    bool m_didFinishLaunch = false;
 
     // In the order of construction, so they go in the reverse order.
     std::unique_ptr<CalendarSource> m_calendars;

@@ -36,7 +36,26 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!m_container) {
         return;
     }
+    if (m_options.waitsForFirstFrame) {
+        m_container->start(AppContainer::Launch::afterFirstFrame);
+        return;
+    }
     m_container->start();
+    askForOnboarding();
+}
+
+void AppDelegate::applicationDidShowFirstFrame()
+{
+    if (!m_container || !m_container->didStart() || m_showedFirstFrame) {
+        return;
+    }
+    m_showedFirstFrame = true;
+    m_container->finishLaunch();
+    askForOnboarding();
+}
+
+void AppDelegate::askForOnboarding()
+{
     if (m_options.opensWindowsAtLaunch && !m_container->settingsStore().settings().hasCompletedOnboarding) {
         // Waits for the window host when none has registered yet.
         m_windows.open(WindowID::onboarding);

@@ -22,6 +22,9 @@ public:
     struct Options {
         // False for a launch in the background: not even a first run asks for onboarding.
         bool opensWindowsAtLaunch = true;
+        // True when the scenes report their first frame (applicationDidShowFirstFrame): the
+        // onboarding window and the container's work that no window shows wait for it.
+        bool waitsForFirstFrame = false;
     };
 
     // `app` and `windows` are not owned and must outlive the delegate.
@@ -39,8 +42,10 @@ public:
     void install(QGuiApplication& application);
 
     // Starts the container; on a first run, asks for the onboarding window unless the launch
-    // opens no window.
+    // opens no window. Waiting for the first frame, both finish in
+    // applicationDidShowFirstFrame.
     void applicationDidFinishLaunching();
+    void applicationDidShowFirstFrame();
     // Closing the last window never quits.
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
     // The program was opened again (another copy's activation): with no window visible the
@@ -50,11 +55,14 @@ public:
     void applicationWillTerminate();
 
 private:
+    void askForOnboarding();
+
     PlatformApp& m_app;
     OpenWindowProxy& m_windows;
     Options m_options;
     QPointer<AppContainer> m_container;
     bool m_terminated = false;
+    bool m_showedFirstFrame = false;
 };
 
 } // namespace stelvane

@@ -274,7 +274,8 @@ int runApplication(QApplication& app)
     // Launching finishes on the first turn of the event loop: the container starts (the stored
     // mode and appearance first) and a first run asks for onboarding. Quitting, by any road,
     // runs the shutdown.
-    AppDelegate delegate(platform.app(), windows, {.opensWindowsAtLaunch = !options->background});
+    AppDelegate delegate(
+        platform.app(), windows, {.opensWindowsAtLaunch = !options->background, .waitsForFirstFrame = true});
     delegate.setContainer(&container);
     delegate.install(app);
     // Autostart can run before the desktop's panel: in menu-bar-only mode a tray host is
@@ -283,7 +284,8 @@ int runApplication(QApplication& app)
         {.demoFeed = options->demo,
             .opensMainWindow = !options->background,
             .trayHostWait = trayHostWait(environment),
-            .scheduler = &scheduler});
+            .scheduler = &scheduler,
+            .firstFrameShown = [&delegate] { delegate.applicationDidShowFirstFrame(); }});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

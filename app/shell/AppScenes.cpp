@@ -67,6 +67,7 @@ AppScenes::AppScenes(AppContainer& container, Options options, QObject* parent)
 {
     m_commands.followSession(container.session());
     m_host.setDemoFeed(options.demoFeed);
+    m_host.setFirstFrameShown(std::move(m_options.firstFrameShown));
 }
 
 AppScenes::~AppScenes() = default;

@@ -34,6 +34,8 @@ public:
         Scheduler* scheduler = nullptr;
         // The panels of the history's transfers in place of the desktop's file dialogs.
         FilePanel* filePanel = nullptr;
+        // Runs once the first frame is shown (SceneHost::setFirstFrameShown).
+        std::function<void()> firstFrameShown = {};
     };
 
     AppScenes(AppContainer& container, Options options, QObject* parent = nullptr);

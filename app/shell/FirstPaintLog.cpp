@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace stelvane {
 
 namespace {
@@ -15,9 +17,10 @@ namespace {
 // may cover it so that it never receives a paint of its own.
 class FirstPaintWatcher final : public QObject {
 public:
-    explicit FirstPaintWatcher(QWidget& window)
+    FirstPaintWatcher(QWidget& window, std::function<void()> then)
         : QObject(&window)
         , m_window(&window)
+        , m_then(std::move(then))
     {
         qApp->installEventFilter(this);
     }
@@ -32,9 +35,13 @@ public:
         // Queued: the line follows the whole paint pass, not just this widget's part of it.
         QMetaObject::invokeMethod(
             qApp,
-            [window = QPointer<QWidget>(m_window)] {
-                if (window) {
-                    qCInfo(lcApp).noquote() << "Main window painted:" << window->windowTitle();
+            [window = QPointer<QWidget>(m_window), then = std::move(m_then)] {
+                if (!window) {
+                    return;
+                }
+                qCInfo(lcApp).noquote() << "Main window painted:" << window->windowTitle();
+                if (then) {
+                    then();
                 }
             },
             Qt::QueuedConnection);
@@ -44,13 +51,14 @@ public:
 
 private:
     QWidget* m_window;
+    std::function<void()> m_then;
 };
 
 } // namespace
 
-void logFirstPaint(QWidget& window)
+void logFirstPaint(QWidget& window, std::function<void()> then)
 {
-    new FirstPaintWatcher(window);
+    new FirstPaintWatcher(window, std::move(then));
 }
 
 } // namespace stelvane

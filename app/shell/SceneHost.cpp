@@ -8,9 +8,18 @@
 #include "app/shell/PlatformApp.h"
 #include "app/shell/TrayIcon.h"
 
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
 namespace stelvane {
 
 namespace {
+
+// How long the work that waits for the main window's first frame waits for it at the most.
+constexpr std::chrono::seconds firstFrameWait{2};
 
 // What a window's placeholder calls its screen.
 QString screenName(WindowID id)
@@ -118,6 +127,10 @@ void SceneHost::appear(OpenWindowProxy& windows, const TrayWait& wait, bool open
         open(WindowID::main);
     }
     windows.registerAction([this](WindowID id) { open(id); });
+    if (m_firstFrameShown) {
+        // No main window is painting: the next turn stands in for its first frame.
+        QMetaObject::invokeMethod(this, std::exchange(m_firstFrameShown, {}), Qt::QueuedConnection);
+    }
 }
 
 void SceneHost::open(WindowID id)
@@ -164,7 +177,18 @@ QWidget* SceneHost::make(WindowID id)
         }
         if (!m_firstPaintWatched) {
             m_firstPaintWatched = true;
-            logFirstPaint(*main);
+            // Once: after the first paint, or after a while if the window never paints
+            // (hidden or gone before its first frame).
+            auto action = std::make_shared<std::function<void()>>(std::exchange(m_firstFrameShown, {}));
+            const auto once = [action] {
+                if (*action) {
+                    std::exchange(*action, {})();
+                }
+            };
+            logFirstPaint(*main, once);
+            if (*action) {
+                QTimer::singleShot(firstFrameWait, this, once);
+            }
         }
         return main;
     }

@@ -66,6 +66,10 @@ public:
 
     // The main window's title names the demo feed; for windows made from now on.
     void setDemoFeed(bool demoFeed) { m_demoFeed = demoFeed; }
+    // Runs once, after the first paint of the main window that `appear` opens, or on the next
+    // turn when it opens none (in the background, or waiting for a tray host): work the
+    // first frame does not need waits for it.
+    void setFirstFrameShown(std::function<void()> action) { m_firstFrameShown = std::move(action); }
 
     // The first scenes appear: the tray icon when there is a tray host, the main window in the
     // regular mode (with no tray host the mode is always regular), and the host becomes the
@@ -104,6 +108,7 @@ private:
     bool m_demoFeed = false;
     // Only the process's first main window logs its first paint.
     bool m_firstPaintWatched = false;
+    std::function<void()> m_firstFrameShown;
     QHash<WindowID, QPointer<QWidget>> m_windows;
     QPointer<SceneWindow> m_settings;
     std::unique_ptr<TrayIcon> m_tray;

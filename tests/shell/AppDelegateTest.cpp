@@ -43,6 +43,25 @@ TEST_F(AppDelegateTest, LaunchingStartsTheContainerOnTheFirstTurnAndOnboardingWa
     EXPECT_EQ(app.activations, 0);
 }
 
+TEST_F(AppDelegateTest, WaitingForTheFirstFrameTheSnapshotAndOnboardingComeAfterIt)
+{
+    AppDelegate launching(app, windows, {.waitsForFirstFrame = true});
+    const auto container = build();
+    launching.setContainer(container.get());
+    launching.install(*qApp);
+    settle();
+    EXPECT_TRUE(container->didStart());
+    EXPECT_FALSE(container->sharedState().didStart());
+    EXPECT_TRUE(windows.pending().isEmpty());
+
+    launching.applicationDidShowFirstFrame();
+    EXPECT_TRUE(container->sharedState().didStart());
+    EXPECT_EQ(windows.pending(), QList<WindowID>{WindowID::onboarding});
+    // Once.
+    launching.applicationDidShowFirstFrame();
+    EXPECT_EQ(windows.pending(), QList<WindowID>{WindowID::onboarding});
+}
+
 TEST_F(AppDelegateTest, ALaunchInTheBackgroundStartsTheContainerButAsksForNoOnboarding)
 {
     AppDelegate launching(app, windows, {.opensWindowsAtLaunch = false});

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,33 @@ TEST_F(SceneHostTest, ALaunchInTheBackgroundOpensNoWindowButServesLaterRequests)
         opener.open(WindowID::main);
         ASSERT_TRUE(scenes.window(WindowID::main));
         EXPECT_TRUE(scenes.window(WindowID::main)->isVisible());
+    }
+}
+
+// What waits for the first frame runs once: after the main window's first paint, or on the
+// next turn when the launch opens no main window.
+TEST_F(SceneHostTest, TheFirstFrameActionRunsOnceAfterTheMainWindowPaintsOrWithoutOne)
+{
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "with the main window");
+        test::FakePlatformApp launching;
+        OpenWindowProxy opener(launching);
+        SceneHost scenes(launching, kit, commands, {});
+        int ran = 0;
+        scenes.setFirstFrameShown([&ran] { ++ran; });
+        if (background) {
+            scenes.appearInBackground(opener);
+        } else {
+            scenes.appear(opener);
+        }
+        EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran > 0; }, 5'000));
+        if (!background) {
+            // Painted again and past the wait for a window that never paints: still once.
+            scenes.window(WindowID::main)->repaint();
+            QTest::qWait(2'200);
+        }
+        EXPECT_EQ(ran, 1);
     }
 }
 
