@@ -45,6 +45,22 @@ public:
         }
         return DaySet(std::move(ordinals));
     }
+    // The same days straight from a history, without grouping (or copying) it.
+    template <class Predicate>
+    static DaySet daysWhere(std::span<const PostureSession> sessions, const Calendar& calendar, Predicate counts)
+    {
+        std::vector<qint64> ordinals;
+        ordinals.reserve(sessions.size());
+        for (const PostureSession& session : sessions) {
+            if (!counts(session)) {
+                continue;
+            }
+            if (const auto ordinal = calendar.dayOrdinal(session.startDate)) {
+                ordinals.push_back(*ordinal);
+            }
+        }
+        return DaySet(std::move(ordinals));
+    }
 
 private:
     std::vector<PostureSession> m_sessions;

@@ -8,12 +8,12 @@ namespace stelvane {
 
 StreakInfo StreakInfo::posture(std::span<const PostureSession> sessions, Date now, const Calendar& calendar)
 {
-    return over(SessionsByDay(sessions, calendar).daysWhere(countsForPosture), now, calendar);
+    return over(SessionsByDay::daysWhere(sessions, calendar, countsForPosture), now, calendar);
 }
 
 StreakInfo StreakInfo::movement(std::span<const PostureSession> sessions, Date now, const Calendar& calendar)
 {
-    return over(SessionsByDay(sessions, calendar).daysWhere(countsForMovement), now, calendar);
+    return over(SessionsByDay::daysWhere(sessions, calendar, countsForMovement), now, calendar);
 }
 
 StreakInfo StreakInfo::over(const DaySet& days, Date now, const Calendar& calendar)

@@ -65,7 +65,9 @@ void ProgressViewModel::refresh()
     Batch batch(*this);
     dropQueuedRefresh();
     const Date now = m_clock.now();
-    assign(m_snapshot, snapshotOf(storedSessions(), now));
+    // Const: a span over a list shared with the history's last read must not detach it.
+    const QList<PostureSession> sessions = storedSessions();
+    assign(m_snapshot, snapshotOf(sessions, now));
     scheduleStreakReminder(now);
 }
 

@@ -77,6 +77,22 @@ std::expected<void, StoreError> makePrivate(const QString& storePath)
     return {};
 }
 
+// One answer read from a store file without creating or writing anything; none when the
+// file cannot be read as a session store.
+template <class T>
+std::optional<T> readStoreFile(const QString& path, std::expected<T, StoreError> (*read)(SqlDatabase&))
+{
+    auto database = SqlDatabase::open(path, SqlDatabase::OpenMode::readOnly);
+    if (!database) {
+        return std::nullopt;
+    }
+    auto answer = read(*database);
+    if (!answer) {
+        return std::nullopt;
+    }
+    return *answer;
+}
+
 } // namespace
 
 OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& defaults, bool cloudAllowed,
@@ -147,8 +163,9 @@ QStringList legacyStoreCandidates(
 
 bool migrateLegacyStore(const QString& legacyPath, const QString& destinationPath)
 {
-    // A destination that holds sessions, or that cannot be read, is never replaced.
-    if (QFileInfo::exists(destinationPath) && legacyRowCount(destinationPath) != 0) {
+    // A destination that holds sessions, or that cannot be read, is never replaced. Asked
+    // without counting: a long history is counted row by row.
+    if (QFileInfo::exists(destinationPath) && holdsSessions(destinationPath) != false) {
         return false;
     }
     if (!QFileInfo::exists(legacyPath)) {
@@ -179,17 +196,14 @@ bool migrateLegacyStore(const QString& legacyPath, const QString& destinationPat
     return true;
 }
 
+std::optional<bool> holdsSessions(const QString& path)
+{
+    return readStoreFile(path, SessionTable::holdsAnyRow);
+}
+
 std::optional<qint64> legacyRowCount(const QString& path)
 {
-    auto database = SqlDatabase::open(path, SqlDatabase::OpenMode::readOnly);
-    if (!database) {
-        return std::nullopt;
-    }
-    auto count = SessionTable::rowCount(*database);
-    if (!count) {
-        return std::nullopt;
-    }
-    return *count;
+    return readStoreFile(path, SessionTable::rowCount);
 }
 
 std::unique_ptr<ModelContainer> makeInMemoryContainer()

@@ -67,6 +67,8 @@ bool migrateLegacyStore(const QString& legacyPath, const QString& destinationPat
 // The number of session rows in a store file, read without creating or writing anything; none
 // when the file cannot be read as a session store.
 std::optional<qint64> legacyRowCount(const QString& path);
+// Whether a store file holds any session row, read the same way; none when it cannot be read.
+std::optional<bool> holdsSessions(const QString& path);
 
 // A store that lives in memory only; the program cannot go on without one.
 std::unique_ptr<ModelContainer> makeInMemoryContainer();

@@ -244,6 +244,18 @@ std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
     return statement->columnInt64(0);
 }
 
+std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database)
+{
+    auto statement = database.prepare("SELECT EXISTS (SELECT 1 FROM ZPOSTURESESSION)");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    if (auto row = statement->stepOntoRow("looking for a session"); !row) {
+        return std::unexpected(row.error());
+    }
+    return statement->columnInt64(0) != 0;
+}
+
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request)
 {
     auto statement = database.prepare(fetchText(request));
@@ -256,6 +268,13 @@ std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& databas
         statement->bind(1, request.start().secondsSinceReference).bind(2, request.end().secondsSinceReference);
     }
     std::vector<StoredSession> sessions;
+    if (request.filter() == SessionFetch::Filter::all) {
+        // Counting over the smallest index costs far less than growing a long history's
+        // list step by step, with every row moved at each step.
+        if (auto count = rowCount(database)) {
+            sessions.reserve(static_cast<std::size_t>(std::max<qint64>(*count, 0)));
+        }
+    }
     auto done = forEachRow(*statement, [&sessions](const SqlStatement& row) { sessions.push_back(readRow(row)); });
     if (!done) {
         return std::unexpected(done.error());

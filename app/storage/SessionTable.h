@@ -22,6 +22,8 @@ namespace SessionTable {
 std::expected<void, StoreError> prepareSchema(SqlDatabase& database);
 
 std::expected<qint64, StoreError> rowCount(SqlDatabase& database);
+// Whether the table holds a row at all, without counting them.
+std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database);
 
 // Newest start first. Without the series the query reads only the summary index.
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);

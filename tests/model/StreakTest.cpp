@@ -86,6 +86,9 @@ TEST(Streak, PostureCountsMonitoredTimeAndMovementCountsBreaks)
         session(at(calendar, day(7)), 300), // monitored only: posture day
         session(at(calendar, day(7), QTime(15, 0)), 1), // a second session of the day counts once
         session(at(calendar, day(8)), 0, 30, -4), // poor time counts; negative breaks do not
+        // No calendar day: counts for nothing.
+        session(Date{std::numeric_limits<double>::quiet_NaN()}, 300, 0, 2),
+        session(Date{std::numeric_limits<double>::infinity()}, 300, 0, 2),
     };
     const Date now = at(calendar, day(8), QTime(20, 0));
     EXPECT_EQ(StreakInfo::posture(sessions, now, calendar), (StreakInfo{2, 2, false}));
