@@ -22,16 +22,6 @@ bool ranksAbove(const PostureSession& a, const PostureSession& b)
     return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
 }
 
-QList<PostureSession> recordsOf(std::vector<StoredSession>&& stored)
-{
-    QList<PostureSession> sessions;
-    sessions.reserve(static_cast<qsizetype>(stored.size()));
-    for (StoredSession& row : stored) {
-        sessions.append(std::move(row.session));
-    }
-    return sessions;
-}
-
 } // namespace
 
 HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent)
@@ -74,13 +64,9 @@ void HistoryStore::noteRead(const StoreError* failure) const
 
 std::expected<QList<PostureSession>, StoreError> HistoryStore::fetchList(const SessionFetch& request) const
 {
-    auto fetched = m_modelContext->fetch(request);
-    if (!fetched) {
-        noteRead(&fetched.error());
-        return std::unexpected(fetched.error());
-    }
-    noteRead(nullptr);
-    return recordsOf(std::move(*fetched));
+    auto fetched = m_modelContext->fetchSessions(request);
+    noteRead(fetched ? nullptr : &fetched.error());
+    return fetched;
 }
 
 QList<PostureSession> HistoryStore::fetchSessions(const SessionFetch& request) const
@@ -125,11 +111,7 @@ std::expected<QList<PostureSession>, StoreError> HistoryStore::allSessions(Sessi
 
 std::expected<QList<PostureSession>, StoreError> HistoryStore::sessionsStartingIn(Date start, Date end) const
 {
-    auto fetched = m_modelContext->fetch(SessionFetch::startingIn(start, end).withoutSeries());
-    if (!fetched) {
-        return std::unexpected(fetched.error());
-    }
-    return recordsOf(std::move(*fetched));
+    return m_modelContext->fetchSessions(SessionFetch::startingIn(start, end).withoutSeries());
 }
 
 std::expected<qint64, StoreError> HistoryStore::countOfSessionsBefore(Date date, const QUuid& excluded) const

@@ -51,9 +51,26 @@ bool ModelContext::hasChanges() const
     return !m_pendingInserts.empty() || !m_pendingDeletes.isEmpty();
 }
 
+std::expected<QList<PostureSession>, StoreError> ModelContext::fetchSessions(const SessionFetch& request)
+{
+    if (isSettled()) {
+        return SessionTable::fetchSessions(m_database, request);
+    }
+    auto stored = fetch(request);
+    if (!stored) {
+        return std::unexpected(stored.error());
+    }
+    QList<PostureSession> sessions;
+    sessions.reserve(static_cast<qsizetype>(stored->size()));
+    for (StoredSession& row : *stored) {
+        sessions.append(std::move(row.session));
+    }
+    return sessions;
+}
+
 std::expected<std::optional<SqlDatabase::ChangeStamp>, StoreError> ModelContext::settledStamp()
 {
-    if (!m_pendingInserts.empty() || !m_pendingDeletes.isEmpty() || m_batch) {
+    if (!isSettled()) {
         return std::nullopt;
     }
     auto stamp = m_database.changeStamp();

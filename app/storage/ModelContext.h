@@ -35,6 +35,9 @@ public:
     bool hasChanges() const;
 
     std::expected<std::vector<StoredSession>, StoreError> fetch(const SessionFetch& request);
+    // The sessions a fetch gives, without their keys; read straight from the store while
+    // nothing is pending.
+    std::expected<QList<PostureSession>, StoreError> fetchSessions(const SessionFetch& request);
     // The store's change stamp while nothing is pending and no batch is open; none while
     // something is. Two equal stamps mean every fetch between them answers the same.
     std::expected<std::optional<SqlDatabase::ChangeStamp>, StoreError> settledStamp();
@@ -98,6 +101,9 @@ private:
     // The sessions the stored figures leave out: the pending inserts, or every earlier session
     // while deletes are pending (then `complete`).
     std::expected<EarlierTally, StoreError> tallyEarlier(Date date, const QUuid& excluded);
+
+    // Nothing pending and no batch open: a fetch is what the store holds.
+    bool isSettled() const { return m_pendingInserts.empty() && m_pendingDeletes.isEmpty() && !m_batch; }
 
     SqlDatabase m_database;
     std::vector<StoredSession> m_pendingInserts;

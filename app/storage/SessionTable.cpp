@@ -256,7 +256,11 @@ std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database)
     return statement->columnInt64(0) != 0;
 }
 
-std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request)
+namespace {
+
+// The rows of a request, each made by `make` and appended to a `Rows` list.
+template <class Rows, class Make>
+std::expected<Rows, StoreError> fetchRows(SqlDatabase& database, const SessionFetch& request, Make make)
 {
     auto statement = database.prepare(fetchText(request));
     if (!statement) {
@@ -267,19 +271,32 @@ std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& databas
     } else if (request.filter() == SessionFetch::Filter::startRange) {
         statement->bind(1, request.start().secondsSinceReference).bind(2, request.end().secondsSinceReference);
     }
-    std::vector<StoredSession> sessions;
+    Rows rows;
     if (request.filter() == SessionFetch::Filter::all) {
         // Counting over the smallest index costs far less than growing a long history's
         // list step by step, with every row moved at each step.
         if (auto count = rowCount(database)) {
-            sessions.reserve(static_cast<std::size_t>(std::max<qint64>(*count, 0)));
+            rows.reserve(static_cast<typename Rows::size_type>(std::max<qint64>(*count, 0)));
         }
     }
-    auto done = forEachRow(*statement, [&sessions](const SqlStatement& row) { sessions.push_back(readRow(row)); });
+    auto done = forEachRow(*statement, [&rows, &make](const SqlStatement& row) { rows.push_back(make(row)); });
     if (!done) {
         return std::unexpected(done.error());
     }
-    return sessions;
+    return rows;
+}
+
+} // namespace
+
+std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request)
+{
+    return fetchRows<std::vector<StoredSession>>(database, request, readRow);
+}
+
+std::expected<QList<PostureSession>, StoreError> fetchSessions(SqlDatabase& database, const SessionFetch& request)
+{
+    return fetchRows<QList<PostureSession>>(
+        database, request, [](const SqlStatement& row) { return readRow(row).session; });
 }
 
 std::expected<qint64, StoreError> countEarlier(SqlDatabase& database, Date date, const QUuid& excluded)

@@ -27,6 +27,8 @@ std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database);
 
 // Newest start first. Without the series the query reads only the summary index.
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);
+// The same rows' sessions alone, without their keys.
+std::expected<QList<PostureSession>, StoreError> fetchSessions(SqlDatabase& database, const SessionFetch& request);
 
 // Over the rows that started before `date` and whose identifier is not `excluded`, read from
 // the summary index alone (never the series): how many there are, and the longest good streak

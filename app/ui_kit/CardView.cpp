@@ -270,23 +270,36 @@ QPixmap cardPixmap(QSize cardSize, const CardStyle& style, ColorScheme scheme, q
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    QImage image(devicePixels(cardSize.width(), devicePixelRatio), devicePixels(cardSize.height(), devicePixelRatio),
-        QImage::Format_ARGB32_Premultiplied);
+    const QSize devicePixelSize(
+        devicePixels(cardSize.width(), devicePixelRatio), devicePixels(cardSize.height(), devicePixelRatio));
+    const QRectF surface = cardSurfaceRect(QRect(QPoint(0, 0), cardSize));
+    const CardShadow shadow = cardShadow(style.elevation);
+    const QPointF shadowAt = surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy);
+    QImage image;
+    if (shadow.opacity > 0 && shadowAt * devicePixelRatio == QPointF(0, 0)) {
+        // The shadow is the card's first layer and covers it from its corner, drawn over
+        // nothing: when it fills the card exactly it is the card's image to paint on.
+        image = renderShadow(surface.size(), style.cornerRadius, devicePixelRatio);
+        if (image.size() != devicePixelSize) {
+            image = QImage();
+        }
+    }
+    const bool shadowDrawn = !image.isNull();
+    if (!shadowDrawn) {
+        image = QImage(devicePixelSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const QRectF surface = cardSurfaceRect(QRect(QPoint(0, 0), cardSize));
-        const CardShadow shadow = cardShadow(style.elevation);
-        if (shadow.opacity > 0) {
+        if (shadow.opacity > 0 && !shadowDrawn) {
             painter.drawPixmap(
-                surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy),
-                cardShadowPixmap(surface.size(), style.cornerRadius, devicePixelRatio, scheme));
+                shadowAt, cardShadowPixmap(surface.size(), style.cornerRadius, devicePixelRatio, scheme));
         }
         paintGlassBackground(painter, surface, style.cornerRadius, look);
         paintGlassBorder(painter, surface, style.cornerRadius, look);
     }
-    pixmap = QPixmap::fromImage(image);
+    pixmap = QPixmap::fromImage(std::move(image));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

@@ -3,6 +3,8 @@
 #include "tests/ui_kit/RenderSupport.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,46 @@ TEST(CardView, TheShadowIsMadeOncePerSizeAndScheme)
         card.cacheKey(), cardPixmap(QSize(300, 140), {.tint = Color::accentTeal}, ColorScheme::light, 1).cacheKey());
     EXPECT_NE(card.cacheKey(),
         cardPixmap(QSize(300, 140), {.elevation = CardElevation::flat}, ColorScheme::light, 1).cacheKey());
+}
+
+// The card's image starts from its shadow where the shadow fills it; the pixels are those of
+// the shadow drawn over a transparent card, at every scale and style.
+TEST(CardView, ACardIsItsShadowWithTheSurfacePaintedOver)
+{
+    const struct {
+        QSize size;
+        CardStyle style;
+        qreal dpr;
+    } rows[] = {
+        {QSize(300, 140), {}, 1.0},
+        {QSize(301, 57), {.cornerRadius = 9}, 2.0},
+        {QSize(640, 220), {.tint = Color::accentTeal}, 1.0},
+        {QSize(123, 95), {}, 1.5},
+        {QSize(200, 80), {.elevation = CardElevation::flat}, 1.0},
+    };
+    for (const auto& row : rows) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            SCOPED_TRACE(testing::Message() << row.size.width() << "x" << row.size.height() << " @" << row.dpr);
+            QImage expected(qCeil(row.size.width() * row.dpr), qCeil(row.size.height() * row.dpr),
+                QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(row.dpr);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                const QRectF surface = cardSurfaceRect(QRect(QPoint(0, 0), row.size));
+                const CardShadow shadow = cardShadow(row.style.elevation);
+                if (shadow.opacity > 0) {
+                    painter.drawPixmap(
+                        surface.topLeft() - QPointF(shadow.radius, shadow.radius) + QPointF(shadow.dx, shadow.dy),
+                        cardShadowPixmap(surface.size(), row.style.cornerRadius, row.dpr, scheme));
+                }
+                const GlassSurfaceLook look = glassSurfaceLook(row.style.tint, scheme);
+                paintGlassBackground(painter, surface, row.style.cornerRadius, look);
+                paintGlassBorder(painter, surface, row.style.cornerRadius, look);
+            }
+            EXPECT_EQ(cardPixmap(row.size, row.style, scheme, row.dpr).toImage(), expected);
+        }
+    }
 }
 
 TEST(GlassSurface, TintLayerOnlyWithATintAndAHairlineBorder)
