@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -355,7 +356,10 @@ void importThroughTheModel(benchmark::State& state)
         // The worker copies the log back after it reported: that time is shown apart.
         QElapsedTimer settling;
         settling.start();
-        QThreadPool::globalInstance()->waitForDone();
+        // Polled rather than waitForDone, which would also end the pool's threads.
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            QThread::msleep(1);
+        }
         over.reset();
         checkpointSeconds += static_cast<double>(settling.nsecsElapsed()) / 1e9;
         state.ResumeTiming();
