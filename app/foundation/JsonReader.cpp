@@ -218,7 +218,14 @@ Read<std::string_view> readKey(ondemand::field& field)
     return unescaped;
 }
 
-Read<void> skip(ondemand::value& value)
+namespace {
+
+// Arrays and objects nest at most this deep: each level is a call of the readers below, and a
+// file of nothing but brackets must not run the stack out. The documents read here nest a
+// few levels; RFC 8259 leaves the limit to the reader.
+constexpr int maxNesting = 128;
+
+Read<void> skipNested(ondemand::value& value, int depth)
 {
     ondemand::json_type type{};
     if (value.type().get(type) != SUCCESS) {
@@ -230,13 +237,18 @@ Read<void> skip(ondemand::value& value)
         }
         return {};
     };
+    const bool nests = type == ondemand::json_type::object || type == ondemand::json_type::array;
+    if (nests && depth >= maxNesting) {
+        return std::unexpected(Fault::notJson);
+    }
     switch (type) {
     case ondemand::json_type::object: {
-        auto read = forEachMember(value, [](std::string_view, ondemand::value& member) { return skip(member); });
+        auto read = forEachMember(
+            value, [depth](std::string_view, ondemand::value& member) { return skipNested(member, depth + 1); });
         return asJson(read.has_value());
     }
     case ondemand::json_type::array: {
-        auto read = forEachElement(value, [](ondemand::value& element) { return skip(element); });
+        auto read = forEachElement(value, [depth](ondemand::value& element) { return skipNested(element, depth + 1); });
         return asJson(read.has_value());
     }
     case ondemand::json_type::number:
@@ -257,17 +269,20 @@ Read<void> skip(ondemand::value& value)
     return std::unexpected(Fault::notJson);
 }
 
-Read<QJsonValue> readTree(ondemand::value& value)
+Read<QJsonValue> readTreeNested(ondemand::value& value, int depth)
 {
     ondemand::json_type type{};
     if (value.type().get(type) != SUCCESS) {
         return std::unexpected(Fault::notJson);
     }
+    if ((type == ondemand::json_type::object || type == ondemand::json_type::array) && depth >= maxNesting) {
+        return std::unexpected(Fault::notJson);
+    }
     switch (type) {
     case ondemand::json_type::object: {
         QJsonObject object;
-        auto read = forEachMember(value, [&object](std::string_view key, ondemand::value& member) -> Read<void> {
-            auto element = readTree(member);
+        auto read = forEachMember(value, [&object, depth](std::string_view key, ondemand::value& member) -> Read<void> {
+            auto element = readTreeNested(member, depth + 1);
             if (!element) {
                 return std::unexpected(element.error());
             }
@@ -281,8 +296,8 @@ Read<QJsonValue> readTree(ondemand::value& value)
     }
     case ondemand::json_type::array: {
         QJsonArray array;
-        auto read = forEachElement(value, [&array](ondemand::value& element) -> Read<void> {
-            auto item = readTree(element);
+        auto read = forEachElement(value, [&array, depth](ondemand::value& element) -> Read<void> {
+            auto item = readTreeNested(element, depth + 1);
             if (!item) {
                 return std::unexpected(item.error());
             }
@@ -336,6 +351,18 @@ Read<QJsonValue> readTree(ondemand::value& value)
     }
     }
     return std::unexpected(Fault::notJson);
+}
+
+} // namespace
+
+Read<void> skip(ondemand::value& value)
+{
+    return skipNested(value, 0);
+}
+
+Read<QJsonValue> readTree(ondemand::value& value)
+{
+    return readTreeNested(value, 0);
 }
 
 } // namespace stelvane::json

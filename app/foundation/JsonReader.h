@@ -59,11 +59,12 @@ Read<bool> readBool(ondemand::value& value);
 // The unescaped UTF-8 text; valid until the parser reads the next document.
 Read<std::string_view> readString(ondemand::value& value);
 Read<bool> readNull(ondemand::value& value);
-// Reads the value through to its end, checking every part of it.
+// Reads the value through to its end, checking every part of it. Arrays and objects nested
+// more than 128 deep are not JSON to these readers (notJson).
 Read<void> skip(ondemand::value& value);
 // The value as a Qt tree; whole numbers in range are integers, other numbers doubles, and of
 // two equal keys in an object the later one wins. A fraction that rounds to a whole double of
-// at most 2^53 is mistyped: the tree would hold it as an integer.
+// at most 2^53 is mistyped: the tree would hold it as an integer. Nesting as for skip.
 Read<QJsonValue> readTree(ondemand::value& value);
 
 // An object key: the raw text between the quotes when it holds no escape, else the unescaped

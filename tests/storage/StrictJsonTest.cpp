@@ -156,6 +156,11 @@ TEST(StrictJson, EveryReaderTakesExactlyTheJsonGrammar)
         {"missing value", "", R"({"a":})", "", false},
         {"unclosed array", "", "[1", "", false},
         {"comment inside", "", "1 /* c */", "", false},
+        // Nesting: deep enough for any document, and a limit instead of running the stack out.
+        {"nested 100 deep", "", QByteArray(100, '[') + QByteArray(100, ']'), "", true},
+        {"nested 100,000 deep", "", QByteArray(100'000, '[') + QByteArray(100'000, ']'), "", false},
+        {"objects nested 100,000 deep", "",
+            QByteArray(100'000, '{').replace("{", R"({"a":)") + "1" + QByteArray(100'000, '}'), "", false},
         // Around the document
         {"whitespace around", " \t\r\n", "1", " \n", true},
         {"text after", "", "1", " x", false},
