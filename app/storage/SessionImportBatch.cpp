@@ -143,16 +143,11 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionImportBatch::writ
         return failed(transaction.error());
     }
     const auto fetched = [&](const SessionFetch& request) -> std::expected<QList<PostureSession>, StoreError> {
-        auto rows = SessionTable::fetch(*database, request);
-        if (!rows) {
-            return std::unexpected(rows.error());
+        auto sessions = SessionTable::fetchSessions(*database, request);
+        if (!sessions) {
+            return sessions;
         }
-        QList<PostureSession> sessions;
-        sessions.reserve(static_cast<qsizetype>(rows->size()));
-        for (StoredSession& row : *rows) {
-            sessions.append(std::move(row.session));
-        }
-        return HistoryStore::uniqueSessions(sessions);
+        return HistoryStore::uniqueSessions(*sessions);
     };
     const auto checked = recheck(
         plan, [&] { return fetched(SessionFetch::all().withoutSeries()); },

@@ -232,28 +232,35 @@ std::expected<void, StoreError> prepareSchema(SqlDatabase& database)
     return database.execute(createIndexes);
 }
 
-std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
+namespace {
+
+// The one integer a query without parameters answers; `what` names it in the error.
+std::expected<qint64, StoreError> integerOf(SqlDatabase& database, SqlText sql, const char* what)
 {
-    auto statement = database.prepare("SELECT COUNT(*) FROM ZPOSTURESESSION");
+    auto statement = database.prepare(sql);
     if (!statement) {
         return std::unexpected(statement.error());
     }
-    if (auto row = statement->stepOntoRow("counting sessions"); !row) {
+    if (auto row = statement->stepOntoRow(what); !row) {
         return std::unexpected(row.error());
     }
     return statement->columnInt64(0);
 }
 
+} // namespace
+
+std::expected<qint64, StoreError> rowCount(SqlDatabase& database)
+{
+    return integerOf(database, "SELECT COUNT(*) FROM ZPOSTURESESSION", "counting sessions");
+}
+
 std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database)
 {
-    auto statement = database.prepare("SELECT EXISTS (SELECT 1 FROM ZPOSTURESESSION)");
-    if (!statement) {
-        return std::unexpected(statement.error());
+    const auto exists = integerOf(database, "SELECT EXISTS (SELECT 1 FROM ZPOSTURESESSION)", "looking for a session");
+    if (!exists) {
+        return std::unexpected(exists.error());
     }
-    if (auto row = statement->stepOntoRow("looking for a session"); !row) {
-        return std::unexpected(row.error());
-    }
-    return statement->columnInt64(0) != 0;
+    return *exists != 0;
 }
 
 namespace {
