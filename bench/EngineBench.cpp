@@ -35,6 +35,8 @@ public:
     MotionAvailability availability() const override { return MotionAvailability::available; }
     std::optional<PitchSample> latestSample() const override { return std::nullopt; }
     bool isRunning() const override { return claims > 0; }
+    bool isDeviceConnected() const override { return true; }
+    HeadMotionOrigin origin() const override { return {}; }
     bool start() override { return ++claims > 0; }
     void stop() override { --claims; }
     std::unique_ptr<SampleStream> samples() override { return std::make_unique<SampleStream>(); }

@@ -11,6 +11,10 @@
 // own pace, once with the main window shown and once with it closed (closing needs an X
 // server, so that half runs on Xvfb only).
 //
+// Idle with a tracker: the app on a fresh profile (no session, nothing calibrated) listening
+// on a UDP port to which this program sends 250 head-tracker packets a second; the app's CPU
+// time and its motion thread's, against the same app with nobody sending.
+//
 // Other programs share the machine: the ratios of one run are what count, not the absolute
 // figures. The load average is printed first for that reason.
 //
@@ -34,10 +38,14 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,9 +213,26 @@ public:
     }
 
     // User and system time so far, in seconds, from /proc.
-    double cpuSeconds() const
+    double cpuSeconds() const { return cpuSecondsIn("/proc/" + std::to_string(m_pid) + "/stat"); }
+
+    // The CPU time of the program's threads named `name` (as /proc shows it, at most 15 bytes).
+    double threadCpuSeconds(const std::string& name) const
     {
-        const std::string stat = readFile("/proc/" + std::to_string(m_pid) + "/stat");
+        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+        double seconds = 0.0;
+        for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+            const std::string comm = readFile((task.path() / "comm").string());
+            if (comm == name + '\n') {
+                seconds += cpuSecondsIn((task.path() / "stat").string());
+            }
+        }
+        return seconds;
+    }
+
+private:
+    static double cpuSecondsIn(const std::string& path)
+    {
+        const std::string stat = readFile(path);
         // The command name may hold spaces; the fields after it are plain numbers.
         std::istringstream fields(stat.substr(stat.rfind(')') + 2));
         std::string field;
@@ -221,7 +246,6 @@ public:
         return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
 
-private:
     bool readSome(int timeoutMs)
     {
         pollfd entry{.fd = m_output, .events = POLLIN, .revents = 0};
@@ -580,6 +604,95 @@ void measureMonitoring(const Platform& platform, const Options& options, bool cl
     std::fflush(stdout);
 }
 
+// A head tracker: pose packets ("UDP over network", 48 bytes of zeros is a level head) sent to
+// 127.0.0.1:`port` at `perSecond` from a thread of its own, on a steady schedule.
+class Tracker {
+public:
+    Tracker(std::uint16_t port, int perSecond)
+        : m_thread([port, perSecond](std::stop_token stop) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const char packet[48] = {};
+            const auto step = std::chrono::nanoseconds(1'000'000'000 / perSecond);
+            auto due = Clock::now();
+            while (!stop.stop_requested()) {
+                ::sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                due += step;
+                std::this_thread::sleep_until(due);
+            }
+            ::close(fd);
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+std::uint16_t freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        fail(std::string("no free UDP port: ") + std::strerror(errno));
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The app waiting for a session, with or without a tracker sending: CPU of the whole app and of
+// its motion thread.
+void measureIdleListener(const Platform& platform, const Options& options, bool tracking)
+{
+    constexpr int packetsPerSecond = 250;
+    FreshProfile profile;
+    Environment environment = platform.environment;
+    profile.applyTo(environment);
+    const std::uint16_t port = freeUdpPort();
+    Child app({STELVANE_APP_PROGRAM, "--motion-udp", std::to_string(port)}, environment);
+    if (!app.waitFor(appPaintedLine, startLimit)) {
+        fail("the app did not start; its output:\n" + app.output());
+    }
+    std::optional<Tracker> tracker;
+    if (tracking) {
+        tracker.emplace(port, packetsPerSecond);
+        if (!app.waitFor("Headset connected", startLimit)) {
+            fail("the app did not notice the tracker; its output:\n" + app.output());
+        }
+    }
+    std::this_thread::sleep_for(5s);
+    const double before = app.cpuSeconds();
+    const double motionBefore = app.threadCpuSeconds("stelvane-motion");
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(options.monitorSeconds));
+    const double used = app.cpuSeconds() - before;
+    const double motionUsed = app.threadCpuSeconds("stelvane-motion") - motionBefore;
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    tracker.reset();
+    if (app.output().find("Session started") != std::string::npos) {
+        fail("a session started while measured; the app's output:\n" + app.output());
+    }
+    app.quit();
+    const double percent = 100.0 * used / seconds;
+    const double motionPercent = 100.0 * motionUsed / seconds;
+    constexpr double target = 0.5;
+    std::printf("  %-28s %6.2f %% of one core, motion thread %5.2f %% (%.2f s CPU in %.0f s)",
+        tracking ? "tracker at 250 packets/s" : "no tracker", percent, motionPercent, used, seconds);
+    if (tracking) {
+        std::printf("   target < %.1f %%   %s", target, motionPercent < target ? "ok" : "OVER");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 Options parseOptions(int argc, char* argv[])
 {
     Options options;
@@ -643,6 +756,12 @@ int run(int argc, char* argv[])
             std::printf(
                 "  %-28s (needs an X server to close the window; see the Xvfb figures)\n", "main window closed");
         }
+
+        std::printf("\n== Waiting for a session on %s: CPU over %d s, nothing calibrated, the listener on\n",
+            platform.name.c_str(), options.monitorSeconds);
+        std::fflush(stdout);
+        measureIdleListener(platform, options, false);
+        measureIdleListener(platform, options, true);
     }
     return 0;
 }

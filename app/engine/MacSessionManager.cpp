@@ -108,9 +108,8 @@ void MacSessionManager::updateConnectionState()
             state = m_headphonesConnected ? AppConnectionState::ready() : AppConnectionState::disconnected();
             break;
         case MotionAvailability::unsupported:
-            state = m_headphonesConnected
-                ? AppConnectionState::ready()
-                : AppConnectionState::error(QStringLiteral("Headset motion isn't supported on this computer."));
+            state = m_headphonesConnected ? AppConnectionState::ready()
+                                          : AppConnectionState::error(m_motion.origin().unavailableReason());
             break;
         case MotionAvailability::permissionDenied:
             state = AppConnectionState::error(QStringLiteral(
@@ -136,9 +135,13 @@ void MacSessionManager::startMonitoring()
     if (!m_motion.start()) {
         updateConnectionState();
         if (m_motion.availability() == MotionAvailability::unsupported) {
-            assign(m_connectionState,
-                AppConnectionState::error(QStringLiteral("This headset doesn't report head motion.")),
-                &MacSessionManager::connectionStateChanged);
+            // A headset's own sensors that fail at start say so; a tracker's port or a
+            // recording says what is wrong with it.
+            const HeadMotionOrigin origin = m_motion.origin();
+            const QString reason = origin.kind == HeadMotionOrigin::Kind::headset
+                ? QStringLiteral("This headset doesn't report head motion.")
+                : origin.unavailableReason();
+            assign(m_connectionState, AppConnectionState::error(reason), &MacSessionManager::connectionStateChanged);
         }
         return;
     }
@@ -455,6 +458,11 @@ void MacSessionManager::setHeadphonesConnected(bool connected)
 void MacSessionManager::setIsCalibrating(bool calibrating)
 {
     assign(m_isCalibrating, calibrating, &MacSessionManager::isCalibratingChanged);
+}
+
+HeadMotionOrigin MacSessionManager::motionOrigin() const
+{
+    return m_motion.origin();
 }
 
 void MacSessionManager::observeHeadphones(QObject* context, std::function<void()> changed)

@@ -21,6 +21,7 @@
 #include "app/model/PostureSession.h"
 #include "app/model/PostureState.h"
 #include "app/model/SessionSample.h"
+#include "app/services/HeadMotionOrigin.h"
 
 #include <QList>
 #include <QObject>
@@ -180,6 +181,8 @@ public:
     std::optional<Date> breakStartedAt() const { return m_breakStartedAt; }
     AlertSuppression alertSuppression() const override { return m_alertSuppression; }
     bool headphonesConnected() const override { return m_headphonesConnected; }
+    // Where head motion comes from, for the texts that say how to get it flowing.
+    HeadMotionOrigin motionOrigin() const;
     bool isCalibrating() const override { return m_isCalibrating; }
     bool autoStartSuppressed() const { return m_autoStartSuppressed; }
     const SettingsStore& settingsStore() const override { return m_settings; }

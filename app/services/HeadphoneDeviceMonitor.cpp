@@ -74,12 +74,7 @@ void HeadphoneDeviceMonitor::apply(const std::optional<OutputDeviceFacts>& devic
     if (!assignIfChanged(m_isHeadphonesConnected, headphones)) {
         return;
     }
-    Q_EMIT isHeadphonesConnectedChanged();
-    // A copy, so that an action may replace itself while it runs.
-    const Action action = headphones ? m_onConnect : m_onDisconnect;
-    if (action) {
-        action();
-    }
+    announceConnection(headphones);
 }
 
 } // namespace stelvane

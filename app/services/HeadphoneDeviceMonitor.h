@@ -21,11 +21,6 @@ public:
     bool isHeadphonesConnected() const override { return m_isHeadphonesConnected; }
     std::optional<QString> outputDeviceName() const override { return m_outputDeviceName; }
 
-    const Action& onConnect() const override { return m_onConnect; }
-    void setOnConnect(Action action) override { m_onConnect = std::move(action); }
-    const Action& onDisconnect() const override { return m_onDisconnect; }
-    void setOnDisconnect(Action action) override { m_onDisconnect = std::move(action); }
-
     void start() override;
     void stop() override;
     void refresh() override;
@@ -40,8 +35,6 @@ private:
     QPointer<OutputDeviceSource> m_source;
     bool m_isHeadphonesConnected = false;
     std::optional<QString> m_outputDeviceName;
-    Action m_onConnect;
-    Action m_onDisconnect;
     bool m_isObserving = false;
     QMetaObject::Connection m_listener;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/GravityVector.h"
+#include "app/services/HeadMotionOrigin.h"
 
 #include <functional>
 #include <optional>
@@ -29,7 +30,8 @@ struct DeviceMotion {
     friend bool operator==(const DeviceMotion&, const DeviceMotion&) = default;
 };
 
-// Told when a headset comes and goes. Calls may arrive on any thread.
+// Told when a headset comes and goes, also while no updates are on. Calls may arrive on any
+// thread.
 class HeadphoneMotionDelegate {
 public:
     virtual ~HeadphoneMotionDelegate() = default;
@@ -47,6 +49,8 @@ public:
 
     virtual MotionAuthorization authorizationStatus() const = 0;
     virtual bool isDeviceMotionAvailable() const = 0;
+    // What the motion comes from; a headset's own sensors unless the source says otherwise.
+    virtual HeadMotionOrigin origin() const { return {}; }
     // Once this returns, the previous delegate is never called again.
     virtual void setDelegate(HeadphoneMotionDelegate* delegate) = 0;
     // Readings arrive on the service's own worker thread, one at a time.

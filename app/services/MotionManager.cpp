@@ -12,6 +12,7 @@ namespace stelvane {
 MotionManager::MotionManager(std::unique_ptr<HeadphoneMotionService> service, QObject* parent)
     : MotionProviding(parent)
     , m_service(std::move(service))
+    , m_origin(m_service->origin())
     , m_fanout(std::make_shared<SampleFanout>())
 {
     m_availability
@@ -108,7 +109,13 @@ PitchSample MotionManager::sampleFromReading(const DeviceMotion& motion)
 void MotionManager::headphoneDidConnect()
 {
     // May run on any thread: hop to ours. The queued call dies with the manager.
-    QMetaObject::invokeMethod(this, [this] { setAvailability(MotionAvailability::available); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setAvailability(MotionAvailability::available);
+            setDeviceConnected(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void MotionManager::headphoneDidDisconnect()
@@ -119,6 +126,7 @@ void MotionManager::headphoneDidDisconnect()
         [this] {
             setAvailability(MotionAvailability::noDevice);
             setLatestSample(std::nullopt);
+            setDeviceConnected(false);
         },
         Qt::QueuedConnection);
 }
@@ -151,6 +159,13 @@ void MotionManager::setRunning(bool running)
 {
     if (assignIfChanged(m_isRunning, running)) {
         Q_EMIT isRunningChanged();
+    }
+}
+
+void MotionManager::setDeviceConnected(bool connected)
+{
+    if (assignIfChanged(m_isDeviceConnected, connected)) {
+        Q_EMIT isDeviceConnectedChanged();
     }
 }
 

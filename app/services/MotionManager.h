@@ -25,6 +25,8 @@ public:
     MotionAvailability availability() const override { return m_availability; }
     std::optional<PitchSample> latestSample() const override { return m_latestSample; }
     bool isRunning() const override { return m_isRunning; }
+    bool isDeviceConnected() const override { return m_isDeviceConnected; }
+    HeadMotionOrigin origin() const override { return m_origin; }
     bool start() override;
     void stop() override;
     std::unique_ptr<SampleStream> samples() override;
@@ -45,12 +47,15 @@ private:
     void setAvailability(MotionAvailability availability);
     void setLatestSample(const std::optional<PitchSample>& sample);
     void setRunning(bool running);
+    void setDeviceConnected(bool connected);
     void takeLatestSample();
 
     MotionAvailability m_availability = MotionAvailability::unsupported;
     std::optional<PitchSample> m_latestSample;
     bool m_isRunning = false;
+    bool m_isDeviceConnected = false;
     std::unique_ptr<HeadphoneMotionService> m_service;
+    HeadMotionOrigin m_origin;
     std::int64_t m_startCount = 0;
     std::shared_ptr<SampleFanout> m_fanout;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/PitchSample.h"
+#include "app/services/HeadMotionOrigin.h"
 #include "app/services/MotionAvailability.h"
 #include "app/services/SampleStream.h"
 
@@ -22,6 +23,7 @@ class MotionProviding : public QObject {
     Q_PROPERTY(stelvane::MotionAvailability availability READ availability NOTIFY availabilityChanged)
     Q_PROPERTY(std::optional<stelvane::PitchSample> latestSample READ latestSample NOTIFY latestSampleChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
 
 public:
     using QObject::QObject;
@@ -31,6 +33,11 @@ public:
     // released and after a headset disconnect.
     virtual std::optional<PitchSample> latestSample() const = 0;
     virtual bool isRunning() const = 0;
+    // A headset (or what stands for one) has announced itself and not left since, whether or
+    // not motion runs.
+    virtual bool isDeviceConnected() const = 0;
+    // What the motion comes from, for the texts that tell the user how to get it flowing.
+    virtual HeadMotionOrigin origin() const = 0;
     // Claims motion. False when motion cannot run; `availability` then says why and no claim
     // is held.
     [[nodiscard]] virtual bool start() = 0;
@@ -45,6 +52,7 @@ Q_SIGNALS:
     void availabilityChanged();
     void latestSampleChanged();
     void isRunningChanged();
+    void isDeviceConnectedChanged();
 };
 
 } // namespace stelvane

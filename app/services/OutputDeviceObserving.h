@@ -8,9 +8,10 @@
 
 namespace stelvane {
 
-// Whether the default audio output is a pair of headphones, and what it is called. Lives on
-// the main thread. The session lifecycle sets the two actions, then calls start(); at
-// shutdown it clears them and calls stop().
+// Whether the headset that gives head motion is there, and what it is called: the default
+// audio output when that is a pair of headphones (HeadphoneDeviceMonitor), or the head-motion
+// feed itself (MotionHeadsetMonitor). Lives on the main thread. The session lifecycle sets the
+// two actions, then calls start(); at shutdown it clears them and calls stop().
 class OutputDeviceObserving : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isHeadphonesConnected READ isHeadphonesConnected NOTIFY isHeadphonesConnectedChanged)
@@ -31,22 +32,39 @@ public:
     // installed (it clears them at shutdown, which a signal connection would not say).
     //
     // Called after isHeadphonesConnected has turned true.
-    virtual const Action& onConnect() const = 0;
-    virtual void setOnConnect(Action action) = 0;
+    const Action& onConnect() const { return m_onConnect; }
+    void setOnConnect(Action action) { m_onConnect = std::move(action); }
     // Called after isHeadphonesConnected has turned false.
-    virtual const Action& onDisconnect() const = 0;
-    virtual void setOnDisconnect(Action action) = 0;
+    const Action& onDisconnect() const { return m_onDisconnect; }
+    void setOnDisconnect(Action action) { m_onDisconnect = std::move(action); }
 
-    // Begins following the default output and reads it once; a second start only re-reads.
+    // Begins following the headset and reads it once; a second start only re-reads.
     virtual void start() = 0;
     // Stops following changes; the current answer and the actions stay as they are.
     virtual void stop() = 0;
-    // Re-reads the default output now.
+    // Re-reads the headset's state now.
     virtual void refresh() = 0;
 
 Q_SIGNALS:
     void isHeadphonesConnectedChanged();
     void outputDeviceNameChanged();
+
+protected:
+    // For an implementation whose answer has just turned: tells the observers, then calls the
+    // matching action.
+    void announceConnection(bool connected)
+    {
+        Q_EMIT isHeadphonesConnectedChanged();
+        // A copy, so that an action may replace itself while it runs.
+        const Action action = connected ? m_onConnect : m_onDisconnect;
+        if (action) {
+            action();
+        }
+    }
+
+private:
+    Action m_onConnect;
+    Action m_onDisconnect;
 };
 
 } // namespace stelvane

@@ -18,9 +18,8 @@
 #include "app/screen_models/MenuBarViewModel.h"
 #include "app/screen_models/ProgressViewModel.h"
 #include "app/services/AudioFeedback.h"
-#include "app/services/DemoOutputDevice.h"
-#include "app/services/HeadphoneDeviceMonitor.h"
 #include "app/services/LaunchAtLoginService.h"
+#include "app/services/MotionHeadsetMonitor.h"
 #include "app/services/MotionManager.h"
 #include "app/services/NotificationManager.h"
 #include "app/services/SystemStateEvents.h"
@@ -133,11 +132,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         = std::make_unique<NotificationManager>(platform.makeNotificationCenter(), scheduler, defaults, calendar);
     m_calendars->addHolder(*notifications);
     m_notifications = std::move(notifications);
-    if (environment.demoRun) {
-        m_devices = std::make_unique<DemoOutputDevice>();
-    } else {
-        m_devices = std::make_unique<HeadphoneDeviceMonitor>(platform.outputDevices());
-    }
+    // The headset is what delivers head motion, whatever the sound output is.
+    m_devices = std::make_unique<MotionHeadsetMonitor>(*m_motion);
     auto loginItem = std::make_unique<LaunchAtLoginService>(platform.loginItems());
     loginItem->refresh();
     m_loginItem = std::move(loginItem);

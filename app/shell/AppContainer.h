@@ -102,8 +102,8 @@ public:
         // Given the session manager and the history store once they are built; none in tests
         // that run no intents.
         ShortcutIntents* intents = nullptr;
-        // The demo run: the output device is the demo headset, and settings never written are
-        // stored onboarded with the recording's calibration, when it could be read.
+        // The demo run: settings never written are stored onboarded with the recording's
+        // calibration, when it could be read.
         struct DemoRun {
             std::optional<demo::Calibration> calibration{};
         };

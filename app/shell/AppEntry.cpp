@@ -144,7 +144,7 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
     return answerWithText(*options);
 }
 
-int runApplication(QApplication& app)
+int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
 {
     QApplication::setDesktopFileName(appIdentifier);
     // Taken now and kept: a relaunch after an update must start the program at this path, and
@@ -152,8 +152,7 @@ int runApplication(QApplication& app)
     const QString executablePath = QCoreApplication::applicationFilePath();
     describeApplication(executablePath);
 
-    const auto options
-        = parseLaunchOptions(QCoreApplication::arguments(), demo::dataPath(executablePath, demo::recordingName));
+    const auto options = parseLaunchOptions(arguments, demo::dataPath(executablePath, demo::recordingName));
     if (!options) {
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
@@ -292,6 +291,10 @@ int runApplication(QApplication& app)
     QMetaObject::invokeMethod(&app, [&scenes] { scenes.appear(); }, Qt::QueuedConnection);
 
     QMetaObject::invokeMethod(&app, [] { qCInfo(lcApp) << "Stelvane started"; }, Qt::QueuedConnection);
+    if (hooks.started) {
+        // Queued after the delegate's launch, so the container has started.
+        QMetaObject::invokeMethod(&app, [&hooks, &container] { hooks.started(container); }, Qt::QueuedConnection);
+    }
     return QApplication::exec();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QStringList>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QApplication;
@@ -8,13 +11,22 @@ class QProcessEnvironment;
 
 namespace stelvane {
 
+class AppContainer;
+
+// What a test that runs the whole program in its own process may hook into.
+struct ApplicationHooks {
+    // Runs on the event loop once the composition root has started; it may turn the loop
+    // itself, and ends the run with QCoreApplication::quit.
+    std::function<void(AppContainer&)> started;
+};
+
 // The program's entry over the application object: reads the command line, the environment,
 // the standard folders, the system's zone and locale and the executable path (the only code
 // that does), keeps a second copy from running, opens the session store and builds the
 // composition root, then runs the event loop. Returns the exit code: 2 for a command line
 // that cannot run, 1 when another copy holds the instance lock, 0 after a normal run and when
-// another copy was brought forward instead.
-int runApplication(QApplication& app);
+// another copy was brought forward instead. `arguments` is the command line, program first.
+int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks = {});
 
 // Help, version and intents need no display: when the command line, as given, asks for one of
 // them, answers over a core application and returns the exit code (an intent asks the running

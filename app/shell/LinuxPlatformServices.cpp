@@ -14,7 +14,6 @@
 #include "platform/keychain/KeychainStore.h"
 #include "platform/notifications/FreedesktopNotificationCenter.h"
 #include "platform/pulse/PulseConnection.h"
-#include "platform/pulse/PulseDeviceSource.h"
 #include "platform/pulse/PulseToneOutput.h"
 #include "platform/pulse/PulseVolumeBackend.h"
 #include "platform/session_events/DBusSystemStateEvents.h"
@@ -44,7 +43,6 @@ struct LinuxPlatformServices::Parts {
     PulseConnection pulse;
     PulseVolumeBackend volumeBackend{pulse};
     HALVolumeClient volumeClient{volumeBackend};
-    PulseDeviceSource deviceSource{pulse};
     XdgAutostartEntry autostart;
     DBusSystemStateEvents systemState;
     UnavailableProcessActivity activity;
@@ -105,11 +103,6 @@ std::unique_ptr<NotificationCenter> LinuxPlatformServices::makeNotificationCente
         return nullptr;
     }
     return std::make_unique<FreedesktopNotificationCenter>(m_parts->setup.sessionBus, m_parts->setup.currentDesktops);
-}
-
-OutputDeviceSource* LinuxPlatformServices::outputDevices()
-{
-    return &m_parts->deviceSource;
 }
 
 LoginItemRegistry& LinuxPlatformServices::loginItems()

@@ -48,7 +48,6 @@ public:
     AudioFeedback::OutputFactory toneOutputFactory() override;
     void whenSoundServerConnects(QObject* context, std::function<void()> action) override;
     std::unique_ptr<NotificationCenter> makeNotificationCenter() override;
-    OutputDeviceSource* outputDevices() override;
     LoginItemRegistry& loginItems() override;
     SystemStateEvents& systemState() override;
     ProcessActivityProviding& processActivity() override;

@@ -23,7 +23,6 @@ class ColorSchemeSource;
 class ReduceMotion;
 class CredentialRevocationEvents;
 class LoginItemRegistry;
-class OutputDeviceSource;
 class ProcessActivityProviding;
 class SystemStateEvents;
 class SystemVolumeControlling;
@@ -52,8 +51,6 @@ public:
     virtual void whenSoundServerConnects(QObject* context, std::function<void()> action) = 0;
     // The notification server; null when there is no way to reach one.
     virtual std::unique_ptr<NotificationCenter> makeNotificationCenter() = 0;
-    // The default output device; null when there is none to follow.
-    virtual OutputDeviceSource* outputDevices() = 0;
     virtual LoginItemRegistry& loginItems() = 0;
     virtual SystemStateEvents& systemState() = 0;
     virtual ProcessActivityProviding& processActivity() = 0;

@@ -8,5 +8,5 @@ int main(int argc, char* argv[])
         return *answered;
     }
     QApplication app(argc, argv);
-    return stelvane::runApplication(app);
+    return stelvane::runApplication(app, QCoreApplication::arguments());
 }

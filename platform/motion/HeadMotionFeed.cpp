@@ -9,12 +9,23 @@ namespace stelvane {
 HeadMotionFeed::HeadMotionFeed(std::unique_ptr<MotionFeedSource> source)
     : m_source(std::move(source))
 {
+    if (!m_source->isAvailable()) {
+        return;
+    }
+    m_worker = std::jthread([this](std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "stelvane-motion");
+        m_source->run(stop, *this);
+        setConnected(false);
+    });
 }
 
 HeadMotionFeed::~HeadMotionFeed()
 {
     // The worker uses the source, so it ends before the source goes.
-    stopDeviceMotionUpdates();
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
 }
 
 MotionAuthorization HeadMotionFeed::authorizationStatus() const
@@ -27,48 +38,55 @@ bool HeadMotionFeed::isDeviceMotionAvailable() const
     return m_source->isAvailable();
 }
 
+HeadMotionOrigin HeadMotionFeed::origin() const
+{
+    return m_source->origin();
+}
+
 void HeadMotionFeed::setDelegate(HeadphoneMotionDelegate* delegate)
 {
     const std::lock_guard lock(m_delegateLock);
     m_delegate = delegate;
+    if (m_delegate && m_connected) {
+        m_delegate->headphoneDidConnect();
+    }
 }
 
 void HeadMotionFeed::startDeviceMotionUpdates(UpdateHandler handler)
 {
-    if (m_worker.joinable()) {
-        qCWarning(lcMotion) << "Motion updates are already on";
-        return;
+    {
+        const std::lock_guard lock(m_handlerLock);
+        if (m_handler) {
+            qCWarning(lcMotion) << "Motion updates are already on";
+            return;
+        }
+        m_handler = std::move(handler);
     }
-    m_handler = std::move(handler);
-    m_source->willStart();
-    m_worker = std::jthread([this](std::stop_token stop) {
-        pthread_setname_np(pthread_self(), "stelvane-motion");
-        m_source->run(stop, *this);
-        setConnected(false);
-    });
+    m_source->setListening(true);
 }
 
 void HeadMotionFeed::stopDeviceMotionUpdates()
 {
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
+    m_source->setListening(false);
+    const std::lock_guard lock(m_handlerLock);
     m_handler = nullptr;
 }
 
 void HeadMotionFeed::deliver(const DeviceMotion& motion)
 {
-    m_handler(motion);
+    const std::lock_guard lock(m_handlerLock);
+    if (m_handler) {
+        m_handler(motion);
+    }
 }
 
 void HeadMotionFeed::setConnected(bool connected)
 {
+    const std::lock_guard lock(m_delegateLock);
     if (m_connected == connected) {
         return;
     }
     m_connected = connected;
-    const std::lock_guard lock(m_delegateLock);
     if (!m_delegate) {
         return;
     }

@@ -9,9 +9,11 @@
 
 namespace stelvane {
 
-// Our head-motion source: a MotionFeedSource run on a worker thread of its own while updates
-// are on. No permission is needed; motion is available when the source is. The headset counts
-// as disconnected whenever the worker is not running.
+// Our head-motion source: a MotionFeedSource run on a worker thread of its own from
+// construction to destruction, so a head tracker started before or after the app is noticed
+// without anybody asking for motion. Updates only decide whether readings are handed on. No
+// permission is needed; motion is available when the source is. The headset counts as
+// disconnected whenever the source says so or the worker has ended.
 class HeadMotionFeed final : public HeadphoneMotionService, private MotionFeedSink {
 public:
     explicit HeadMotionFeed(std::unique_ptr<MotionFeedSource> source);
@@ -19,6 +21,8 @@ public:
 
     MotionAuthorization authorizationStatus() const override;
     bool isDeviceMotionAvailable() const override;
+    HeadMotionOrigin origin() const override;
+    // A delegate set while the headset is connected is told so at once.
     void setDelegate(HeadphoneMotionDelegate* delegate) override;
     void startDeviceMotionUpdates(UpdateHandler handler) override;
     void stopDeviceMotionUpdates() override;
@@ -30,9 +34,10 @@ private:
     std::unique_ptr<MotionFeedSource> m_source;
     std::mutex m_delegateLock;
     HeadphoneMotionDelegate* m_delegate = nullptr;
-    // Set before the worker starts and cleared after it has ended; the worker only reads it.
+    bool m_connected = false; // under m_delegateLock
+    // Held while a reading is handed over, so once updates stop the handler is never called.
+    std::mutex m_handlerLock;
     UpdateHandler m_handler;
-    bool m_connected = false; // the worker's
     std::jthread m_worker;
 };
 

@@ -15,15 +15,20 @@ public:
     virtual void setConnected(bool connected) = 0;
 };
 
-// The outside end of a head-motion feed: a file, a socket.
+// The outside end of a head-motion feed: a file, a socket. It runs for as long as the feed
+// lives, so the headset's comings and goings are known before anybody wants motion; readings
+// are handed on only while somebody listens. Not listening, a source follows only whether the
+// headset is there, and wakes seldom for it.
 class MotionFeedSource {
 public:
     virtual ~MotionFeedSource() = default;
     virtual bool isAvailable() const = 0;
-    // Called on the starting thread just before the worker starts.
-    virtual void willStart() { }
+    virtual HeadMotionOrigin origin() const = 0;
     // Runs on the feed's worker thread until `stop` is requested or the source has no more.
     virtual void run(std::stop_token stop, MotionFeedSink& sink) = 0;
+    // Called on the feed's owning thread. Readings that arrived before listening began are old
+    // news and are never delivered.
+    virtual void setListening(bool listening) = 0;
 };
 
 } // namespace stelvane

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 namespace stelvane {
@@ -27,10 +25,11 @@ constexpr double singleReadingStepSeconds = 1.0;
 
 } // namespace
 
-ReplayMotionSource::ReplayMotionSource(QString path, double speed, bool loop)
+ReplayMotionSource::ReplayMotionSource(QString path, double speed, bool loop, std::chrono::milliseconds idleCheck)
     : m_path(std::move(path))
     , m_speed(speed)
     , m_loop(loop)
+    , m_idleCheck(idleCheck)
 {
     if (!(std::isfinite(m_speed) && m_speed > 0.0)) {
         qCWarning(lcMotion) << "Replay speed" << speed << "is not a positive number; playing at the recorded pace";
@@ -44,6 +43,55 @@ bool ReplayMotionSource::isAvailable() const
     return info.isFile() && info.isReadable();
 }
 
+HeadMotionOrigin ReplayMotionSource::origin() const
+{
+    return HeadMotionOrigin::recording(QFileInfo(m_path).fileName());
+}
+
+void ReplayMotionSource::setListening(bool listening)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_listening = listening;
+    }
+    m_changed.notify_all();
+}
+
+bool ReplayMotionSource::play(
+    const DeviceMotion& motion, std::chrono::steady_clock::time_point due, std::stop_token stop, MotionFeedSink& sink)
+{
+    std::unique_lock lock(m_lock);
+    while (!stop.stop_requested()) {
+        if (m_listening) {
+            // Also wakes when listening ends, so the reading is not handed to nobody.
+            if (m_changed.wait_until(lock, stop, due, [this] { return !m_listening; })) {
+                continue;
+            }
+            if (stop.stop_requested()) {
+                return false;
+            }
+            lock.unlock();
+            sink.deliver(motion);
+            return true;
+        }
+        // Nobody listens: a reading due before the last look passed unseen; the others wait
+        // for the next look, at least `m_idleCheck` after the last, so those due meanwhile
+        // pass in one go.
+        if (due < m_lastIdleLook) {
+            return true;
+        }
+        if (m_changed.wait_until(
+                lock, stop, std::max(due, m_lastIdleLook + m_idleCheck), [this] { return m_listening; })) {
+            continue;
+        }
+        m_lastIdleLook = std::chrono::steady_clock::now();
+        if (!stop.stop_requested()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
 {
     QFile file(m_path);
@@ -52,10 +100,9 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         return;
     }
 
-    std::mutex waitLock;
-    std::condition_variable_any wake;
     std::optional<double> firstTimestamp;
     auto startedAt = std::chrono::steady_clock::now();
+    m_lastIdleLook = startedAt;
     int lineNumber = 0;
     // Added to every timestamp of the current pass; the first pass fixes span and step.
     double passOffset = 0.0;
@@ -127,12 +174,9 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
         // goes back (or is not a number) is due at once.
         const double offset = std::clamp((motion.timestamp - *firstTimestamp) / m_speed, 0.0, maxOffsetSeconds);
         const auto due = startedAt + nanosecondsFromSeconds(offset).value_or(std::chrono::nanoseconds::zero());
-        std::unique_lock lock(waitLock);
-        wake.wait_until(lock, stop, due, [] { return false; });
-        if (stop.stop_requested()) {
+        if (!play(motion, due, stop, sink)) {
             return;
         }
-        sink.deliver(motion);
     }
 }
 

@@ -29,30 +29,17 @@ bool isLoopback(const sockaddr_in& address)
     return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
-// Closes the descriptor when it goes out of scope.
-struct OwnedFd {
-    int fd = -1;
-    explicit OwnedFd(int value)
-        : fd(value)
-    {
-    }
-    ~OwnedFd()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-};
-
 double monotonicSeconds(std::chrono::steady_clock::time_point at)
 {
     return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
-// Datagrams read per wake: a flood must not keep the loop from its stop check and its timers.
+// Datagrams read per wake while listening: a flood must not keep the loop from its stop check
+// and its timers.
 constexpr int drainBatch = 64;
+// More than the receive buffer holds: a sender flooding the port cannot hold up a read of what
+// queued.
+constexpr int mostQueued = 4096;
 // Dropped packets are logged as a count, at most this often.
 constexpr std::chrono::seconds dropReportInterval{10};
 
@@ -84,9 +71,17 @@ private:
 
 } // namespace
 
-UdpMotionSource::UdpMotionSource(quint16 port, std::chrono::milliseconds silenceLimit)
-    : m_silenceLimit(silenceLimit)
+UdpMotionSource::UdpMotionSource(
+    quint16 port, std::chrono::milliseconds silenceLimit, std::chrono::milliseconds idleCheck)
+    : m_askedPort(port)
+    , m_silenceLimit(silenceLimit)
+    , m_idleCheck(idleCheck)
 {
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        qCWarning(lcMotion) << "Cannot create the motion wake-up:" << errnoText(errno);
+        return;
+    }
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {
         qCWarning(lcMotion) << "Cannot open the head-tracker socket:" << errnoText(errno);
@@ -111,49 +106,61 @@ UdpMotionSource::UdpMotionSource(quint16 port, std::chrono::milliseconds silence
 
 UdpMotionSource::~UdpMotionSource()
 {
-    if (m_socket >= 0) {
-        ::close(m_socket);
+    for (const int fd : {m_socket, m_wake}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
 bool UdpMotionSource::isAvailable() const
 {
-    return m_socket >= 0;
+    return m_socket >= 0 && m_wake >= 0;
 }
 
-void UdpMotionSource::willStart()
+HeadMotionOrigin UdpMotionSource::origin() const
 {
-    if (m_socket < 0) {
+    return HeadMotionOrigin::tracker(m_port != 0 ? m_port : m_askedPort);
+}
+
+void UdpMotionSource::wakeWorker() const
+{
+    const std::uint64_t one = 1;
+    // A full counter already wakes the poll, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+void UdpMotionSource::setListening(bool listening)
+{
+    if (!isAvailable()) {
         return;
     }
-    // The receive buffer holds a few hundred datagrams at most; a sender flooding the port
-    // while we start must not keep us here.
-    constexpr int mostQueued = 4096;
-    std::array<std::byte, 1> scrap{};
-    for (int read = 0; read < mostQueued; ++read) {
-        if (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) < 0 && errno != EINTR) {
-            break;
+    if (listening) {
+        const std::lock_guard lock(m_readLock);
+        if (m_listening.load()) {
+            return;
         }
+        // Packets that queued while nobody listened are old news.
+        std::array<std::byte, 1> scrap{};
+        for (int read = 0; read < mostQueued; ++read) {
+            if (::recv(m_socket, scrap.data(), scrap.size(), MSG_DONTWAIT) < 0 && errno != EINTR) {
+                break;
+            }
+        }
+        m_listening.store(true);
+    } else {
+        m_listening.store(false);
     }
+    // Listening waits on the socket, idling on the clock.
+    wakeWorker();
 }
 
 void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
 {
-    if (m_socket < 0) {
+    if (!isAvailable()) {
         return;
     }
-    // Declared before the stop callback, so the callback is gone before the descriptor closes.
-    const OwnedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (wake.fd < 0) {
-        qCWarning(lcMotion) << "Cannot create the motion wake-up:" << errnoText(errno);
-        return;
-    }
-    const int wakeFd = wake.fd;
-    const std::stop_callback wakeOnStop(stop, [wakeFd] {
-        const std::uint64_t one = 1;
-        // A full counter already wakes the poll, so a failed write loses nothing.
-        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-    });
+    const std::stop_callback wakeOnStop(stop, [this] { wakeWorker(); });
 
     bool connected = false;
     auto lastGood = std::chrono::steady_clock::now();
@@ -162,51 +169,72 @@ void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     DropReport drops;
 
     while (!stop.stop_requested()) {
-        int timeoutMs = -1;
+        const bool listening = m_listening.load();
+        // Until the tracker shows up any packet wakes the worker; from then on only a listener
+        // wakes for each one, and otherwise the queue is looked at now and then.
+        const bool watchSocket = listening || !connected;
+        int waitMs = -1;
         if (connected) {
-            const auto left = lastGood + m_silenceLimit - std::chrono::steady_clock::now();
-            timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, m_silenceLimit.count()));
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                lastGood + m_silenceLimit - std::chrono::steady_clock::now());
+            auto wait = std::clamp(left, std::chrono::milliseconds(0), m_silenceLimit);
+            if (!listening) {
+                wait = std::min(wait, m_idleCheck);
+            }
+            waitMs = static_cast<int>(wait.count());
         }
-        std::array<pollfd, 2> watched{pollfd{m_socket, POLLIN, 0}, pollfd{wakeFd, POLLIN, 0}};
-        if (::poll(watched.data(), watched.size(), timeoutMs) < 0) {
+        // poll skips a negative descriptor.
+        std::array<pollfd, 2> watched{pollfd{m_wake, POLLIN, 0}, pollfd{watchSocket ? m_socket : -1, POLLIN, 0}};
+        if (::poll(watched.data(), watched.size(), waitMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             qCWarning(lcMotion) << "Waiting for the head tracker failed:" << errnoText(errno);
             break;
         }
-        if (watched[1].revents != 0) {
-            break;
+        if (watched[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t taken = ::read(m_wake, &count, sizeof count);
+            // A stop, or listening turned on or off: look again before reading.
+            continue;
         }
-        for (int read = 0; read < drainBatch && !stop.stop_requested(); ++read) {
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof from;
-            const ssize_t received = ::recvfrom(
-                m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (received < 0) {
-                if (errno == EINTR) {
+        {
+            const std::lock_guard lock(m_readLock);
+            // Listening only turns on once the queue is empty, so whatever is read while it is on
+            // arrived after.
+            const bool delivering = m_listening.load();
+            const int most = delivering ? drainBatch : mostQueued;
+            for (int read = 0; read < most && !stop.stop_requested(); ++read) {
+                sockaddr_in from{};
+                socklen_t fromLength = sizeof from;
+                const ssize_t received = ::recvfrom(m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                    reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (received < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                        qCWarning(lcMotion) << "Reading from the head tracker failed:" << errnoText(errno);
+                    }
+                    break;
+                }
+                const auto arrival = std::chrono::steady_clock::now();
+                const auto pose = isLoopback(from)
+                    ? decodeTrackerPacket(std::span(buffer.data(), static_cast<std::size_t>(received)))
+                    : std::nullopt;
+                if (!pose) {
+                    drops.count(arrival);
                     continue;
                 }
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                    qCWarning(lcMotion) << "Reading from the head tracker failed:" << errnoText(errno);
+                lastGood = arrival;
+                if (!connected) {
+                    connected = true;
+                    sink.setConnected(true);
                 }
-                break;
+                if (delivering) {
+                    sink.deliver(deviceMotionFromPose(*pose, monotonicSeconds(arrival)));
+                }
             }
-            const auto arrival = std::chrono::steady_clock::now();
-            const auto pose = isLoopback(from)
-                ? decodeTrackerPacket(std::span(buffer.data(), static_cast<std::size_t>(received)))
-                : std::nullopt;
-            if (!pose) {
-                drops.count(arrival);
-                continue;
-            }
-            lastGood = arrival;
-            if (!connected) {
-                connected = true;
-                sink.setConnected(true);
-            }
-            sink.deliver(deviceMotionFromPose(*pose, monotonicSeconds(arrival)));
         }
         if (connected && std::chrono::steady_clock::now() - lastGood >= m_silenceLimit) {
             connected = false;

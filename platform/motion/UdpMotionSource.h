@@ -4,7 +4,9 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 namespace stelvane {
 
@@ -12,29 +14,47 @@ namespace stelvane {
 // is connected on the first good packet and disconnected after `silenceLimit` without one;
 // packets of another size, with a value that is not finite or from outside the loopback
 // network are dropped. Timestamps are the monotonic clock at arrival, in seconds.
+//
+// While nobody listens the worker does not wake for each packet: the first good one connects
+// the headset, and from then on it takes what queued every `idleCheck` and notes whether a
+// good packet was among it, so a running tracker costs next to nothing until motion is wanted
+// (its silence is then noticed up to `idleCheck` late).
 class UdpMotionSource final : public MotionFeedSource {
 public:
     static constexpr quint16 defaultPort = 4242;
     static constexpr std::chrono::milliseconds defaultSilenceLimit{2000};
+    static constexpr std::chrono::milliseconds defaultIdleCheck{250};
 
     // Binds at once; port 0 takes any free port.
-    explicit UdpMotionSource(quint16 port, std::chrono::milliseconds silenceLimit = defaultSilenceLimit);
+    explicit UdpMotionSource(quint16 port, std::chrono::milliseconds silenceLimit = defaultSilenceLimit,
+        std::chrono::milliseconds idleCheck = defaultIdleCheck);
     ~UdpMotionSource() override;
     UdpMotionSource(const UdpMotionSource&) = delete;
     UdpMotionSource& operator=(const UdpMotionSource&) = delete;
 
     // The port could be bound.
     bool isAvailable() const override;
+    // The tracker on the bound port, or on the asked one when binding failed.
+    HeadMotionOrigin origin() const override;
     // The bound port, 0 when binding failed.
     quint16 port() const { return m_port; }
-    // Packets that came while nobody listened are old news: they are discarded here.
-    void willStart() override;
     void run(std::stop_token stop, MotionFeedSink& sink) override;
+    void setListening(bool listening) override;
 
 private:
+    void wakeWorker() const;
+
     int m_socket = -1;
+    // Wakes the worker's wait: a stop request or a change of listening.
+    int m_wake = -1;
     quint16 m_port = 0;
+    quint16 m_askedPort = 0;
     std::chrono::milliseconds m_silenceLimit;
+    std::chrono::milliseconds m_idleCheck;
+    // Held by whoever reads the socket; listening turns on under it, once the queue is empty,
+    // so nothing that arrived before is ever delivered.
+    std::mutex m_readLock;
+    std::atomic<bool> m_listening{false};
 };
 
 } // namespace stelvane

@@ -22,9 +22,16 @@ namespace stelvane::test {
 // stream really leaves it.
 class FakeMotion final : public MotionProviding {
 public:
+    explicit FakeMotion(HeadMotionOrigin origin = {})
+        : motionOrigin(std::move(origin))
+    {
+    }
+
     MotionAvailability availability() const override { return currentAvailability; }
     std::optional<PitchSample> latestSample() const override { return latest; }
     bool isRunning() const override { return claims > 0; }
+    bool isDeviceConnected() const override { return deviceConnected; }
+    HeadMotionOrigin origin() const override { return motionOrigin; }
     bool start() override
     {
         if (!startAllowed) {
@@ -58,6 +65,8 @@ public:
 
     MotionAvailability currentAvailability = MotionAvailability::available;
     std::optional<PitchSample> latest;
+    bool deviceConnected = false;
+    HeadMotionOrigin motionOrigin;
     bool startAllowed = true;
     int refreshCalls = 0;
     int claims = 0;

@@ -155,10 +155,6 @@ class FakeDeviceMonitor final : public OutputDeviceObserving {
 public:
     bool isHeadphonesConnected() const override { return connected; }
     std::optional<QString> outputDeviceName() const override { return std::nullopt; }
-    const Action& onConnect() const override { return m_onConnect; }
-    void setOnConnect(Action action) override { m_onConnect = std::move(action); }
-    const Action& onDisconnect() const override { return m_onDisconnect; }
-    void setOnDisconnect(Action action) override { m_onDisconnect = std::move(action); }
     void start() override { running = true; }
     void stop() override { running = false; }
     void refresh() override { }
@@ -166,24 +162,16 @@ public:
     void plugIn()
     {
         connected = true;
-        if (m_onConnect) {
-            m_onConnect();
-        }
+        announceConnection(true);
     }
     void unplug()
     {
         connected = false;
-        if (m_onDisconnect) {
-            m_onDisconnect();
-        }
+        announceConnection(false);
     }
 
     bool connected = false;
     bool running = false;
-
-private:
-    Action m_onConnect;
-    Action m_onDisconnect;
 };
 
 // Hands out numbered activities and remembers which are held.

@@ -53,6 +53,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, IdleConnectionStateTest,
         IdleStateCase{"calibrating", MotionAvailability::permissionDenied, false, true, Case::calibrating, {}}),
     [](const ::testing::TestParamInfo<IdleStateCase>& param) { return std::string(param.param.name); });
 
+TEST_F(SessionControlTest, AnUnusableFeedSaysWhatIsWrongWithIt)
+{
+    motion.currentAvailability = MotionAvailability::unsupported;
+    motion.startAllowed = false;
+    const struct {
+        HeadMotionOrigin origin;
+        QString message;
+    } rows[] = {
+        {HeadMotionOrigin::tracker(4242),
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:4242. Is another program using the port?")},
+        {HeadMotionOrigin::recording(QStringLiteral("desk.txt")),
+            QStringLiteral("The recording desk.txt can't be read.")},
+    };
+    for (const auto& row : rows) {
+        motion.motionOrigin = row.origin;
+        manager->setHeadphonesConnected(false);
+        manager->updateConnectionState();
+        EXPECT_EQ(manager->connectionState(), AppConnectionState::error(row.message));
+        // A start refused by the same source says the same.
+        manager->setHeadphonesConnected(true);
+        manager->startMonitoring();
+        EXPECT_EQ(manager->connectionState(), AppConnectionState::error(row.message));
+    }
+}
+
 TEST_F(SessionControlTest, ConstructionDerivesTheStateAtOnce)
 {
     test::FakeMotion deniedMotion;

@@ -39,7 +39,7 @@ TEST(AppDemoTest, AFreshProfilePlaysTheLoopIntoASavedSessionWithNudges)
     EXPECT_TRUE(output.contains("Demo profile stored as onboarded and calibrated"));
     EXPECT_FALSE(output.contains("Opening the onboarding window")) << output.toStdString();
     // Started by the demo headset's arrival, with nobody pressing start.
-    const qsizetype connected = output.indexOf("Headset connected: Demo feed");
+    const qsizetype connected = output.indexOf("Headset connected: demo-motion.txt");
     ASSERT_GE(connected, 0) << output.toStdString();
     EXPECT_LT(connected, output.indexOf("Session started"));
 
@@ -71,7 +71,7 @@ TEST(AppDemoTest, SettingsThatSayNotCalibratedAreLeftAsTheyAre)
 
     AppProcess app(folders.testHostEnvironment());
     ASSERT_TRUE(app.start(demoArguments));
-    ASSERT_TRUE(app.waitForOutput("Headset connected: Demo feed")) << app.output().toStdString();
+    ASSERT_TRUE(app.waitForOutput("Headset connected: demo-motion.txt")) << app.output().toStdString();
     // Not onboarded, so the welcome opens, as it would for anyone's first run.
     ASSERT_TRUE(app.waitForOutput("Opening the onboarding window")) << app.output().toStdString();
     ASSERT_TRUE(app.terminate());

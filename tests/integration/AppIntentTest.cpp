@@ -112,7 +112,7 @@ TEST_F(RunningApp, TheDemoHeadsetIsStartedAndStoppedFromOutside)
         ASSERT_TRUE(defaults.sync());
     }
     launch({QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")});
-    ASSERT_TRUE(app->waitForOutput("Headset connected: Demo feed")) << app->output().toStdString();
+    ASSERT_TRUE(app->waitForOutput("Headset connected: demo-motion.txt")) << app->output().toStdString();
     const QProcessEnvironment environment = folders.testHostEnvironment();
     EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output, QStringLiteral("Posture monitoring started.\n"));
     EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output,

@@ -28,6 +28,8 @@ void storeSettings(const AppFolders& folders, bool menuBarOnly)
     AppSettings settings = test::calibratedSettings();
     settings.hasCompletedOnboarding = true;
     settings.menuBarOnlyMode = menuBarOnly;
+    // The recording is a headset from the start; the session starts from the menu instead.
+    settings.autoStartOnConnect = false;
     SettingsStore(defaults).setSettings(settings);
     ASSERT_TRUE(defaults.sync());
 }

@@ -60,9 +60,14 @@ QString writeFile(const QTemporaryDir& folder, const QByteArray& text)
     return path;
 }
 
-MotionManager replayManager(const QString& path, double speed)
+// A replay plays from the feed's start; a claim made at once sees every reading, as the first
+// look at what nobody heard comes only after `idleCheck`.
+constexpr auto idleCheck = 10s;
+
+MotionManager replayManager(const QString& path, double speed, bool loop = false)
 {
-    return MotionManager(std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, speed)));
+    return MotionManager(
+        std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, speed, loop, idleCheck)));
 }
 
 // Long enough for the UDP feed's silence limit to pass on a loaded machine.
@@ -77,7 +82,7 @@ TEST(ReplayFeedTest, PlaysTheFixtureThroughTheManager)
     const std::vector<DeviceMotion> recorded = readRecording(path);
     ASSERT_EQ(recorded.size(), 700u);
 
-    MotionManager manager(std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(path, 200.0)));
+    MotionManager manager = replayManager(path, 200.0);
     SampleCollector consumer(manager.samples());
     ASSERT_TRUE(manager.start());
     ASSERT_TRUE(consumer.waitFor(recorded.size()));
@@ -87,6 +92,7 @@ TEST(ReplayFeedTest, PlaysTheFixtureThroughTheManager)
 
     // Played out: the headset is gone, the claim is still held.
     ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+    EXPECT_FALSE(manager.isDeviceConnected());
     EXPECT_TRUE(manager.isRunning());
     EXPECT_FALSE(manager.latestSample().has_value());
 
@@ -132,24 +138,33 @@ TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
     manager.stop();
 }
 
-TEST(ReplayFeedTest, StopInterruptsTheWaitAndStartPlaysFromTheTop)
+TEST(ReplayFeedTest, PlaysFromTheFeedsStartWhetherOrNotAnybodyListens)
 {
+    // Forty readings 50 ms apart; nobody listens at first, and the replay is connected anyway.
     QTemporaryDir folder;
-    const QByteArray text = formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 10.0})
-        + formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 100000.0});
-    MotionManager manager = replayManager(writeFile(folder, text), 1.0);
+    QByteArray text;
+    for (int i = 0; i < 40; ++i) {
+        text += formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 0.05 * i});
+    }
+    MotionManager manager(std::make_unique<HeadMotionFeed>(
+        std::make_unique<ReplayMotionSource>(writeFile(folder, text), 1.0, false, 100ms)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isDeviceConnected(); }, 5000));
+    EXPECT_EQ(manager.availability(), MotionAvailability::available);
     SampleCollector consumer(manager.samples());
+    QTest::qWait(300);
 
+    // Joins the recording where it is: what played meanwhile is not heard, and it does not
+    // start again from the top.
     ASSERT_TRUE(manager.start());
-    ASSERT_TRUE(consumer.waitFor(1));
-    ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::available));
-    // The second reading is a day away; stopping must not wait for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isDeviceConnected(); }, 10000));
     manager.stop();
-    EXPECT_EQ(manager.availability(), MotionAvailability::noDevice);
-    ASSERT_TRUE(manager.start());
-    ASSERT_TRUE(consumer.waitFor(2));
-    EXPECT_EQ(consumer.samples[1].timestamp, 10.0);
-    manager.stop();
+    ASSERT_FALSE(consumer.samples.empty());
+    EXPECT_LT(consumer.samples.size(), 40u);
+    EXPECT_GT(consumer.samples.front().timestamp, 0.0);
+    EXPECT_NEAR(consumer.samples.back().timestamp, 1.95, 1e-9);
+    for (std::size_t i = 1; i < consumer.samples.size(); ++i) {
+        EXPECT_NEAR(consumer.samples[i].timestamp - consumer.samples[i - 1].timestamp, 0.05, 1e-9) << "reading " << i;
+    }
 }
 
 TEST(ReplayFeedTest, ALoopKeepsTheTimestampsRising)
@@ -158,8 +173,7 @@ TEST(ReplayFeedTest, ALoopKeepsTheTimestampsRising)
     const QByteArray text = "# two readings\n"
         + formatRecordingLine(DeviceMotion{.attitude = {.pitch = 0.1}, .gravity = {0, 0, -1}, .timestamp = 5.0})
         + formatRecordingLine(DeviceMotion{.attitude = {.pitch = 0.2}, .gravity = {0, 0, -1}, .timestamp = 5.5});
-    MotionManager manager(
-        std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 100.0, true)));
+    MotionManager manager = replayManager(writeFile(folder, text), 100.0, true);
     SampleCollector consumer(manager.samples());
     ASSERT_TRUE(manager.start());
     // The loop runs on, so more than six may have come.
@@ -179,28 +193,27 @@ TEST(ReplayFeedTest, ALoopOverNoReadingStops)
     for (const QByteArray& text : {QByteArray(), QByteArray("# a comment\nnot a reading\n")}) {
         SCOPED_TRACE(text.toStdString());
         QTemporaryDir folder;
-        MotionManager manager(
-            std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 1.0, true)));
         test::LogCapture log;
-        ASSERT_TRUE(manager.start());
-        ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+        MotionManager manager = replayManager(writeFile(folder, text), 1.0, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("no reading to loop over")); }, 10000));
-        manager.stop();
+        settle();
+        EXPECT_FALSE(manager.isDeviceConnected());
     }
 }
 
-TEST(ReplayFeedTest, StopInterruptsALoopBetweenPasses)
+TEST(ReplayFeedTest, TheFeedEndsMidWait)
 {
     QTemporaryDir folder;
-    // One reading: the next pass is a second away at the recorded pace.
+    // One reading: the next pass is hours away at this pace, and a claim is held.
     const QByteArray text = formatRecordingLine(DeviceMotion{.attitude = {}, .gravity = {0, 0, -1}, .timestamp = 1.0});
-    MotionManager manager(
+    auto manager = std::make_unique<MotionManager>(
         std::make_unique<HeadMotionFeed>(std::make_unique<ReplayMotionSource>(writeFile(folder, text), 0.0001, true)));
-    SampleCollector consumer(manager.samples());
-    ASSERT_TRUE(manager.start());
+    SampleCollector consumer(manager->samples());
+    ASSERT_TRUE(manager->start());
     ASSERT_TRUE(consumer.waitFor(1));
-    manager.stop();
-    EXPECT_EQ(manager.availability(), MotionAvailability::noDevice);
+    manager->stop();
+    EXPECT_TRUE(manager->isDeviceConnected()) << "the loop still plays";
+    manager.reset();
     EXPECT_EQ(consumer.samples.size(), 1u);
 }
 
@@ -279,6 +292,28 @@ TEST_F(UdpFeedTest, DeliversGoodPacketsAndDropsTheRest)
     ASSERT_TRUE(consumer.waitFor(3));
     ASSERT_TRUE(waitForAvailability(*manager, MotionAvailability::available));
     manager->stop();
+}
+
+TEST_F(UdpFeedTest, ATrackerIsFollowedWhileNobodyListens)
+{
+    SampleCollector consumer(manager->samples());
+    send(posePacket(0.0, -30.0, 0.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isDeviceConnected(); }, 5000));
+    EXPECT_EQ(manager->availability(), MotionAvailability::available);
+    EXPECT_FALSE(manager->isRunning());
+
+    // A tracker that keeps sending for longer than the silence limit stays connected, though
+    // its packets are only looked at now and then; none of them reaches a stream.
+    const auto sendingUntil = std::chrono::steady_clock::now() + silenceLimit + 500ms;
+    while (std::chrono::steady_clock::now() < sendingUntil) {
+        send(posePacket(0.0, -30.0, 0.0));
+        QTest::qWait(100);
+        ASSERT_TRUE(manager->isDeviceConnected());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->isDeviceConnected(); }, 10000));
+    EXPECT_EQ(manager->availability(), MotionAvailability::noDevice);
+    settle();
+    EXPECT_TRUE(consumer.samples.empty());
 }
 
 TEST_F(UdpFeedTest, ListensOnLoopbackOnly)

@@ -5,7 +5,6 @@
 #include "tests/shell/ContainerFixture.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +19,7 @@ protected:
     void SetUp() override { demoRun = AppContainer::Environment::DemoRun{.calibration = levelHead}; }
 };
 
-TEST_F(DemoRunTest, AFreshProfileIsPreparedAndTheDemoHeadsetStartsASession)
+TEST_F(DemoRunTest, AFreshProfileIsPreparedAndTheRecordingStartsASession)
 {
     const auto container = build();
     const AppSettings& settings = container->settingsStore().settings();
@@ -31,22 +30,13 @@ TEST_F(DemoRunTest, AFreshProfileIsPreparedAndTheDemoHeadsetStartsASession)
     EXPECT_TRUE(defaults.contains(SettingsStore::settingsKey));
     EXPECT_EQ(SettingsStore::load(defaults)->baselinePitch, levelHead.baselinePitch);
 
-    OutputDeviceObserving& devices = container->devices();
-    EXPECT_FALSE(devices.isHeadphonesConnected());
-    QSignalSpy connected(&devices, &OutputDeviceObserving::isHeadphonesConnectedChanged);
+    // The recording playing is the headset arriving: auto-start takes it from there.
     container->start();
-    EXPECT_TRUE(devices.isHeadphonesConnected());
-    EXPECT_EQ(devices.outputDeviceName(), QStringLiteral("Demo feed"));
-    EXPECT_EQ(connected.size(), 1);
-
+    platform.headMotion->connectHeadset();
+    test::settle();
+    EXPECT_TRUE(container->devices().isHeadphonesConnected());
     holdLevel(10);
     EXPECT_TRUE(container->session().isMonitoring());
-    // It never leaves, whatever the machine's output does.
-    devices.refresh();
-    devices.stop();
-    devices.start();
-    EXPECT_TRUE(devices.isHeadphonesConnected());
-    EXPECT_EQ(connected.size(), 1);
 }
 
 TEST_F(DemoRunTest, SettingsThatExistAreLeftAlone)
@@ -67,12 +57,10 @@ TEST_F(DemoRunTest, SettingsThatExistAreLeftAlone)
         EXPECT_FALSE(settings.settings().isCalibrated());
         EXPECT_FALSE(settings.settings().hasCompletedOnboarding);
     }
-    // Without a calibration the demo only stands in for the headset.
+    // Without a calibration the demo only plays its recording.
     demoRun = AppContainer::Environment::DemoRun{};
     const auto container = build();
     EXPECT_FALSE(defaults.contains(SettingsStore::settingsKey));
-    container->start();
-    EXPECT_TRUE(container->devices().isHeadphonesConnected());
 }
 
 TEST(DemoCalibrationTest, ReadsOnlyAWellFormedFile)

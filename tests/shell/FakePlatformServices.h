@@ -132,7 +132,6 @@ public:
         notificationCentre = centre.get();
         return centre;
     }
-    OutputDeviceSource* outputDevices() override { return nullptr; }
     LoginItemRegistry& loginItems() override { return loginRegistry; }
     SystemStateEvents& systemState() override { return machine; }
     ProcessActivityProviding& processActivity() override { return activity; }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace stelvane {
+
+// Where head motion comes from on this machine, so the screens can say how to get it flowing:
+// the headset's own sensors, a head tracker sending poses to a UDP port on this computer, or a
+// recording played back.
+struct HeadMotionOrigin {
+    enum class Kind { headset, tracker, recording };
+
+    Kind kind = Kind::headset;
+    // The port on 127.0.0.1 a tracker sends to.
+    quint16 port = 0;
+    // The recording's file name, without its folder.
+    QString recordingName;
+
+    static HeadMotionOrigin tracker(quint16 port) { return {.kind = Kind::tracker, .port = port, .recordingName = {}}; }
+    static HeadMotionOrigin recording(QString name)
+    {
+        return {.kind = Kind::recording, .port = 0, .recordingName = std::move(name)};
+    }
+
+    // The name shown for the headset: "Head tracker on 127.0.0.1:4242", the recording's file
+    // name, or "Headset".
+    QString deviceName() const;
+    // One sentence on how motion reaches the app, for a screen that has none yet.
+    QString connectHint() const;
+    // Why motion cannot run at all, when the source reports itself unavailable.
+    QString unavailableReason() const;
+
+    friend bool operator==(const HeadMotionOrigin&, const HeadMotionOrigin&) = default;
+};
+
+} // namespace stelvane
