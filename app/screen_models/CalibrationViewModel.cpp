@@ -57,6 +57,22 @@ const QString CalibrationViewModel::permissionGuidance
     = QStringLiteral("Motion access is off. Enable it in System Settings \u25B8 Privacy & Security \u25B8 Motion & "
                      "Fitness, then return here.");
 
+QString CalibrationViewModel::wornGuidance(const HeadMotionOrigin& origin)
+{
+    if (origin.kind == HeadMotionOrigin::Kind::headset) {
+        return wornHeadsetGuidance;
+    }
+    return QStringLiteral("Hold still. Head motion from %1 comes through in a moment.").arg(origin.deviceName());
+}
+
+QString CalibrationViewModel::connectGuidance(const HeadMotionOrigin& origin)
+{
+    if (origin.kind == HeadMotionOrigin::Kind::headset) {
+        return connectHeadsetGuidance;
+    }
+    return origin.connectHint() + QStringLiteral(" Then settle into position to calibrate.");
+}
+
 CalibrationViewModel::CalibrationViewModel(Services services, QObject* parent)
     : ScreenModel(parent)
     , m_motion(services.motion)
@@ -345,7 +361,8 @@ void CalibrationViewModel::rederive()
         break;
     case MotionAvailability::noDevice:
     case MotionAvailability::unsupported:
-        guidance = m_session.headphonesConnected() ? wornHeadsetGuidance : connectHeadsetGuidance;
+        guidance
+            = m_session.headphonesConnected() ? wornGuidance(m_motion.origin()) : connectGuidance(m_motion.origin());
         break;
     case MotionAvailability::permissionDenied:
         guidance = permissionGuidance;

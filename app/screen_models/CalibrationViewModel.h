@@ -7,6 +7,7 @@
 #include "app/model/PitchSample.h"
 #include "app/model/PostureContext.h"
 #include "app/screen_models/ScreenModel.h"
+#include "app/services/HeadMotionOrigin.h"
 #include "app/services/MotionAvailability.h"
 
 #include <QString>
@@ -63,6 +64,10 @@ public:
     static const QString wornHeadsetGuidance;
     static const QString connectHeadsetGuidance;
     static const QString permissionGuidance;
+    // The two guidances for where head motion comes from: while the headset is there but sends
+    // nothing yet, and while it is away.
+    static QString wornGuidance(const HeadMotionOrigin& origin);
+    static QString connectGuidance(const HeadMotionOrigin& origin);
 
     explicit CalibrationViewModel(Services services, QObject* parent = nullptr);
     ~CalibrationViewModel() override;

@@ -16,6 +16,7 @@
 #include "app/screens/monitoring/MenuBarPanelView.h"
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
+#include "app/services/MotionProviding.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
@@ -165,7 +166,7 @@ void AppScenes::fillMainWindow(MainWindow& window)
 void AppScenes::buildHistory(MainWindow& window)
 {
     // The sessions by day; its rows push onto the window's navigation.
-    auto* history = new HistoryView(m_container.kit(), m_container.history());
+    auto* history = new HistoryView(m_container.kit(), m_container.history(), m_container.motion().origin());
     connect(history, &HistoryView::sessionActivated, &window, &MainWindow::pushSession);
     window.section(SidebarItem::history).setScreen(history);
     HistoryToolbar* items
@@ -257,6 +258,7 @@ QWidget* AppScenes::makeOnboarding(QWidget& window)
             .settings = container.settings(),
             .notifications = container.notifications(),
             .clock = container.clock(),
+            .motionOrigin = container.motion().origin(),
         },
         {
             .primeMotion = [&container] { container.primeMotion(); },

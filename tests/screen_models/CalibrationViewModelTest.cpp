@@ -380,6 +380,21 @@ TEST_F(CalibrationViewModelTest, guidanceExplainsWhyMotionIsNotAvailable)
         EXPECT_EQ(model->guidanceText(), row.expected);
         model->end();
     }
+    // A head tracker is named by where it sends.
+    motion.motionOrigin = HeadMotionOrigin::tracker(5151);
+    for (const bool connected : {false, true}) {
+        motion.currentAvailability = MotionAvailability::noDevice;
+        session.setConnected(connected);
+        model->begin();
+        EXPECT_EQ(model->guidanceText(),
+            connected ? QStringLiteral("Hold still. Head motion from Head tracker on 127.0.0.1:5151 comes through in a "
+                                       "moment.")
+                      : QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to "
+                                       "127.0.0.1:5151, or replay a recording with --motion-replay. Then settle into "
+                                       "position to calibrate."));
+        model->end();
+    }
+    motion.motionOrigin = {};
     EXPECT_EQ(CalibrationViewModel::wornHeadsetGuidance,
         QStringLiteral("Put your headset on and hold still. Head motion only streams while it's worn — and allow "
                        "Motion access if Stelvane asks."));

@@ -63,7 +63,8 @@ struct CalibrationWorld {
     SettingsFileDefaults defaults{folder.filePath(QStringLiteral("settings.ini"))};
     SettingsStore settingsStore{defaults};
     VirtualScheduler scheduler{Date{800'000'000.0}};
-    FakeMotion motion;
+    // A head tracker, as on this system.
+    FakeMotion motion{HeadMotionOrigin::tracker(4242)};
     FakeCalibratingSession session;
     KitEnvironment kit;
     CalibrationViewModel model{CalibrationViewModel::Services{

@@ -125,7 +125,11 @@ TEST_F(DashboardViewTest, StartControlsHintsAndHardwareTextFollowTheSessionState
         EXPECT_EQ(view->readinessHint().text(), row.hint);
         EXPECT_EQ(view->hardwareText().isVisibleTo(view.get()), row.hardwareShown);
         if (row.hardwareShown) {
-            EXPECT_TRUE(view->hardwareText().text().endsWith(QStringLiteral("this computer.")));
+            // Says how head motion reaches the app here: the world's tracker port.
+            EXPECT_TRUE(view->hardwareText().text().startsWith(QStringLiteral(
+                "No head motion detected. Start a head tracker that sends \u201CUDP over network\u201D poses to "
+                "127.0.0.1:4242")))
+                << view->hardwareText().text().toStdString();
         }
         EXPECT_TRUE(view->checkAgainButton().isVisibleTo(view.get()));
 

@@ -212,6 +212,13 @@ TEST(HistoryRowTextsTest, TheDayLineCountsSessionsAndTheHintNamesTheShortcut)
     EXPECT_FALSE(hints[1].contains(QChar(0x21E7)));
     EXPECT_FALSE(hints[1].contains(QChar(0x2318)));
     EXPECT_TRUE(hints[0].endsWith(QStringLiteral("this computer's audio output.")));
+    // From a head tracker or a recording, the first hint says so.
+    EXPECT_EQ(historyEmptyHints(HeadMotionOrigin::tracker(5151))[0],
+        QStringLiteral(
+            "Start a head tracker that sends \u201CUDP over network\u201D poses to 127.0.0.1:5151, or replay "
+            "a recording with --motion-replay."));
+    EXPECT_EQ(historyEmptyHints(HeadMotionOrigin::recording(QStringLiteral("desk.txt")))[0],
+        QStringLiteral("The recording desk.txt has played to its end. Start Stelvane again to replay it."));
 }
 
 } // namespace

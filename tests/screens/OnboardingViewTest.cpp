@@ -83,6 +83,24 @@ TEST(OnboardingTexts, SpeakOfThisComputerAndTheAdviceThatHoldsHere)
     }
 }
 
+TEST(OnboardingTexts, TheHeadsetStepSaysWhereHeadMotionComesFrom)
+{
+    const struct {
+        HeadMotionOrigin origin;
+        const char16_t* says;
+    } rows[] = {
+        {HeadMotionOrigin::tracker(5151),
+            u"a head tracker sending \u201CUDP over network\u201D poses to 127.0.0.1:5151"},
+        {HeadMotionOrigin::tracker(5151), u"replayed with --motion-replay"},
+        {HeadMotionOrigin::recording(QStringLiteral("desk.txt")), u"comes from the recording desk.txt"},
+    };
+    for (const auto& row : rows) {
+        const OnboardingStepContent content = onboardingStepContent(OnboardingStep::hardware, row.origin);
+        EXPECT_TRUE(content.body.contains(QString::fromUtf16(row.says))) << content.body.toStdString();
+        EXPECT_FALSE(content.body.contains(QStringLiteral("output"))) << content.body.toStdString();
+    }
+}
+
 class OnboardingViewTest : public ::testing::Test {
 protected:
     OnboardingViewTest() { world.kit.reduceMotion().setOn(true); }
@@ -136,7 +154,8 @@ TEST_F(OnboardingViewTest, EachStepHasItsButtonsDotsAndControls)
         EXPECT_EQ(
             QAccessible::queryAccessibleInterface(&child<StepIndicator>("stepIndicator"))->text(QAccessible::Name),
             QString::fromLatin1(row.label));
-        EXPECT_EQ(child<KitTextBlock>("stepTitle").text(), onboardingStepContent(row.step).title);
+        EXPECT_EQ(child<KitTextBlock>("stepTitle").text(),
+            onboardingStepContent(row.step, OnboardingWorld::motionOrigin).title);
         for (const char* control : {"hearNudge", "notificationNote", "launchAtLogin"}) {
             EXPECT_EQ(shows(control), row.control && qstrcmp(control, row.control) == 0) << control;
         }

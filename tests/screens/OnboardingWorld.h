@@ -22,14 +22,19 @@ namespace stelvane::test {
 
 struct OnboardingWorld {
     static constexpr Date start{800'000'000.0};
+    // A head tracker, as on this system.
+    static inline const HeadMotionOrigin motionOrigin = HeadMotionOrigin::tracker(4242);
 
     OnboardingWorld() { notifications.status = NotificationAuthorization::notDetermined; }
 
     std::unique_ptr<OnboardingView> makeView(OnboardingView::Actions actions = {})
     {
         return std::make_unique<OnboardingView>(kit,
-            OnboardingView::Services{
-                .store = store, .settings = settings, .notifications = notifications, .clock = clock},
+            OnboardingView::Services{.store = store,
+                .settings = settings,
+                .notifications = notifications,
+                .clock = clock,
+                .motionOrigin = motionOrigin},
             std::move(actions));
     }
 

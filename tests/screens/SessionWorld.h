@@ -52,7 +52,8 @@ struct SessionWorld : StoreWorld {
         settle();
     }
 
-    FakeMotion motion;
+    // A head tracker, as on this system.
+    FakeMotion motion{HeadMotionOrigin::tracker(4242)};
     FakeAudio audio;
     FakeNotifications notifications;
     std::unique_ptr<MacSessionManager> session;

@@ -129,7 +129,7 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
                 QWidget frame;
                 frame.setAttribute(Qt::WA_DontShowOnScreen);
                 frame.setPalette(scene.palette);
-                auto* view = new HistoryView(scene.kit, *world.model);
+                auto* view = new HistoryView(scene.kit, *world.model, HeadMotionOrigin::tracker(4242));
                 HistoryToolbar* toolbar = view->makeToolbar(dialogs, files);
                 auto* layout = new QVBoxLayout(&frame);
                 layout->setContentsMargins(0, 8, 8, 0);

@@ -34,7 +34,8 @@ GalleryEntry onboardingSheet(const QString& state, OnboardingStep step,
                     {.store = world.store,
                         .settings = world.settings,
                         .notifications = world.notifications,
-                        .clock = world.clock},
+                        .clock = world.clock,
+                        .motionOrigin = test::OnboardingWorld::motionOrigin},
                     {});
                 view.setPalette(scene.palette);
                 view.setAttribute(Qt::WA_DontShowOnScreen);

@@ -39,14 +39,14 @@ struct EmptyLayout {
     qreal height = 0;
 };
 
-EmptyLayout layoutFor(qreal width)
+EmptyLayout layoutFor(qreal width, const QStringList& hintTexts)
 {
     EmptyLayout layout;
     layout.columnWidth
         = std::clamp(width - 2 * padding, numberSize + numberGap + 40, HistoryEmptyState::hintColumnWidth);
     const qreal textWidth = layout.columnWidth - numberSize - numberGap;
     qreal hints = 0;
-    for (const QString& hint : historyEmptyHints()) {
+    for (const QString& hint : hintTexts) {
         layout.hints.append(WrappedText(hint, hintFont(), textWidth));
         hints += std::max(numberSize, layout.hints.last().size().height());
     }
@@ -57,13 +57,14 @@ EmptyLayout layoutFor(qreal width)
 
 } // namespace
 
-HistoryEmptyState::HistoryEmptyState(const KitEnvironment& kit, QWidget* parent)
+HistoryEmptyState::HistoryEmptyState(const KitEnvironment& kit, const HeadMotionOrigin& origin, QWidget* parent)
     : QWidget(parent)
     , m_kit(kit)
+    , m_hints(historyEmptyHints(origin))
 {
     setObjectName(QStringLiteral("historyEmptyState"));
     setAccessibleName(title);
-    setAccessibleDescription(historyEmptyHints().join(QLatin1Char('\n')));
+    setAccessibleDescription(m_hints.join(QLatin1Char('\n')));
 }
 
 QSize HistoryEmptyState::sizeHint() const
@@ -79,7 +80,7 @@ QSize HistoryEmptyState::minimumSizeHint() const
 
 int HistoryEmptyState::heightForWidth(int width) const
 {
-    return qCeil(layoutFor(width).height + 2 * padding);
+    return qCeil(layoutFor(width, m_hints).height + 2 * padding);
 }
 
 void HistoryEmptyState::paintEvent(QPaintEvent*)
@@ -89,7 +90,7 @@ void HistoryEmptyState::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& colours = palette();
     const QColor secondary = Color::secondaryLabel.resolved(colours);
-    const EmptyLayout layout = layoutFor(width());
+    const EmptyLayout layout = layoutFor(width(), m_hints);
     const qreal centre = width() / 2.0;
     qreal y = std::max(padding, (height() - layout.height) / 2);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/services/HeadMotionOrigin.h"
+
+#include <QStringList>
 #include <QWidget>
 
 namespace stelvane {
@@ -14,7 +17,9 @@ public:
     static constexpr qreal hintColumnWidth = 420;
 
     // `kit` must outlive the view.
-    explicit HistoryEmptyState(const KitEnvironment& kit, QWidget* parent = nullptr);
+    // The first hint says how head motion reaches the app from `origin`.
+    explicit HistoryEmptyState(
+        const KitEnvironment& kit, const HeadMotionOrigin& origin = {}, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,6 +31,7 @@ protected:
 
 private:
     const KitEnvironment& m_kit;
+    QStringList m_hints;
 };
 
 } // namespace stelvane

@@ -29,11 +29,11 @@ HistorySessionRowTexts historySessionRowTexts(const PostureSession& session, con
     };
 }
 
-QStringList historyEmptyHints()
+QStringList historyEmptyHints(const HeadMotionOrigin& origin)
 {
     const QString calibrate = shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     return {
-        QStringLiteral("Put on your head-tracking headset and make sure it's this computer's audio output."),
+        origin.connectHint(),
         QStringLiteral("Calibrate your neutral posture \u2014 %1, or the Calibrate button on Today.").arg(calibrate),
         QStringLiteral("Press Start. Every finished session lands here, grouped by day."),
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/HeadMotionOrigin.h"
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,8 @@ HistorySessionRowTexts historySessionRowTexts(const PostureSession& session, con
 // day's score.
 QString historyDayLine(const DailyPostureSummary& summary);
 
-// The empty history's three numbered hints, the calibrate shortcut as the desktop writes it.
-QStringList historyEmptyHints();
+// The empty history's three numbered hints, the calibrate shortcut as the desktop writes it;
+// the first says how head motion reaches the app from `origin`.
+QStringList historyEmptyHints(const HeadMotionOrigin& origin = {});
 
 } // namespace stelvane

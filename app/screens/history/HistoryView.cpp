@@ -11,12 +11,13 @@
 
 namespace stelvane {
 
-HistoryView::HistoryView(const KitEnvironment& kit, HistoryViewModel& history, QWidget* parent)
+HistoryView::HistoryView(
+    const KitEnvironment& kit, HistoryViewModel& history, const HeadMotionOrigin& motionOrigin, QWidget* parent)
     : QWidget(parent)
     , m_kit(kit)
     , m_history(history)
     , m_content(new QStackedWidget(this))
-    , m_empty(new HistoryEmptyState(kit, m_content))
+    , m_empty(new HistoryEmptyState(kit, motionOrigin, m_content))
     , m_list(new HistoryDayList(kit, history, m_content))
     , m_calendar(new HistoryCalendarView(kit, history, m_content))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/HeadMotionOrigin.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -22,8 +24,10 @@ class KitEnvironment;
 class HistoryView final : public QWidget {
     Q_OBJECT
 public:
-    // `kit` and `history` must outlive the view.
-    HistoryView(const KitEnvironment& kit, HistoryViewModel& history, QWidget* parent = nullptr);
+    // `kit` and `history` must outlive the view; the empty state's first hint says how head
+    // motion reaches the app from `motionOrigin`.
+    HistoryView(const KitEnvironment& kit, HistoryViewModel& history, const HeadMotionOrigin& motionOrigin = {},
+        QWidget* parent = nullptr);
 
     static QString title() { return QStringLiteral("History"); }
 

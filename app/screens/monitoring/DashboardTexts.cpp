@@ -26,11 +26,14 @@ StatCardContent tile(QString title, QString value, QString caption, QString symb
 
 } // namespace
 
-std::optional<QString> dashboardHardwareText(const AppConnectionState& state)
+std::optional<QString> dashboardHardwareText(const AppConnectionState& state, const HeadMotionOrigin& origin)
 {
     switch (state.kind()) {
     case AppConnectionState::Case::disconnected:
     case AppConnectionState::Case::error:
+        if (origin.kind != HeadMotionOrigin::Kind::headset) {
+            return QStringLiteral("No head motion detected. ") + origin.connectHint();
+        }
         return QStringLiteral("No head motion detected. Put on your head-tracking headset and make sure it's the "
                               "active output device for this computer.");
     case AppConnectionState::Case::ready:

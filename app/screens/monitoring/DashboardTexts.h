@@ -2,6 +2,7 @@
 
 #include "app/model/AppConnectionState.h"
 #include "app/model/PostureState.h"
+#include "app/services/HeadMotionOrigin.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/StatCard.h"
 #include "shared/Color.h"
@@ -19,8 +20,8 @@ class DashboardViewModel;
 // the texts are tested without widgets.
 
 // The sentence under "Check again"; only while no head motion can arrive (disconnected, or an
-// error of any kind).
-std::optional<QString> dashboardHardwareText(const AppConnectionState& state);
+// error of any kind). It says how head motion reaches the app from `origin`.
+std::optional<QString> dashboardHardwareText(const AppConnectionState& state, const HeadMotionOrigin& origin = {});
 
 // "Ready when you are, Ann", or without a name "Ready when you are". The name is shown as it
 // stands.

@@ -234,7 +234,8 @@ QWidget* DashboardView::makeRecentSection()
 void DashboardView::refresh()
 {
     const bool monitoring = m_session.isMonitoring();
-    const std::optional<QString> hardware = dashboardHardwareText(m_session.connectionState());
+    const std::optional<QString> hardware
+        = dashboardHardwareText(m_session.connectionState(), m_session.motionOrigin());
     m_hardwareText->setText(hardware.value_or(QString()));
     m_hardwareText->setVisible(hardware.has_value());
 

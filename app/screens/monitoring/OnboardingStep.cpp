@@ -2,7 +2,22 @@
 
 namespace stelvane {
 
-OnboardingStepContent onboardingStepContent(OnboardingStep step)
+namespace {
+
+// Where head motion comes from when it is not a headset's own sensors.
+QString motionSourceText(const HeadMotionOrigin& origin)
+{
+    if (origin.kind == HeadMotionOrigin::Kind::recording) {
+        return QStringLiteral("On this computer it comes from the recording %1").arg(origin.recordingName);
+    }
+    return QStringLiteral("On this computer it comes from a head tracker sending \u201CUDP over network\u201D "
+                          "poses to 127.0.0.1:%1, or from a recording replayed with --motion-replay")
+        .arg(origin.port);
+}
+
+} // namespace
+
+OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotionOrigin& origin)
 {
     switch (step) {
     case OnboardingStep::welcome:
@@ -13,6 +28,15 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step)
                                    "for a while and offers a quiet nudge to reset \u2014 no pressure, no judgment."),
         };
     case OnboardingStep::hardware:
+        if (origin.kind != HeadMotionOrigin::Kind::headset) {
+            return {
+                .symbol = QStringLiteral("headphones"),
+                .title = QStringLiteral("Powered by head tracking"),
+                .body = QStringLiteral("Posture is sensed from the motion of your head. %1 \u2014 Stelvane does the "
+                                       "rest.")
+                    .arg(motionSourceText(origin)),
+            };
+        }
         return {
             .symbol = QStringLiteral("headphones"),
             .title = QStringLiteral("Powered by your headset"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/RawEnum.h"
+#include "app/services/HeadMotionOrigin.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -53,6 +54,7 @@ struct OnboardingStepContent {
     QString body;
 };
 
-OnboardingStepContent onboardingStepContent(OnboardingStep step);
+// The headset step says where head motion comes from on this machine.
+OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotionOrigin& origin = {});
 
 } // namespace stelvane

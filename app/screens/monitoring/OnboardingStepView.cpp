@@ -77,9 +77,11 @@ private:
 };
 
 OnboardingStepView::OnboardingStepView(const KitEnvironment& kit, SettingsViewModel& settings,
-    NotificationProviding& notifications, std::function<void()> primeMotion, QWidget* parent)
+    NotificationProviding& notifications, HeadMotionOrigin motionOrigin, std::function<void()> primeMotion,
+    QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_motionOrigin(std::move(motionOrigin))
     , m_primeMotion(std::move(primeMotion))
     , m_badge(new StepBadge(kit, nullptr))
     , m_title(new KitTextBlock(
@@ -154,7 +156,7 @@ void OnboardingStepView::setStep(OnboardingStep step)
 
 void OnboardingStepView::showStep()
 {
-    const OnboardingStepContent content = onboardingStepContent(m_step);
+    const OnboardingStepContent content = onboardingStepContent(m_step, m_motionOrigin);
     m_badge->setSymbol(content.symbol);
     m_title->setText(content.title);
     m_body->setText(content.body);

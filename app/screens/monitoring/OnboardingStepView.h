@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/monitoring/OnboardingStep.h"
+#include "app/services/HeadMotionOrigin.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ public:
     static constexpr int switchesWidth = 340;
 
     OnboardingStepView(const KitEnvironment& kit, SettingsViewModel& settings, NotificationProviding& notifications,
-        std::function<void()> primeMotion, QWidget* parent = nullptr);
+        HeadMotionOrigin motionOrigin, std::function<void()> primeMotion, QWidget* parent = nullptr);
 
     OnboardingStep step() const { return m_step; }
     void setStep(OnboardingStep step);
@@ -46,6 +47,7 @@ private:
     void followSettings();
 
     SettingsViewModel& m_settings;
+    HeadMotionOrigin m_motionOrigin;
     std::function<void()> m_primeMotion;
     OnboardingStep m_step = OnboardingStep::welcome;
     StepBadge* m_badge = nullptr;

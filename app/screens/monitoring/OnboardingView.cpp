@@ -82,7 +82,8 @@ OnboardingView::OnboardingView(const KitEnvironment& kit, Services services, Act
     , m_store(services.store)
     , m_clock(services.clock)
     , m_actions(std::move(actions))
-    , m_stepView(new OnboardingStepView(kit, services.settings, services.notifications, m_actions.primeMotion))
+    , m_stepView(new OnboardingStepView(
+          kit, services.settings, services.notifications, services.motionOrigin, m_actions.primeMotion))
     , m_indicator(new StepIndicator(m_step))
     , m_back(new TextButton(QStringLiteral("Back"), TextButtonStyle::plain))
     , m_forward(new PrimaryButton(kit, forwardContent(m_step)))

@@ -41,6 +41,8 @@ public:
         NotificationProviding& notifications;
         // Stamps the first calibration date.
         const Clock& clock;
+        // Where head motion comes from, for the headset step.
+        HeadMotionOrigin motionOrigin = {};
     };
 
     struct Actions {
