@@ -30,13 +30,15 @@ void AppearanceProvider::setPlatformPalette(const QPalette& palette)
 
 void AppearanceProvider::update()
 {
-    std::optional<ColorScheme> scheme = m_chosen;
-    if (!scheme && m_desktop) {
-        scheme = m_desktop->preferredScheme();
-    }
-    const ColorScheme effective = scheme.value_or(Color::schemeOf(m_platformPalette));
+    const std::optional<ColorScheme> preferred = m_desktop ? m_desktop->preferredScheme() : std::nullopt;
+    const ColorScheme desktop = preferred.value_or(Color::schemeOf(m_platformPalette));
+    const ColorScheme effective = m_chosen.value_or(desktop);
+    const bool desktopChanged = assignIfChanged(m_desktopScheme, desktop);
     if (assignIfChanged(m_effective, effective)) {
         Q_EMIT effectiveSchemeChanged(effective);
+    }
+    if (desktopChanged) {
+        Q_EMIT desktopSchemeChanged(desktop);
     }
 }
 

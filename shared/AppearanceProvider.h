@@ -13,8 +13,10 @@ namespace stelvane {
 class ColorSchemeSource;
 
 // Decides the colour scheme the interface draws in: the application's chosen scheme when
-// there is one; otherwise the desktop's preference; otherwise the lightness of the platform
-// palette. Starts following the system. Dynamic colours resolve against it when painted.
+// there is one; otherwise the desktop's scheme. The desktop's scheme is its stated preference,
+// otherwise the lightness of the platform palette; what lives outside the app's windows (the
+// tray icon) follows it whatever the app chose. Starts following the system. Dynamic colours
+// resolve against the effective scheme when painted.
 class AppearanceProvider : public QObject {
     Q_OBJECT
 public:
@@ -28,10 +30,12 @@ public:
     void setPlatformPalette(const QPalette& palette);
 
     ColorScheme effectiveScheme() const { return m_effective; }
+    ColorScheme desktopScheme() const { return m_desktopScheme; }
     QColor resolve(const DynamicColor& color) const { return color.resolved(m_effective); }
 
 Q_SIGNALS:
     void effectiveSchemeChanged(stelvane::ColorScheme scheme);
+    void desktopSchemeChanged(stelvane::ColorScheme scheme);
 
 private:
     void update();
@@ -40,6 +44,7 @@ private:
     QPalette m_platformPalette;
     std::optional<ColorScheme> m_chosen;
     ColorScheme m_effective = ColorScheme::light;
+    ColorScheme m_desktopScheme = ColorScheme::light;
 };
 
 } // namespace stelvane

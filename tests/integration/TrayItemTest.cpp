@@ -72,7 +72,7 @@ protected:
     QImage expectedIcon(int size) const
     {
         return renderMenuBarIcon(container->kit().symbols(), MenuBarLabel::of(container->menuBar()), size,
-            container->appearanceProvider().effectiveScheme())
+            container->appearanceProvider().desktopScheme())
             .convertToFormat(QImage::Format_ARGB32);
     }
 

@@ -4,6 +4,7 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/AppearanceProvider.h"
 #include "tests/screen_models/StatusModelFixture.h"
+#include "tests/support/FakeDesktopScheme.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace stelvane {
@@ -18,12 +20,54 @@ namespace {
 
 using State = test::FakeSessionStatus::State;
 
+QPalette paletteWithWindow(const QColor& window)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+// A run of rows or columns, [first, last]; empty while first is -1.
+struct Span {
+    int first = -1;
+    int last = -1;
+    int length() const { return first < 0 ? 0 : last - first + 1; }
+};
+struct DifferingPixels {
+    Span rows;
+    Span columns;
+};
+// The rows and columns where `image` differs from `reference` by more than half of the step
+// from black to white in some channel: what the one drew that the other did not.
+DifferingPixels differingPixels(const QImage& image, const QImage& reference)
+{
+    DifferingPixels found;
+    const auto widen = [](Span& span, int at) {
+        span.first = span.first < 0 ? at : std::min(span.first, at);
+        span.last = std::max(span.last, at);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a = image.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            const int step = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            if (step > 127) {
+                widen(found.rows, y);
+                widen(found.columns, x);
+            }
+        }
+    }
+    return found;
+}
+
 class MenuBarLabelTest : public test::StatusModelFixture {
 protected:
     void SetUp() override
     {
         calibrate();
         m_model = makeMenuBar();
+        m_desktop.set(ColorScheme::light);
     }
     // A running session with the head `degrees` down (negative: up).
     void monitor(PostureState state, double degrees, std::optional<SessionPauseReason> pause = std::nullopt,
@@ -39,7 +83,8 @@ protected:
     }
 
     KitEnvironment m_kit;
-    AppearanceProvider m_appearance{nullptr, QPalette()};
+    test::FakeDesktop m_desktop;
+    AppearanceProvider m_appearance{&m_desktop, QPalette()};
     std::unique_ptr<MenuBarViewModel> m_model;
 };
 
@@ -136,10 +181,16 @@ TEST_F(MenuBarLabelTest, aSteadyTiltRendersOnceAndOnlyAPictureOrTitleChangeReach
     EXPECT_EQ(icons.count(), 0);
     EXPECT_EQ(toolTips.count(), 0);
 
+    // The app's own appearance is not the panel's; the desktop's scheme is.
     m_appearance.setChosenScheme(ColorScheme::dark);
+    EXPECT_EQ(presenter.renderCount(), 1);
+    EXPECT_EQ(icons.count(), 0);
+    m_desktop.set(ColorScheme::dark);
     EXPECT_EQ(presenter.renderCount(), 2);
     EXPECT_EQ(icons.count(), 1);
     EXPECT_EQ(toolTips.count(), 0);
+    m_appearance.setChosenScheme(ColorScheme::light);
+    EXPECT_EQ(presenter.renderCount(), 2);
 
     monitor(PostureState::suspectedBad, 13.0, std::nullopt, 0.5);
     EXPECT_EQ(icons.count(), 2) << "a new number is a new picture";
@@ -152,6 +203,93 @@ TEST_F(MenuBarLabelTest, aSteadyTiltRendersOnceAndOnlyAPictureOrTitleChangeReach
     test::runQueued();
     EXPECT_EQ(toolTips.count(), 2);
     EXPECT_EQ(presenter.label().spokenTitle, QStringLiteral("Stelvane \u2014 not monitoring"));
+}
+
+TEST_F(MenuBarLabelTest, theBadgesDegreesAreNineOfTwentyTwoPixelsTallAndStayInsideTheBadge)
+{
+    for (const int size : menuBarIconSizes) {
+        SCOPED_TRACE(size);
+        const MenuBarIconLayout layout = menuBarIconLayout(size, true);
+        for (const char16_t* tilt : {u"6\u00B0", u"15\u00B0", u"100\u00B0"}) {
+            SCOPED_TRACE(QString::fromUtf16(tilt).toStdString());
+            // The same badge with no text, so what differs is exactly the degrees as drawn.
+            MenuBarLabel label{QStringLiteral("arrow.down.circle"), QString::fromUtf16(tilt), QString()};
+            const QImage drawn = renderMenuBarIcon(m_kit.symbols(), label, size, ColorScheme::light);
+            label.tilt = QString();
+            const DifferingPixels degrees
+                = differingPixels(drawn, renderMenuBarIcon(m_kit.symbols(), label, size, ColorScheme::light));
+            EXPECT_GE(degrees.rows.length(), 9 * size / 22);
+            // Inside the badge's outline on every side, the widest readout included.
+            const int outline = static_cast<int>(layout.halo);
+            EXPECT_GE(degrees.rows.first, static_cast<int>(layout.badge.top()) + outline);
+            EXPECT_LT(degrees.rows.last, size - outline);
+            EXPECT_GE(degrees.columns.first, outline);
+            EXPECT_LT(degrees.columns.last, size - outline);
+        }
+    }
+}
+
+TEST_F(MenuBarLabelTest, theIconIsDrawnForTheDesktopsSchemeWhateverTheAppsAppearance)
+{
+    struct Colors {
+        QColor ink;
+        QColor halo;
+    };
+    const Colors light{QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF)};
+    const Colors dark{QColor(0xF0, 0xF0, 0xF0), QColor(0x1C, 0x1C, 0x1E)};
+    struct Desktop {
+        const char* name;
+        std::optional<ColorScheme> preference;
+        QPalette palette;
+        ColorScheme drawnFor;
+    };
+    // A stated preference wins over the palette; without one the palette's lightness speaks
+    // for the desktop.
+    const Desktop desktops[] = {
+        {"light desktop", ColorScheme::light, paletteWithWindow(QColor(0x2A, 0x2A, 0x2A)), ColorScheme::light},
+        {"dark desktop", ColorScheme::dark, paletteWithWindow(QColor(0xEF, 0xEF, 0xEF)), ColorScheme::dark},
+        {"no preference, light palette", std::nullopt, paletteWithWindow(QColor(0xEF, 0xEF, 0xEF)), ColorScheme::light},
+        {"no preference, dark palette", std::nullopt, paletteWithWindow(QColor(0x2A, 0x2A, 0x2A)), ColorScheme::dark},
+    };
+    const std::pair<const char*, std::optional<ColorScheme>> appearances[]
+        = {{"app light", ColorScheme::light}, {"app dark", ColorScheme::dark}, {"app system", std::nullopt}};
+    // Recovering shows a filled symbol over the badge, so the symbol has pixels of pure ink.
+    monitor(PostureState::recovering, 6.0);
+    const int size = menuBarIconSizes[0];
+    const MenuBarIconLayout layout = menuBarIconLayout(size, true);
+    for (const Desktop& desktop : desktops) {
+        for (const auto& [appName, chosen] : appearances) {
+            SCOPED_TRACE(std::string(desktop.name) + ", " + appName);
+            test::FakeDesktop source;
+            source.scheme = desktop.preference;
+            AppearanceProvider appearance(&source, desktop.palette);
+            appearance.setChosenScheme(chosen);
+            const MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), appearance);
+            ASSERT_TRUE(presenter.label().tilt.has_value());
+            EXPECT_EQ(presenter.scheme(), desktop.drawnFor);
+
+            const Colors& expected = desktop.drawnFor == ColorScheme::dark ? dark : light;
+            const QImage icon = presenter.icon().pixmap(size, size).toImage();
+            const QRect symbol = layout.symbol.toAlignedRect() & icon.rect();
+            bool inkInSymbol = false;
+            for (int y = symbol.top(); y <= symbol.bottom() && !inkInSymbol; ++y) {
+                for (int x = symbol.left(); x <= symbol.right() && !inkInSymbol; ++x) {
+                    inkInSymbol = icon.pixelColor(x, y) == expected.ink;
+                }
+            }
+            EXPECT_TRUE(inkInSymbol);
+            const int badgeMiddle = static_cast<int>(layout.badge.center().y());
+            // The outline's top edge, the badge's fill just inside its left edge, and the
+            // degrees cut in the halo colour.
+            EXPECT_EQ(icon.pixelColor(size / 2, static_cast<int>(layout.badge.top())), expected.halo);
+            EXPECT_EQ(icon.pixelColor(static_cast<int>(layout.halo), badgeMiddle), expected.ink);
+            bool haloInDegrees = false;
+            for (int x = static_cast<int>(layout.degrees.left()); x < layout.degrees.right(); ++x) {
+                haloInDegrees = haloInDegrees || icon.pixelColor(x, badgeMiddle) == expected.halo;
+            }
+            EXPECT_TRUE(haloInDegrees);
+        }
+    }
 }
 
 TEST_F(MenuBarLabelTest, theToolbarButtonSpeaksTheTitleGrowsForTheTiltAndAsksForThePanel)

@@ -57,15 +57,19 @@ TEST(AppearanceProvider, ChosenSchemeThenDesktopThenPaletteLightness)
     FakeDesktop desktop;
     AppearanceProvider provider(&desktop, darkPalette());
     QSignalSpy changes(&provider, &AppearanceProvider::effectiveSchemeChanged);
+    QSignalSpy desktopChanges(&provider, &AppearanceProvider::desktopSchemeChanged);
     // No desktop preference: the platform palette decides.
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+    EXPECT_EQ(provider.desktopScheme(), ColorScheme::dark);
 
     desktop.set(ColorScheme::light);
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
     EXPECT_EQ(provider.resolve(Color::accentTeal), QColor(0, 124, 122));
 
+    // The app's choice leaves the desktop's own scheme as it is.
     provider.setChosenScheme(ColorScheme::dark);
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
+    EXPECT_EQ(provider.desktopScheme(), ColorScheme::light);
     desktop.set(ColorScheme::light);
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::dark);
 
@@ -76,9 +80,19 @@ TEST(AppearanceProvider, ChosenSchemeThenDesktopThenPaletteLightness)
     desktop.set(std::nullopt);
     EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
 
-    // Only real changes were announced: light, dark, light.
+    // Only real changes were announced: light, dark, light; the desktop's only once, to light.
     ASSERT_EQ(changes.size(), 3);
     EXPECT_EQ(changes.at(2).at(0).value<ColorScheme>(), ColorScheme::light);
+    ASSERT_EQ(desktopChanges.size(), 1);
+    EXPECT_EQ(desktopChanges.at(0).at(0).value<ColorScheme>(), ColorScheme::light);
+
+    // A chosen scheme does not hide the desktop turning dark.
+    provider.setChosenScheme(ColorScheme::light);
+    desktop.set(ColorScheme::dark);
+    EXPECT_EQ(provider.effectiveScheme(), ColorScheme::light);
+    EXPECT_EQ(provider.desktopScheme(), ColorScheme::dark);
+    EXPECT_EQ(desktopChanges.size(), 2);
+    EXPECT_EQ(changes.size(), 3);
 }
 
 TEST(AppearanceProvider, WorksWithoutADesktopSource)

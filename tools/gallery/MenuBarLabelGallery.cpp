@@ -12,8 +12,8 @@ namespace stelvane {
 namespace {
 
 constexpr int stripWidth = 120;
-constexpr int stripHeight = 64;
-// Panels the app cannot know the colour of: a light one and a dark one.
+constexpr int rowHeight = 56;
+// Panels of either colour, whatever the desktop's scheme says: a light one and a dark one.
 const QColor lightPanel(0xEC, 0xEC, 0xEC);
 const QColor darkPanel(0x24, 0x24, 0x26);
 
@@ -24,28 +24,33 @@ MenuBarLabel labelOf(const char* symbol, std::optional<int> degrees, const char1
         .spokenTitle = QString::fromUtf16(title)};
 }
 
-// The icon at each tray size, pixel for pixel, on a light strip and a dark strip, the scene's
-// scheme deciding the icon's own colours as the app's appearance does.
+// The icon at each tray size, pixel for pixel, drawn for a light desktop (top row) and a dark
+// one (bottom row), each on a light strip and a dark strip. The app's own appearance does not
+// reach the icon, so both appearances show the same picture.
 GalleryEntry iconEntry(const QString& state, const MenuBarLabel& label)
 {
     return GalleryEntry{
         .component = QStringLiteral("menubar-label"),
         .state = state,
-        .size = QSize(2 * stripWidth, stripHeight),
+        .size = QSize(2 * stripWidth, 2 * rowHeight),
         .paint =
             [label](QPainter& painter, const GalleryScene& scene) {
                 const qreal dpr = painterPixelRatio(painter);
                 const QColor strips[] = {lightPanel, darkPanel};
                 for (int strip = 0; strip < 2; ++strip) {
-                    const QRectF area(strip * stripWidth, 0, stripWidth, stripHeight);
-                    painter.fillRect(area, strips[strip]);
-                    qreal x = area.left() + 16;
-                    for (const int size : menuBarIconSizes) {
-                        // One image pixel per device pixel, so the 22 px icon shows as a tray shows it.
-                        const QImage icon = renderMenuBarIcon(scene.kit.symbols(), label, size, scene.scheme);
-                        const qreal side = size / dpr;
-                        painter.drawImage(QRectF(x, (stripHeight - side) / 2, side, side), icon);
-                        x += side + 16;
+                    painter.fillRect(QRectF(strip * stripWidth, 0, stripWidth, 2 * rowHeight), strips[strip]);
+                }
+                const ColorScheme desktops[] = {ColorScheme::light, ColorScheme::dark};
+                for (int row = 0; row < 2; ++row) {
+                    for (int strip = 0; strip < 2; ++strip) {
+                        qreal x = strip * stripWidth + 16;
+                        for (const int size : menuBarIconSizes) {
+                            // One image pixel per device pixel, as a tray shows the icon.
+                            const QImage icon = renderMenuBarIcon(scene.kit.symbols(), label, size, desktops[row]);
+                            const qreal side = size / dpr;
+                            painter.drawImage(QRectF(x, row * rowHeight + (rowHeight - side) / 2, side, side), icon);
+                            x += side + 16;
+                        }
                     }
                 }
             },

@@ -17,10 +17,12 @@ namespace stelvane {
 
 namespace {
 
-// The halo's width per 22 px of icon.
-constexpr qreal haloPerSize = 1.0 / 22.0;
-// The badge's share of the icon's height.
-constexpr qreal badgeShare = 0.46;
+// The layout's grid: the common tray size.
+constexpr qreal gridSize = 22;
+// With a tilt, in grid pixels: the badge's height, and the padding around the degrees inside
+// its outline.
+constexpr qreal badgeHeight = 13;
+constexpr qreal degreesPadding = 1;
 
 QColor haloOf(ColorScheme scheme)
 {
@@ -67,36 +69,48 @@ MenuBarLabel MenuBarLabel::of(const MenuBarViewModel& model)
     return {.symbol = model.statusSymbol(), .tilt = model.tiltText(), .spokenTitle = model.accessibilityTitle()};
 }
 
-QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme scheme)
+MenuBarIconLayout menuBarIconLayout(int size, bool tilted)
+{
+    const qreal side = size;
+    const qreal unit = side / gridSize;
+    MenuBarIconLayout layout;
+    layout.halo = std::max(1.0, unit);
+    if (!tilted) {
+        layout.symbol = QRectF(0, 0, side, side).adjusted(layout.halo, layout.halo, -layout.halo, -layout.halo);
+        return layout;
+    }
+    layout.badge = QRectF(0, side - badgeHeight * unit, side, badgeHeight * unit);
+    const qreal inset = layout.halo + degreesPadding * unit;
+    layout.degrees = layout.badge.adjusted(inset, inset, -inset, -inset);
+    // The symbol takes what the badge leaves: from the top edge, where only its faint halo is
+    // clipped, to one halo width under the badge's outline.
+    const qreal symbolSide = layout.badge.top() + layout.halo;
+    layout.symbol = QRectF((side - symbolSide) / 2, 0, symbolSide, symbolSide);
+    return layout;
+}
+
+QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme desktop)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = Color::primaryLabel.resolved(scheme);
-    const QColor halo = haloOf(scheme);
-    const qreal haloWidth = std::max(1.0, size * haloPerSize);
-    const qreal side = size;
+    const QColor ink = Color::primaryLabel.resolved(desktop);
+    const QColor halo = haloOf(desktop);
+    const MenuBarIconLayout layout = menuBarIconLayout(size, label.tilt.has_value());
+    paintHaloedSymbol(painter, symbols, label.symbol, layout.symbol, ink, halo, layout.halo);
     if (!label.tilt) {
-        const QRectF rect(haloWidth, haloWidth, side - 2 * haloWidth, side - 2 * haloWidth);
-        paintHaloedSymbol(painter, symbols, label.symbol, rect, ink, halo, haloWidth);
         return image;
     }
-    const qreal badgeHeight = std::round(side * badgeShare);
-    // The symbol sits above the badge and may tuck one halo width under it.
-    const qreal symbolSide = side - badgeHeight - haloWidth;
-    const QRectF symbolRect((side - symbolSide) / 2, haloWidth, symbolSide, symbolSide);
-    paintHaloedSymbol(painter, symbols, label.symbol, symbolRect, ink, halo, haloWidth);
-
-    const QRectF badge(haloWidth / 2, side - badgeHeight + haloWidth / 2, side - haloWidth, badgeHeight - haloWidth);
-    const qreal radius = badge.height() * 0.3;
-    painter.setPen(QPen(halo, haloWidth));
+    // The outline is drawn inside the badge's edge, on whole pixels.
+    const QRectF outline = layout.badge.adjusted(layout.halo / 2, layout.halo / 2, -layout.halo / 2, -layout.halo / 2);
+    const qreal radius = outline.height() * 0.3;
+    painter.setPen(QPen(halo, layout.halo));
     painter.setBrush(ink);
-    painter.drawRoundedRect(badge, radius, radius);
-    const qreal inset = std::max(1.0, badge.height() * 0.12);
+    painter.drawRoundedRect(outline, radius, radius);
     painter.setPen(Qt::NoPen);
     painter.setBrush(halo);
-    painter.drawPath(fittedText(*label.tilt, badge.adjusted(inset, inset, -inset, -inset)));
+    painter.drawPath(fittedText(*label.tilt, layout.degrees));
     return image;
 }
 
@@ -107,17 +121,18 @@ MenuBarLabelPresenter::MenuBarLabelPresenter(
     , m_symbols(symbols)
     , m_appearance(appearance)
     , m_label(MenuBarLabel::of(model))
-    , m_scheme(appearance.effectiveScheme())
+    , m_scheme(appearance.desktopScheme())
 {
     render();
     connect(&model, &ScreenModel::changed, this, &MenuBarLabelPresenter::update);
-    connect(&appearance, &AppearanceProvider::effectiveSchemeChanged, this, &MenuBarLabelPresenter::update);
+    // The panel follows the desktop, not the app's appearance.
+    connect(&appearance, &AppearanceProvider::desktopSchemeChanged, this, &MenuBarLabelPresenter::update);
 }
 
 bool MenuBarLabelPresenter::update()
 {
     MenuBarLabel next = MenuBarLabel::of(m_model);
-    const ColorScheme scheme = m_appearance.effectiveScheme();
+    const ColorScheme scheme = m_appearance.desktopScheme();
     const bool picture = next.symbol != m_label.symbol || next.tilt != m_label.tilt || scheme != m_scheme;
     const bool spoken = next.spokenTitle != m_label.spokenTitle;
     if (!picture && !spoken) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -31,17 +32,29 @@ struct MenuBarLabel {
 // The tray's pixel sizes: the usual panel height and its double-density copy.
 inline constexpr int menuBarIconSizes[] = {22, 44};
 
-// The label as a square `size` × `size` image (tray hosts receive only square pixmaps). The
-// symbol fills it alone; with a tilt the symbol moves up and the degrees sit in a solid badge
-// along the bottom edge, squeezed to fit, so "100°" still reads at 22 px. The panel's colour is
-// unknown, so the ink is the scheme's label colour with a halo of the opposite colour, and the
-// badge is ink with the text cut in the halo colour: both read on light and dark panels.
-QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme scheme);
+// Where the icon's parts lie in a `size` × `size` square. With a tilt the badge takes the
+// bottom 13 of every 22 px, so its degrees are 9 of 22 tall; the symbol sits above it. Sizes
+// other than 22 scale the same layout.
+struct MenuBarIconLayout {
+    qreal halo = 0; // the halo's width, also the badge's outline
+    QRectF symbol;
+    QRectF badge; // outer edge, outline included; empty without a tilt
+    QRectF degrees; // the box the degrees fill in height
+};
+MenuBarIconLayout menuBarIconLayout(int size, bool tilted);
 
-// Follows the menu-bar model and the appearance, and keeps the tray icon and tooltip. Only a
-// change of the label's picture (symbol, tilt or scheme) renders the icon again, and only a new
-// spoken title changes the tooltip: handing an icon to the tray sends its pixmaps over the bus,
-// so it must never follow the sample rate. Main thread only; the sources must outlive it.
+// The label as a square `size` × `size` image (tray hosts receive only square pixmaps), drawn
+// for the desktop's colour scheme, which the panel usually follows, never for the app's own
+// appearance. The ink is that scheme's label colour with a faint halo of the opposite colour;
+// the badge is ink with the degrees cut in the halo colour, so it reads on either kind of
+// panel.
+QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme desktop);
+
+// Follows the menu-bar model and the desktop's colour scheme, and keeps the tray icon and
+// tooltip. Only a change of the label's picture (symbol, tilt or desktop scheme) renders the
+// icon again, and only a new spoken title changes the tooltip: handing an icon to the tray
+// sends its pixmaps over the bus, so it must never follow the sample rate. The app's own
+// appearance does not reach the icon. Main thread only; the sources must outlive it.
 class MenuBarLabelPresenter : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +62,7 @@ public:
         const AppearanceProvider& appearance, QObject* parent = nullptr);
 
     const MenuBarLabel& label() const { return m_label; }
+    // The desktop scheme the icon is drawn for.
     ColorScheme scheme() const { return m_scheme; }
     // The icon at every size of menuBarIconSizes.
     const QIcon& icon() const { return m_icon; }
