@@ -41,7 +41,7 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step)
     return {
         .symbol = QStringLiteral("menubar.arrow.up.rectangle"),
         .title = QStringLiteral("Always there, never in the way"),
-        .body = QStringLiteral("Stelvane lives in your menu bar and keeps monitoring while you work in other apps. "
+        .body = QStringLiteral("Stelvane lives in your tray and keeps monitoring while you work in other apps. "
                                "Your music, calls and videos keep playing \u2014 you'll only hear a short, soft cue."),
     };
 }

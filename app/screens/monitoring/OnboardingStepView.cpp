@@ -90,7 +90,7 @@ OnboardingStepView::OnboardingStepView(const KitEnvironment& kit, SettingsViewMo
     , m_permission(new NotificationPermissionControl(kit, settings, notifications))
     , m_switches(new QWidget)
     , m_launchAtLogin(new ToggleSwitch(kit, QStringLiteral("Launch Stelvane at login")))
-    , m_menuBarOnly(new ToggleSwitch(kit, QStringLiteral("Keep Stelvane in the menu bar only")))
+    , m_menuBarOnly(new ToggleSwitch(kit, QStringLiteral("Keep Stelvane in the tray only")))
 {
     m_title->setObjectName(QStringLiteral("stepTitle"));
     m_body->setObjectName(QStringLiteral("stepBody"));

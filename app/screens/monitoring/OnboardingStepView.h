@@ -18,7 +18,7 @@ class ToggleSwitch;
 
 // The content of one welcome step, centred: the step's symbol on a tinted disc, the title, the
 // body and the step's controls ("Hear the nudge", the permission row, or the launch-at-login
-// and menu-bar-only switches). A new step is shown in place. Each arrival at the headset step
+// and tray-only switches). A new step is shown in place. Each arrival at the headset step
 // primes motion, and each arrival at the notifications step refreshes the permission status.
 // The models must outlive it.
 class OnboardingStepView : public QWidget {
