@@ -72,14 +72,14 @@ TEST(OnboardingTexts, SpeakOfThisComputerAndTheAdviceThatHoldsHere)
             .body.contains(
                 QStringLiteral("make it the active output for this computer \u2014 Stelvane does the rest.")));
     EXPECT_TRUE(onboardingStepContent(OnboardingStep::privacy)
-            .body.endsWith(QStringLiteral("Your history is kept on this computer, and syncs to your private iCloud "
-                                          "only if you turn it on.")));
+            .body.endsWith(QStringLiteral("Your history and settings stay on this computer.")));
     EXPECT_EQ(notificationPermissionContent(NotificationAuthorization::unavailable).note,
         QStringLiteral("Notifications aren't available: no notification service is running on this desktop."));
     for (const QString& text : everyText()) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(text.contains(QStringLiteral("Mac")));
         EXPECT_FALSE(text.contains(QStringLiteral("Applications folder")));
+        EXPECT_FALSE(text.contains(QStringLiteral("menu bar")));
     }
 }
 
@@ -142,6 +142,28 @@ TEST_F(OnboardingViewTest, EachStepHasItsButtonsDotsAndControls)
         }
     }
     EXPECT_EQ(view->size(), OnboardingView::fixedSize);
+}
+
+TEST_F(OnboardingViewTest, ThePrivacyStepOffersSyncOnlyWhereThisRunCanSync)
+{
+    const struct {
+        const char* name;
+        bool available;
+        bool offersSync;
+    } rows[] = {
+        {"at first", false, false},
+        {"sync available", true, true},
+        {"unavailable again", false, false},
+    };
+    walkTo(OnboardingStep::privacy);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Set while the step shows, so the body must follow in place.
+        view->setSyncAvailable(row.available);
+        const QString body = child<KitTextBlock>("stepBody").text();
+        EXPECT_EQ(body.contains(QStringLiteral("iCloud")), row.offersSync) << body.toStdString();
+        EXPECT_EQ(body.contains(QStringLiteral("stay on this computer.")), !row.offersSync);
+    }
 }
 
 TEST_F(OnboardingViewTest, BackAndReturnMoveBetweenStepsWhereverTheFocusIs)

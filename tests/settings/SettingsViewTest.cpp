@@ -463,7 +463,7 @@ TEST_F(SettingsViewTest, NoTextNamesAnotherPlatformsPlaces)
     SettingsView& settings = open();
     configure([](AppSettings& s) { s.breakRemindersEnabled = true; });
     const QRegularExpression foreign(QStringLiteral(
-        "\\bMac\\b|macOS|\\bDock\\b|Applications folder|[Mm]enu bar|System Settings|Login Items"));
+        "\\bMac\\b|macOS|\\bDock\\b|Applications folder|[Mm]enu bar|System Settings|Login Items|iPhone"));
     const auto expectNoneForeign = [&] {
         for (const QString& text : shownTexts(settings)) {
             EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();

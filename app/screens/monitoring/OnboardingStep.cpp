@@ -2,7 +2,7 @@
 
 namespace stelvane {
 
-OnboardingStepContent onboardingStepContent(OnboardingStep step)
+OnboardingStepContent onboardingStepContent(OnboardingStep step, bool isSyncAvailable)
 {
     switch (step) {
     case OnboardingStep::welcome:
@@ -24,8 +24,11 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step)
         return {
             .symbol = QStringLiteral("lock.shield"),
             .title = QStringLiteral("Private by design"),
-            .body = QStringLiteral("No microphone, no camera, no analytics. Your history is kept on this computer, "
-                                   "and syncs to your private iCloud only if you turn it on."),
+            .body = isSyncAvailable
+                ? QStringLiteral("No microphone, no camera, no analytics. Your history is kept on this computer, "
+                                 "and syncs to your private iCloud only if you turn it on.")
+                : QStringLiteral(
+                      "No microphone, no camera, no analytics. Your history and settings stay on this computer."),
         };
     case OnboardingStep::notifications:
         return {

@@ -53,6 +53,8 @@ struct OnboardingStepContent {
     QString body;
 };
 
-OnboardingStepContent onboardingStepContent(OnboardingStep step);
+// The privacy step offers cloud sync only when this run can sync; otherwise the history stays
+// on this computer.
+OnboardingStepContent onboardingStepContent(OnboardingStep step, bool isSyncAvailable = false);
 
 } // namespace stelvane

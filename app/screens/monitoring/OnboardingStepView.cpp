@@ -154,7 +154,7 @@ void OnboardingStepView::setStep(OnboardingStep step)
 
 void OnboardingStepView::showStep()
 {
-    const OnboardingStepContent content = onboardingStepContent(m_step);
+    const OnboardingStepContent content = onboardingStepContent(m_step, m_syncAvailable);
     m_badge->setSymbol(content.symbol);
     m_title->setText(content.title);
     m_body->setText(content.body);
@@ -166,6 +166,14 @@ void OnboardingStepView::showStep()
 void OnboardingStepView::setMenuBarOnlyAvailable(bool available)
 {
     m_menuBarOnly->setEnabled(available);
+}
+
+void OnboardingStepView::setSyncAvailable(bool available)
+{
+    if (m_syncAvailable != available) {
+        m_syncAvailable = available;
+        showStep();
+    }
 }
 
 void OnboardingStepView::arrive()

@@ -37,6 +37,9 @@ public:
     // Menu-bar-only mode can take effect only with a tray host; without one its switch is
     // shown disabled and its stored value kept.
     void setMenuBarOnlyAvailable(bool available);
+    // Whether this run can sync the history to the cloud, which the privacy step mentions
+    // only then; off at first.
+    void setSyncAvailable(bool available);
 
 private:
     class StepBadge;
@@ -48,6 +51,7 @@ private:
     SettingsViewModel& m_settings;
     std::function<void()> m_primeMotion;
     OnboardingStep m_step = OnboardingStep::welcome;
+    bool m_syncAvailable = false;
     StepBadge* m_badge = nullptr;
     KitTextBlock* m_title = nullptr;
     KitTextBlock* m_body = nullptr;
