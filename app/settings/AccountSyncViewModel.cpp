@@ -92,11 +92,15 @@ QString AccountSyncViewModel::accountLabel() const
     return profile->displayName.value_or(anonymousLabel);
 }
 
-QString AccountSyncViewModel::deleteAccountMessage() const
+QString AccountSyncViewModel::deleteAccountMessage(bool isSignInAvailable) const
 {
-    return QStringLiteral("This signs you out and permanently deletes ")
-        + (m_sync.isActive() ? everyDeviceScope : thisComputerScope)
-        + QStringLiteral(". You can also manage Sign in with Apple in System Settings, under your Apple Account.");
+    const QString deletion = QStringLiteral("This signs you out and permanently deletes ")
+        + (m_sync.isActive() ? everyDeviceScope : thisComputerScope) + u'.';
+    if (!isSignInAvailable) {
+        return deletion;
+    }
+    return deletion
+        + QStringLiteral(" You can also manage Sign in with Apple in System Settings, under your Apple Account.");
 }
 
 void AccountSyncViewModel::deleteHistory()

@@ -76,8 +76,9 @@ public:
     // The profile's name, else that someone is signed in, else that nobody is.
     QString accountLabel() const;
     // Says whether the deletion also reaches the synced devices: it does while this run
-    // mirrors, whatever the switch says now.
-    QString deleteAccountMessage() const;
+    // mirrors, whatever the switch says now. Points at the system's own management of the
+    // sign-in only where the sign-in provider exists.
+    QString deleteAccountMessage(bool isSignInAvailable) const;
 
     void deleteHistory();
     void relaunchApp();

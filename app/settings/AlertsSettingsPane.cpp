@@ -173,7 +173,7 @@ AlertsSettingsPane::AlertsSettingsPane(SettingsViewModel& model, const KitEnviro
     breaks->setObjectName(QStringLiteral("breaksSection"));
     m_breaks = breaks->addSwitch(QStringLiteral("Prompt me to move"), QStringLiteral("breakReminders"));
     m_breaksBlockedNote
-        = breaks->addNote(QStringLiteral("Notifications are off, so break prompts appear only in the menu bar panel."));
+        = breaks->addNote(QStringLiteral("Notifications are off, so break prompts appear only in the tray panel."));
     m_breaksBlockedNote->setObjectName(QStringLiteral("breaksBlockedNote"));
     m_breakInterval = breaks->addRow(new FormStepper({
         .minimum = minimumBreakMinutes,

@@ -38,6 +38,25 @@ QLabel* plainLabel(const QString& name)
 
 } // namespace
 
+QString DataSettingsPane::accountFooter(bool isSyncAvailable)
+{
+    return isSyncAvailable
+        ? QStringLiteral("Sync keeps your session history in your private iCloud, across your computer and iPhone. "
+                         "Settings and calibration stay on each device. Signing in is optional — everything works "
+                         "without it.")
+        : QStringLiteral("Your session history, settings and calibration stay on this computer. Everything works "
+                         "without an account.");
+}
+
+QString DataSettingsPane::privacyNote(bool isSyncAvailable)
+{
+    const QString collected
+        = QStringLiteral("No analytics, no microphone or camera — only head motion from your headset. ");
+    return collected
+        + (isSyncAvailable ? QStringLiteral("iCloud sync is off unless you turn it on.")
+                           : QStringLiteral("Your history stays on this computer."));
+}
+
 QString DataSettingsPane::resetMessage(bool deletesEverywhere)
 {
     return deletesEverywhere
@@ -66,8 +85,7 @@ DataSettingsPane::DataSettingsPane(SettingsViewModel& model, AccountSyncViewMode
     statementTitle->setFont(TypeRamp::font(TextStyle::callout, FontWeight::medium));
     statementLine->addWidget(shield, 0, Qt::AlignVCenter);
     statementLine->addWidget(statementTitle, 1, Qt::AlignVCenter);
-    privacy->addNote(QStringLiteral("No analytics, no microphone or camera — only head motion from your headset. "
-                                    "iCloud sync is off unless you turn it on."));
+    privacy->addNote(privacyNote(accountSync.isSyncAvailable()))->setObjectName(QStringLiteral("privacyNote"));
 
     FormSection* reset = addSection(QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("resetSection"));
@@ -138,7 +156,8 @@ void DataSettingsPane::buildAccountSection(const KitEnvironment& kit)
     status->addWidget(m_statusText, 1, Qt::AlignVCenter);
     status->addWidget(m_relaunch, 0, Qt::AlignVCenter);
 
-    section->addFooter(accountFooter);
+    // Availability is decided at launch, so the footer is worded once.
+    section->addFooter(accountFooter(m_accountSync->isSyncAvailable()))->setObjectName(QStringLiteral("accountFooter"));
 
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (m_accountSync) {
@@ -187,7 +206,7 @@ void DataSettingsPane::refreshAccountRows()
     const AccountService& account = m_accountSync->account();
     const bool signedIn = account.profile().has_value();
     // The entitlement is asked again each time, as the rows are rebuilt.
-    const bool offersSignIn = !signedIn && m_signIn.isEntitled && m_signIn.isEntitled();
+    const bool offersSignIn = !signedIn && isSignInEntitled();
     m_signedInRow->setVisible(signedIn);
     m_accountLabel->setText(m_accountSync->accountLabel());
     m_signInRow->setVisible(offersSignIn);
@@ -200,7 +219,7 @@ void DataSettingsPane::askToDeleteAccount()
     m_deleteAccountOpen = true;
     const Confirmation confirmation{
         .title = QStringLiteral("Delete your account?"),
-        .message = m_accountSync->deleteAccountMessage(),
+        .message = m_accountSync->deleteAccountMessage(isSignInEntitled()),
         .confirmTitle = QStringLiteral("Delete Account and History"),
     };
     m_dialogs.confirm(this, confirmation, [self = QPointer(this)](bool confirmed) {
@@ -242,6 +261,11 @@ void DataSettingsPane::askToReset()
             current->resetEverything();
         }
     });
+}
+
+bool DataSettingsPane::isSignInEntitled() const
+{
+    return m_signIn.isEntitled && m_signIn.isEntitled();
 }
 
 void DataSettingsPane::signIn()

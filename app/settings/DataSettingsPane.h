@@ -36,9 +36,10 @@ public:
         std::function<void(QObject* context, std::function<void(const AuthorizationResult&)> done)> request = {};
     };
 
-    static inline const QString accountFooter = QStringLiteral(
-        "Sync keeps your session history in your private iCloud, across your computer and iPhone. Settings and "
-        "calibration stay on each device. Signing in is optional — everything works without it.");
+    // The footer of the account rows and the privacy note: they speak of cloud sync only when
+    // this run can sync, and otherwise say that everything stays on this computer.
+    static QString accountFooter(bool isSyncAvailable);
+    static QString privacyNote(bool isSyncAvailable);
 
     DataSettingsPane(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,
         DialogPresenting& dialogs, SignIn signIn, QWidget* parent = nullptr);
@@ -58,6 +59,8 @@ private:
     void askToDeleteAccount();
     void askToReset();
     void signIn();
+    // The process may offer the sign-in; asked anew each time.
+    bool isSignInEntitled() const;
 
     QPointer<AccountSyncViewModel> m_accountSync;
     DialogPresenting& m_dialogs;

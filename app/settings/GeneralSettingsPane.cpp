@@ -52,7 +52,7 @@ GeneralSettingsPane::GeneralSettingsPane(SettingsViewModel& model, bool hasTrayH
     m_themeNote = appearance->addNote({});
     m_themeNote->setObjectName(QStringLiteral("themeNote"));
     m_menuBarOnly
-        = appearance->addSwitch(QStringLiteral("Menu bar only (hide taskbar icon)"), QStringLiteral("menuBarOnly"));
+        = appearance->addSwitch(QStringLiteral("Tray only (hide taskbar icon)"), QStringLiteral("menuBarOnly"));
     appearance->addNote(QStringLiteral(
         "Stelvane keeps monitoring either way. Closing the window never stops a session or quits the app."));
 
@@ -65,7 +65,7 @@ GeneralSettingsPane::GeneralSettingsPane(SettingsViewModel& model, bool hasTrayH
     messageLine->setSpacing(8);
     m_loginMessage = new FormNote;
     m_loginMessage->setObjectName(QStringLiteral("loginItemMessage"));
-    auto* openLoginItems = new LinkButton(QStringLiteral("Open Login Items"));
+    auto* openLoginItems = new LinkButton(QStringLiteral("Open Autostart Folder"));
     openLoginItems->setObjectName(QStringLiteral("openLoginItems"));
     messageLine->addWidget(m_loginMessage, 1, Qt::AlignTop);
     messageLine->addWidget(openLoginItems, 0, Qt::AlignTop);

@@ -93,9 +93,9 @@ public:
         "Stelvane couldn't be added to your login items. Check that you can write to your autostart folder, then "
         "try again.");
     static inline const QString loginItemApprovalMessage
-        = QStringLiteral("Approve Stelvane in System Settings ▸ General ▸ Login Items.");
+        = QStringLiteral("Turn on Stelvane's entry in your autostart folder.");
     static inline const QString loginItemNotFoundMessage
-        = QStringLiteral("Move Stelvane to your Applications folder to launch it at login.");
+        = QStringLiteral("Your autostart folder starts another copy of Stelvane. Remove its entry, then try again.");
 
     // No message, no callbacks, deletesEverywhere false.
     explicit SettingsViewModel(Services services, QObject* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "app/screens/monitoring/OnboardingView.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/services/MotionProviding.h"
+#include "app/settings/AccountSyncViewModel.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
@@ -268,6 +269,7 @@ QWidget* AppScenes::makeOnboarding(QWidget& window)
     // Menu-bar-only mode cannot take effect without a tray host (see ActivationPolicyController).
     view->setMenuBarOnlyAvailable(container.app().hasTrayHost());
     connect(&container.app(), &PlatformApp::trayHostChanged, view, &OnboardingView::setMenuBarOnlyAvailable);
+    view->setSyncAvailable(container.accountSync().isSyncAvailable());
     return view;
 }
 

@@ -40,12 +40,12 @@ QString takeBreak(SessionIntentControlling& session)
         return QStringLiteral("No posture session is running, so there's nothing to pause.");
     }
     if (session.isOnBreak()) {
-        return QStringLiteral("You're already on a break. Click Done in the menu bar when you're back.");
+        return QStringLiteral("You're already on a break. Click Done in the tray when you're back.");
     }
     session.startBreak();
     // A session already paused (a snooze, the screen lock) starts no break.
     return session.isOnBreak()
-        ? QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the menu bar, then click Done.")
+        ? QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done.")
         : QStringLiteral("Monitoring is already paused, so enjoy the break.");
 }
 

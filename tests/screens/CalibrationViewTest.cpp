@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace stelvane {
 namespace {
 
@@ -84,13 +86,9 @@ TEST_F(CalibrationViewTest, MotionAccessDeniedIsExplainedAndTryAgainFollowsTheSo
     EXPECT_EQ(view->shownState(), State::unavailable);
     EXPECT_EQ(text("unavailableMessage"), CalibrationViewModel::permissionGuidance);
     PrimaryButton& privacy = view->unavailableState().privacySettingsButton();
-    ASSERT_TRUE(privacy.isEnabled());
+    ASSERT_TRUE(privacy.isVisibleTo(view));
     privacy.click();
     EXPECT_EQ(opened, 1);
-
-    // The composition root of this desktop has no page to open.
-    const CalibrationView withoutPage(world.kit, world.model, {});
-    EXPECT_FALSE(withoutPage.unavailableState().privacySettingsButton().isEnabled());
 
     // Access was granted meanwhile: the model takes the new state and claims motion at last.
     world.motion.currentAvailability = MotionAvailability::available;
@@ -101,6 +99,20 @@ TEST_F(CalibrationViewTest, MotionAccessDeniedIsExplainedAndTryAgainFollowsTheSo
     EXPECT_EQ(view->shownState(), State::calibrating);
     EXPECT_EQ(world.motion.claims, 1);
     EXPECT_TRUE(calibrating().sittingButton().isEnabled());
+}
+
+TEST_F(CalibrationViewTest, WithoutAPrivacyPageOnlyTheRetryIsOfferedInTheMiddle)
+{
+    // This desktop's composition root has no page to open.
+    world.motion.currentAvailability = MotionAvailability::noDevice;
+    open();
+    ASSERT_EQ(view->shownState(), State::unavailable);
+    const CalibrationUnavailableState& state = view->unavailableState();
+    EXPECT_FALSE(state.privacySettingsButton().isVisibleTo(view));
+    const PrimaryButton& retry = state.tryAgainButton();
+    ASSERT_TRUE(retry.isVisibleTo(view));
+    const QRect onState(retry.mapTo(&state, QPoint(0, 0)), retry.size());
+    EXPECT_LE(std::abs(onState.center().x() - state.rect().center().x()), 1);
 }
 
 TEST_F(CalibrationViewTest, WithoutASampleTheReadoutIsADashAndNoPositionIsKnown)

@@ -72,14 +72,14 @@ TEST(OnboardingTexts, SpeakOfThisComputerAndTheAdviceThatHoldsHere)
             .body.contains(
                 QStringLiteral("make it the active output for this computer \u2014 Stelvane does the rest.")));
     EXPECT_TRUE(onboardingStepContent(OnboardingStep::privacy)
-            .body.endsWith(QStringLiteral("Your history is kept on this computer, and syncs to your private iCloud "
-                                          "only if you turn it on.")));
+            .body.endsWith(QStringLiteral("Your history and settings stay on this computer.")));
     EXPECT_EQ(notificationPermissionContent(NotificationAuthorization::unavailable).note,
         QStringLiteral("Notifications aren't available: no notification service is running on this desktop."));
     for (const QString& text : everyText()) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(text.contains(QStringLiteral("Mac")));
         EXPECT_FALSE(text.contains(QStringLiteral("Applications folder")));
+        EXPECT_FALSE(text.contains(QStringLiteral("menu bar")));
     }
 }
 
@@ -95,7 +95,8 @@ TEST(OnboardingTexts, TheHeadsetStepSaysWhereHeadMotionComesFrom)
         {HeadMotionOrigin::recording(QStringLiteral("desk.txt")), u"comes from the recording desk.txt"},
     };
     for (const auto& row : rows) {
-        const OnboardingStepContent content = onboardingStepContent(OnboardingStep::hardware, row.origin);
+        const OnboardingStepContent content
+            = onboardingStepContent(OnboardingStep::hardware, {.motionOrigin = row.origin});
         EXPECT_TRUE(content.body.contains(QString::fromUtf16(row.says))) << content.body.toStdString();
         EXPECT_FALSE(content.body.contains(QStringLiteral("output"))) << content.body.toStdString();
     }
@@ -155,12 +156,34 @@ TEST_F(OnboardingViewTest, EachStepHasItsButtonsDotsAndControls)
             QAccessible::queryAccessibleInterface(&child<StepIndicator>("stepIndicator"))->text(QAccessible::Name),
             QString::fromLatin1(row.label));
         EXPECT_EQ(child<KitTextBlock>("stepTitle").text(),
-            onboardingStepContent(row.step, OnboardingWorld::motionOrigin).title);
+            onboardingStepContent(row.step, {.motionOrigin = OnboardingWorld::motionOrigin}).title);
         for (const char* control : {"hearNudge", "notificationNote", "launchAtLogin"}) {
             EXPECT_EQ(shows(control), row.control && qstrcmp(control, row.control) == 0) << control;
         }
     }
     EXPECT_EQ(view->size(), OnboardingView::fixedSize);
+}
+
+TEST_F(OnboardingViewTest, ThePrivacyStepOffersSyncOnlyWhereThisRunCanSync)
+{
+    const struct {
+        const char* name;
+        bool available;
+        bool offersSync;
+    } rows[] = {
+        {"at first", false, false},
+        {"sync available", true, true},
+        {"unavailable again", false, false},
+    };
+    walkTo(OnboardingStep::privacy);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Set while the step shows, so the body must follow in place.
+        view->setSyncAvailable(row.available);
+        const QString body = child<KitTextBlock>("stepBody").text();
+        EXPECT_EQ(body.contains(QStringLiteral("iCloud")), row.offersSync) << body.toStdString();
+        EXPECT_EQ(body.contains(QStringLiteral("stay on this computer.")), !row.offersSync);
+    }
 }
 
 TEST_F(OnboardingViewTest, BackAndReturnMoveBetweenStepsWhereverTheFocusIs)

@@ -153,20 +153,22 @@ TEST_F(AccountSyncViewModelTest, TheAccountLabelShowsTheStoredName)
 
 TEST_F(AccountSyncViewModelTest, TheDeleteMessageNamesEverySyncedDeviceWhileThisRunMirrors)
 {
-    const QString thisComputer = QStringLiteral(
-        "This signs you out and permanently deletes your session history on this computer. You can also manage "
-        "Sign in with Apple in System Settings, under your Apple Account.");
+    const QString thisComputer
+        = QStringLiteral("This signs you out and permanently deletes your session history on this computer.");
     const QString everywhere = QStringLiteral(
         "This signs you out and permanently deletes your session history on this computer and on every device that "
-        "syncs with your iCloud. You can also manage Sign in with Apple in System Settings, under your Apple "
-        "Account.");
+        "syncs with your iCloud.");
+    const QString manage
+        = QStringLiteral(" You can also manage Sign in with Apple in System Settings, under your Apple Account.");
     AccountSyncViewModel& mirrored = build({.facts = {.isSyncAvailable = true}, .mirrored = true}, true);
     mirrored.setSyncEnabled(false);
-    EXPECT_EQ(mirrored.deleteAccountMessage(), everywhere);
+    EXPECT_EQ(mirrored.deleteAccountMessage(true), everywhere + manage);
 
     AccountSyncViewModel& local = build({.facts = {.isSyncAvailable = true}}, false);
     local.setSyncEnabled(true);
-    EXPECT_EQ(local.deleteAccountMessage(), thisComputer);
+    EXPECT_EQ(local.deleteAccountMessage(true), thisComputer + manage);
+    // Without the sign-in provider there is nothing of it to manage.
+    EXPECT_EQ(local.deleteAccountMessage(false), thisComputer);
 }
 
 } // namespace

@@ -139,6 +139,7 @@ TEST_F(DataSettingsPaneTest, SignOutKeepsTheSessionsAndRemovesTheKeychainItem)
 TEST_F(DataSettingsPaneTest, DeletingTheAccountEmptiesTheHistoryAfterTheConfirmation)
 {
     recordSession();
+    // A profile stored while this desktop offers no sign-in, as here.
     open({.storedProfile = namedProfile});
     accounts->keychain.settle();
 
@@ -147,7 +148,7 @@ TEST_F(DataSettingsPaneTest, DeletingTheAccountEmptiesTheHistoryAfterTheConfirma
     ASSERT_EQ(dialogs.open.size(), 1U);
     const Confirmation& asked = dialogs.open.front().confirmation;
     EXPECT_EQ(asked.title, QStringLiteral("Delete your account?"));
-    EXPECT_EQ(asked.message, accounts->model->deleteAccountMessage());
+    EXPECT_EQ(asked.message, accounts->model->deleteAccountMessage(false));
     EXPECT_EQ(asked.confirmTitle, QStringLiteral("Delete Account and History"));
     EXPECT_EQ(asked.cancelTitle, QStringLiteral("Cancel"));
 
@@ -160,6 +161,20 @@ TEST_F(DataSettingsPaneTest, DeletingTheAccountEmptiesTheHistoryAfterTheConfirma
     EXPECT_FALSE(shown("signInRow"));
     EXPECT_EQ(sessionCount(), 0);
     EXPECT_TRUE(dialogs.open.empty());
+}
+
+TEST_F(DataSettingsPaneTest, TheDeleteConfirmationPointsAtTheSystemsSignInOnlyWhereItExists)
+{
+    for (const bool entitled : {false, true}) {
+        SCOPED_TRACE(entitled);
+        open({.storedProfile = namedProfile}, entitled);
+        accounts->keychain.settle();
+        click("deleteAccount");
+        ASSERT_EQ(dialogs.open.size(), 1U);
+        const QString message = dialogs.open.front().confirmation.message;
+        EXPECT_EQ(message.contains(QStringLiteral("System Settings")), entitled) << message.toStdString();
+        dialogs.answer(false);
+    }
 }
 
 TEST_F(DataSettingsPaneTest, CancellingEitherConfirmationChangesNothing)
@@ -234,6 +249,20 @@ TEST_F(DataSettingsPaneTest, TheSwitchIsOffAndDisabledWithoutTheCloud)
     EXPECT_FALSE(sync->isChecked());
     EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("iCloud sync isn't available in this build."));
     EXPECT_FALSE(shown("relaunch"));
+}
+
+TEST_F(DataSettingsPaneTest, TheFooterAndPrivacyNotePromiseSyncOnlyWhereThisRunCanSync)
+{
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        open({.facts = {.isSyncAvailable = available}});
+        for (const char* name : {"accountFooter", "privacyNote"}) {
+            SCOPED_TRACE(name);
+            const QString text = textOf(name);
+            EXPECT_EQ(text.contains(QStringLiteral("iCloud")), available) << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("on this computer.")), !available);
+        }
+    }
 }
 
 TEST_F(DataSettingsPaneTest, TheSwitchStoresTheChoiceAndOffersARelaunchUntilItIsTurnedBack)

@@ -460,16 +460,30 @@ QStringList shownTexts(const QWidget& root)
 TEST_F(SettingsViewTest, NoTextNamesAnotherPlatformsPlaces)
 {
     using A = NotificationAuthorization;
-    loginItem.switchFails = true;
     SettingsView& settings = open();
-    find<QCheckBox>("launchAtLogin")->click();
     configure([](AppSettings& s) { s.breakRemindersEnabled = true; });
-    const QRegularExpression foreign(QStringLiteral("\\bMac\\b|macOS|\\bDock\\b|Applications folder"));
-    for (const A status : {A::notDetermined, A::authorized, A::denied, A::unavailable}) {
-        notifications.setStatus(status);
+    const QRegularExpression foreign(QStringLiteral(
+        "\\bMac\\b|macOS|\\bDock\\b|Applications folder|[Mm]enu bar|System Settings|Login Items|iPhone"));
+    const auto expectNoneForeign = [&] {
         for (const QString& text : shownTexts(settings)) {
             EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();
         }
+    };
+    // Each message under the login switch: a failed write, an entry waiting for approval and
+    // one that starts another copy.
+    loginItem.switchFails = true;
+    find<QCheckBox>("launchAtLogin")->click();
+    expectNoneForeign();
+    loginItem.switchFails = false;
+    for (const LoginItemState state : {LoginItemState::requiresApproval, LoginItemState::notFound}) {
+        loginItem.stateAfterSwitch = state;
+        model->setLaunchAtLogin(true);
+        ASSERT_TRUE(shown("loginItemMessageRow"));
+        expectNoneForeign();
+    }
+    for (const A status : {A::notDetermined, A::authorized, A::denied, A::unavailable}) {
+        notifications.setStatus(status);
+        expectNoneForeign();
     }
     for (int index = 0; index < settings.count(); ++index) {
         EXPECT_FALSE(foreign.match(settings.tabText(index)).hasMatch());

@@ -50,7 +50,7 @@ TEST_F(CalibrationSceneTest, TheCommandOpensTheScreenWhoseSittingCaptureIsStored
 
     // No headset has spoken yet; this desktop has no privacy page for motion.
     EXPECT_EQ(view->shownState(), CalibrationScreenState::unavailable);
-    EXPECT_FALSE(view->unavailableState().privacySettingsButton().isEnabled());
+    EXPECT_FALSE(view->unavailableState().privacySettingsButton().isVisibleTo(view));
 
     // The model learns of the headset with the first sample after it connected.
     platform.headMotion->connectHeadset();

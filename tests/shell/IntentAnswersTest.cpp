@@ -103,7 +103,7 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
                 s.onBreak = true;
                 s.paused = true;
             },
-            QStringLiteral("You're already on a break. Click Done in the menu bar when you're back."), {}, true},
+            QStringLiteral("You're already on a break. Click Done in the tray when you're back."), {}, true},
         {"break while a snooze or the screen lock holds the session", Intent::takeBreak,
             [](FakeIntentSession& s) {
                 s.monitoring = true;
@@ -111,8 +111,7 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
             },
             QStringLiteral("Monitoring is already paused, so enjoy the break."), {.breaks = 1}, true},
         {"break in a running session", Intent::takeBreak, running,
-            QStringLiteral(
-                "Break started. Monitoring is paused \u2014 try the stretch in the menu bar, then click Done."),
+            QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done."),
             {.breaks = 1}, true},
     };
     for (const Row& row : rows) {

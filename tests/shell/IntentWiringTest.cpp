@@ -43,7 +43,7 @@ TEST_F(IntentWiringTest, TheIntentsDriveTheContainersSessionAndReadItsHistoryWhi
     container->snooze().resume();
     settle();
     EXPECT_EQ(perform(ShortcutIntent::takeBreak),
-        QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the menu bar, then click Done."));
+        QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done."));
     EXPECT_TRUE(container->session().isOnBreak());
     EXPECT_EQ(perform(ShortcutIntent::stopMonitoring), QStringLiteral("Posture monitoring stopped."));
     EXPECT_FALSE(container->session().isMonitoring());

@@ -50,7 +50,7 @@ TEST(ToggleSwitchColors, TrackBlendsFromOffToTheAccentAndNonsenseReadsAsOff)
 class ToggleSwitchTest : public ::testing::Test {
 protected:
     KitEnvironment kit;
-    ToggleSwitch toggle{kit, QStringLiteral("Keep Stelvane in the menu bar only")};
+    ToggleSwitch toggle{kit, QStringLiteral("Keep Stelvane in the tray only")};
 };
 
 TEST_F(ToggleSwitchTest, TheUserTogglesItAndOnlyTheUserCausesClicked)
@@ -96,7 +96,7 @@ TEST_F(ToggleSwitchTest, ReadsAsACheckBoxWithItsTitleAndState)
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&toggle);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::CheckBox);
-    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Keep Stelvane in the menu bar only"));
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Keep Stelvane in the tray only"));
     EXPECT_TRUE(element->state().checkable);
     EXPECT_FALSE(element->state().checked);
     toggle.setChecked(true);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <functional>
+#include <optional>
 
 namespace stelvane {
 
@@ -37,6 +38,8 @@ struct SettingsState {
     std::function<void(AppSettings&)> settings = {};
     NotificationAuthorization authorization = NotificationAuthorization::authorized;
     bool loginItemFails = false;
+    // What the login item reports after the switch is turned on; none leaves it as it was.
+    std::optional<LoginItemState> loginItemAfterSwitch = {};
     // The object scrolled into view; none leaves the pane at its top.
     QString scrollTo = {};
     // The account and the sync as this run has them.
@@ -69,6 +72,7 @@ struct SettingsScene : MemorySuite, test::SettingsStage {
         });
         notifications.status = state.authorization;
         loginItem.switchFails = state.loginItemFails;
+        loginItem.stateAfterSwitch = state.loginItemAfterSwitch;
         accounts.keychain.settle();
         if (state.syncEnabled) {
             accounts.model->setSyncEnabled(true);
@@ -121,7 +125,7 @@ GalleryEntry settingsSheet(SettingsState state)
         .paint =
             [state](QPainter& painter, const GalleryScene& scene) {
                 SettingsScene stage(state);
-                if (state.loginItemFails) {
+                if (state.loginItemFails || state.loginItemAfterSwitch) {
                     stage.model->setLaunchAtLogin(true);
                 }
                 test::FakeDialogs dialogs;
@@ -163,6 +167,10 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries)
             .settings = [mode](AppSettings& s) { s.appearanceMode = mode; }}));
     }
     entries.push_back(settingsSheet({.name = QStringLiteral("general-login-message"), .loginItemFails = true}));
+    entries.push_back(settingsSheet(
+        {.name = QStringLiteral("general-login-approval"), .loginItemAfterSwitch = LoginItemState::requiresApproval}));
+    entries.push_back(settingsSheet(
+        {.name = QStringLiteral("general-login-other-copy"), .loginItemAfterSwitch = LoginItemState::notFound}));
     entries.push_back(settingsSheet({.name = QStringLiteral("detection-uncalibrated"), .pane = Pane::detection}));
     entries.push_back(settingsSheet({.name = QStringLiteral("detection-calibrated"),
         .pane = Pane::detection,

@@ -31,7 +31,6 @@ CalibrationUnavailableState::CalibrationUnavailableState(
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
     // Bordered beside the prominent retry.
     m_privacy->setProminent(false);
-    m_privacy->setEnabled(static_cast<bool>(openSettings));
 
     auto* symbol = new CalibrationSymbolView(kit, QStringLiteral("headphones"), Color::secondaryLabel);
     auto* title = new KitTextBlock(QStringLiteral("Calibration unavailable"),
@@ -52,6 +51,9 @@ CalibrationUnavailableState::CalibrationUnavailableState(
 
     if (openSettings) {
         connect(m_privacy, &QAbstractButton::clicked, this, std::move(openSettings));
+    } else {
+        // A button that could do nothing is not offered; the row centres the retry alone.
+        m_privacy->hide();
     }
     connect(m_tryAgain, &QAbstractButton::clicked, this, std::move(tryAgain));
 }

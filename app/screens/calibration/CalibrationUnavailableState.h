@@ -12,7 +12,8 @@ class PrimaryButton;
 
 // The unavailable state: the headphones, "Calibration unavailable" and why (the model's
 // guidance), "Open Privacy Settings" and "Try Again". The privacy button asks `openSettings`;
-// without one (a desktop with no settings page for motion access) it is shown disabled.
+// without one (a desktop with no settings page for motion access) it is not shown, and "Try
+// Again" stands alone in the middle.
 class CalibrationUnavailableState : public QWidget {
     Q_OBJECT
 public:

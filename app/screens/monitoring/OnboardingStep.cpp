@@ -17,7 +17,7 @@ QString motionSourceText(const HeadMotionOrigin& origin)
 
 } // namespace
 
-OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotionOrigin& origin)
+OnboardingStepContent onboardingStepContent(OnboardingStep step, const OnboardingContext& context)
 {
     switch (step) {
     case OnboardingStep::welcome:
@@ -28,13 +28,13 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotio
                                    "for a while and offers a quiet nudge to reset \u2014 no pressure, no judgment."),
         };
     case OnboardingStep::hardware:
-        if (origin.kind != HeadMotionOrigin::Kind::headset) {
+        if (context.motionOrigin.kind != HeadMotionOrigin::Kind::headset) {
             return {
                 .symbol = QStringLiteral("headphones"),
                 .title = QStringLiteral("Powered by head tracking"),
                 .body = QStringLiteral("Posture is sensed from the motion of your head. %1 \u2014 Stelvane does the "
                                        "rest.")
-                    .arg(motionSourceText(origin)),
+                    .arg(motionSourceText(context.motionOrigin)),
             };
         }
         return {
@@ -48,8 +48,11 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotio
         return {
             .symbol = QStringLiteral("lock.shield"),
             .title = QStringLiteral("Private by design"),
-            .body = QStringLiteral("No microphone, no camera, no analytics. Your history is kept on this computer, "
-                                   "and syncs to your private iCloud only if you turn it on."),
+            .body = context.isSyncAvailable
+                ? QStringLiteral("No microphone, no camera, no analytics. Your history is kept on this computer, "
+                                 "and syncs to your private iCloud only if you turn it on.")
+                : QStringLiteral(
+                      "No microphone, no camera, no analytics. Your history and settings stay on this computer."),
         };
     case OnboardingStep::notifications:
         return {
@@ -65,7 +68,7 @@ OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotio
     return {
         .symbol = QStringLiteral("menubar.arrow.up.rectangle"),
         .title = QStringLiteral("Always there, never in the way"),
-        .body = QStringLiteral("Stelvane lives in your menu bar and keeps monitoring while you work in other apps. "
+        .body = QStringLiteral("Stelvane lives in your tray and keeps monitoring while you work in other apps. "
                                "Your music, calls and videos keep playing \u2014 you'll only hear a short, soft cue."),
     };
 }

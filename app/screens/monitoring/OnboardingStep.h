@@ -54,7 +54,15 @@ struct OnboardingStepContent {
     QString body;
 };
 
-// The headset step says where head motion comes from on this machine.
-OnboardingStepContent onboardingStepContent(OnboardingStep step, const HeadMotionOrigin& origin = {});
+// What the steps' words depend on.
+struct OnboardingContext {
+    // Where head motion comes from, for the headset step.
+    HeadMotionOrigin motionOrigin = {};
+    // The privacy step offers cloud sync only when this run can sync; otherwise the history
+    // stays on this computer.
+    bool isSyncAvailable = false;
+};
+
+OnboardingStepContent onboardingStepContent(OnboardingStep step, const OnboardingContext& context = {});
 
 } // namespace stelvane

@@ -92,7 +92,7 @@ OnboardingStepView::OnboardingStepView(const KitEnvironment& kit, SettingsViewMo
     , m_permission(new NotificationPermissionControl(kit, settings, notifications))
     , m_switches(new QWidget)
     , m_launchAtLogin(new ToggleSwitch(kit, QStringLiteral("Launch Stelvane at login")))
-    , m_menuBarOnly(new ToggleSwitch(kit, QStringLiteral("Keep Stelvane in the menu bar only")))
+    , m_menuBarOnly(new ToggleSwitch(kit, QStringLiteral("Keep Stelvane in the tray only")))
 {
     m_title->setObjectName(QStringLiteral("stepTitle"));
     m_body->setObjectName(QStringLiteral("stepBody"));
@@ -156,7 +156,8 @@ void OnboardingStepView::setStep(OnboardingStep step)
 
 void OnboardingStepView::showStep()
 {
-    const OnboardingStepContent content = onboardingStepContent(m_step, m_motionOrigin);
+    const OnboardingStepContent content
+        = onboardingStepContent(m_step, {.motionOrigin = m_motionOrigin, .isSyncAvailable = m_syncAvailable});
     m_badge->setSymbol(content.symbol);
     m_title->setText(content.title);
     m_body->setText(content.body);
@@ -168,6 +169,14 @@ void OnboardingStepView::showStep()
 void OnboardingStepView::setMenuBarOnlyAvailable(bool available)
 {
     m_menuBarOnly->setEnabled(available);
+}
+
+void OnboardingStepView::setSyncAvailable(bool available)
+{
+    if (m_syncAvailable != available) {
+        m_syncAvailable = available;
+        showStep();
+    }
 }
 
 void OnboardingStepView::arrive()

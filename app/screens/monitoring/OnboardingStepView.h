@@ -19,7 +19,7 @@ class ToggleSwitch;
 
 // The content of one welcome step, centred: the step's symbol on a tinted disc, the title, the
 // body and the step's controls ("Hear the nudge", the permission row, or the launch-at-login
-// and menu-bar-only switches). A new step is shown in place. Each arrival at the headset step
+// and tray-only switches). A new step is shown in place. Each arrival at the headset step
 // primes motion, and each arrival at the notifications step refreshes the permission status.
 // The models must outlive it.
 class OnboardingStepView : public QWidget {
@@ -38,6 +38,9 @@ public:
     // Menu-bar-only mode can take effect only with a tray host; without one its switch is
     // shown disabled and its stored value kept.
     void setMenuBarOnlyAvailable(bool available);
+    // Whether this run can sync the history to the cloud, which the privacy step mentions
+    // only then; off at first.
+    void setSyncAvailable(bool available);
 
 private:
     class StepBadge;
@@ -50,6 +53,7 @@ private:
     HeadMotionOrigin m_motionOrigin;
     std::function<void()> m_primeMotion;
     OnboardingStep m_step = OnboardingStep::welcome;
+    bool m_syncAvailable = false;
     StepBadge* m_badge = nullptr;
     KitTextBlock* m_title = nullptr;
     KitTextBlock* m_body = nullptr;

@@ -145,6 +145,11 @@ void OnboardingView::setMenuBarOnlyAvailable(bool available)
     m_stepView->setMenuBarOnlyAvailable(available);
 }
 
+void OnboardingView::setSyncAvailable(bool available)
+{
+    m_stepView->setSyncAvailable(available);
+}
+
 void OnboardingView::finishTransition()
 {
     m_fade->jumpToEnd();

@@ -64,6 +64,8 @@ public:
 
     // See OnboardingStepView::setMenuBarOnlyAvailable.
     void setMenuBarOnlyAvailable(bool available);
+    // See OnboardingStepView::setSyncAvailable.
+    void setSyncAvailable(bool available);
 
     // Ends a running cross-fade at once (tests and the gallery).
     void finishTransition();
