@@ -55,10 +55,10 @@ quint16 freeUdpPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     ::close(fd);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 QString commandOutput(const QString& program, const QStringList& arguments)
@@ -171,6 +171,7 @@ TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
     }
 
     const quint16 port = freeUdpPort();
+    ASSERT_NE(port, 0);
     const test::LogCapture log;
     Outcome outcome;
     const int exitCode = runApplication(*qApp, {test::appPath(), QStringLiteral("--motion-udp"), QString::number(port)},
