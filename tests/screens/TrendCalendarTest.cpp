@@ -254,3 +254,17 @@ TEST_F(TrendCalendarTest, WeeksStartOnMondayInEveryLocale)
         EXPECT_EQ(m_calendar->monthTitle(), row.title);
     }
 }
+
+TEST_F(TrendCalendarTest, AnOpenWindowOfItsOwnGoesAwayWithTheFocusInside)
+{
+    // Closing as it goes, the window gives up the keyboard focus, and the grid reports that to
+    // the calendar around it; under the sanitizers a report into a half-destroyed calendar fails.
+    auto* window = new TrendCalendarMonth(
+        m_kit, m_clock, calendarIn("Europe/Berlin", Qt::Sunday, QLocale(QLocale::English, QLocale::UnitedStates)), 4);
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->grid()->setFocused(true);
+    ASSERT_TRUE(window->grid()->hasFocus());
+    delete window;
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}

@@ -75,7 +75,13 @@ TrendCalendarMonth::TrendCalendarMonth(
     rebuildCells();
 }
 
-TrendCalendarMonth::~TrendCalendarMonth() = default;
+TrendCalendarMonth::~TrendCalendarMonth()
+{
+    // The grid goes first: losing the keyboard focus (a window of its own closes as it goes),
+    // it calls back into this calendar, which must still be whole then.
+    delete m_grid;
+    m_grid = nullptr;
+}
 
 void TrendCalendarMonth::setVisibleMonth(Date month)
 {
