@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace stelvane {
 
@@ -82,7 +83,6 @@ void NotificationManager::refreshAuthorization(std::function<void()> done)
             return;
         }
         self->setAuthorizationStatus(status);
-        qCDebug(lcNotifications, "Notification authorization: %s", caseName(status).constData());
         self->answerLater(done);
     });
 }
@@ -220,15 +220,33 @@ void NotificationManager::answerLater(std::function<void()> answer)
 
 void NotificationManager::setAuthorizationStatus(NotificationAuthorization status)
 {
-    if (assignIfChanged(m_authorizationStatus, status)) {
-        Q_EMIT authorizationStatusChanged();
+    // Refreshed at start and whenever the notification settings show: only a change is news.
+    if (!assignIfChanged(m_authorizationStatus, status)) {
+        qCDebug(lcNotifications, "Notification authorization: %s", caseName(status).constData());
+        return;
+    }
+    qCInfo(lcNotifications, "Notification authorization: %s", caseName(status).constData());
+    m_saidReminderSkipped = false;
+    m_saidNotificationSkipped = false;
+    Q_EMIT authorizationStatusChanged();
+}
+
+void NotificationManager::logSkipped(const char* what, bool& saidAlready)
+{
+    // Without a notification server every nudge is skipped, one every few seconds for as long
+    // as a session runs; a log a person reads needs the first only.
+    const QByteArray status = caseName(m_authorizationStatus);
+    if (std::exchange(saidAlready, true)) {
+        qCDebug(lcNotifications, "Skipped %s: not authorized (%s)", what, status.constData());
+    } else {
+        qCInfo(lcNotifications, "Skipped %s: not authorized (%s)", what, status.constData());
     }
 }
 
 bool NotificationManager::passesThrottle(Reminder kind)
 {
     if (!isAuthorized()) {
-        qCInfo(lcNotifications, "Skipped reminder: not authorized (%s)", caseName(m_authorizationStatus).constData());
+        logSkipped("reminder", m_saidReminderSkipped);
         return false;
     }
     // Measured on the continuous clock, so setting the wall clock back cannot hold nudges off.
@@ -247,8 +265,7 @@ void NotificationManager::post(const NotificationRequest& notification)
         return;
     }
     if (!isAuthorized()) {
-        qCInfo(
-            lcNotifications, "Skipped notification: not authorized (%s)", caseName(m_authorizationStatus).constData());
+        logSkipped("notification", m_saidNotificationSkipped);
         return;
     }
     deliver(notification);

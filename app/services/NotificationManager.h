@@ -69,6 +69,9 @@ private:
 
     void answerLater(std::function<void()> answer);
     void setAuthorizationStatus(NotificationAuthorization status);
+    // Says at info that a `what` was skipped, once for each authorization status; the
+    // repeats go to debug.
+    void logSkipped(const char* what, bool& saidAlready);
     bool passesThrottle(Reminder kind);
     // Shows the request now when notifications are authorized.
     void post(const NotificationRequest& request);
@@ -82,6 +85,9 @@ private:
     Scheduler& m_scheduler;
     LocaleFormat m_locale;
     NotificationAuthorization m_authorizationStatus = NotificationAuthorization::unavailable;
+    // A skipped nudge, and a skipped other notification, was logged at info in this status.
+    bool m_saidReminderSkipped = false;
+    bool m_saidNotificationSkipped = false;
     // Continuous-clock instants of the last nudge of each kind that passed the throttle.
     std::map<Reminder, std::chrono::nanoseconds> m_lastReminderTimes;
     std::unique_ptr<NotificationDelegate> m_delegate;

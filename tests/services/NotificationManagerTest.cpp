@@ -6,6 +6,7 @@
 #include "app/services/ReminderSchedule.h"
 #include "tests/services/FakeNotificationCenter.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QSignalSpy>
 
@@ -95,6 +96,40 @@ TEST(NotificationManager, WithoutAuthorizationNothingIsShownAndTheThrottleIsUnto
     EXPECT_TRUE(granted);
     f.manager.postPostureReminder(0.5, 10);
     EXPECT_EQ(f.center->shown.size(), 1);
+}
+
+TEST(NotificationManager, WithoutAServerEachSkipIsLoggedOnceForEachStatus)
+{
+    const QByteArray category("global.orrowin.stelvane.mac.notifications");
+    Fixture f(false);
+    f.center->status = NotificationAuthorization::unavailable;
+    test::LogCapture log;
+    const auto skipNudges = [&f] {
+        for (int i = 0; i < 5; ++i) {
+            f.manager.postPostureReminder(0.5, 90);
+            f.manager.postBreakReminder(i, 600);
+            f.manager.postHeadphonesDisconnected();
+            f.scheduler.advanceSeconds(30);
+        }
+    };
+    f.manager.refreshAuthorization();
+    skipNudges();
+    f.manager.refreshAuthorization(); // no news
+    skipNudges();
+    const QStringList once{QStringLiteral("Notification authorization: unavailable"),
+        QStringLiteral("Skipped reminder: not authorized (unavailable)"),
+        QStringLiteral("Skipped notification: not authorized (unavailable)")};
+    EXPECT_EQ(log.messagesIn(category, QtInfoMsg), once);
+    EXPECT_EQ(log.messages(), once);
+
+    // A server that comes and goes again is a change each way, after which a skip is news again.
+    for (const auto status : {NotificationAuthorization::authorized, NotificationAuthorization::unavailable}) {
+        f.center->status = status;
+        f.manager.refreshAuthorization();
+    }
+    skipNudges();
+    EXPECT_EQ(log.messagesIn(category, QtInfoMsg),
+        once + QStringList{QStringLiteral("Notification authorization: authorized")} + once);
 }
 
 TEST(NotificationManager, EveryNotificationCarriesItsIdentifiersSoundAndTitle)
