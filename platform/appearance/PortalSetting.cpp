@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <utility>
+
 namespace stelvane {
 
 namespace {
@@ -19,6 +21,36 @@ QVariant unwrapped(QVariant value)
     }
     return value;
 }
+
+// Whether the portal answered the last read, for the whole process: every key has a reader
+// of its own, and a desktop without the portal is one fact, said once. Main thread only.
+enum class PortalReach { unknown, answers, missing };
+
+PortalReach& portalReach()
+{
+    static PortalReach reach = PortalReach::unknown;
+    return reach;
+}
+
+// The portal answered, with a value or with the news that it lacks the key.
+void noteAnswered()
+{
+    if (std::exchange(portalReach(), PortalReach::answers) == PortalReach::missing) {
+        qCInfo(lcApp) << "The desktop's settings portal answers again";
+    }
+}
+
+void noteMissing(const QString& settingNamespace, const QString& key, const QString& reason)
+{
+    if (std::exchange(portalReach(), PortalReach::missing) == PortalReach::missing) {
+        qCDebug(lcApp).noquote() << "No desktop setting" << settingNamespace << key << "either:" << reason;
+        return;
+    }
+    qCInfo(lcApp).noquote() << "No desktop settings portal, so the desktop's settings are not followed:" << reason;
+}
+
+// What a portal answers for a key it does not have: older desktops lack some keys.
+const QString notFound = QStringLiteral("org.freedesktop.portal.Error.NotFound");
 
 } // namespace
 
@@ -43,7 +75,7 @@ PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingNamespac
     , m_key(std::move(key))
 {
     if (!bus.isConnected()) {
-        qCInfo(lcApp) << "no session bus; no desktop setting" << m_namespace << m_key;
+        noteMissing(m_namespace, m_key, QStringLiteral("no session bus"));
         return;
     }
     // QtDBus finds a signal's parameter types by name; without this registration it cannot
@@ -62,11 +94,16 @@ PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingNamespac
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isError()) {
-            qCInfo(lcApp) << "desktop portal gives no" << m_namespace << m_key << reply.error().name()
-                          << reply.error().message();
+        if (reply.isError() && reply.error().name() == notFound) {
+            noteAnswered();
+            qCDebug(lcApp).noquote() << "The desktop's settings portal has no" << m_namespace << m_key;
             return;
         }
+        if (reply.isError()) {
+            noteMissing(m_namespace, m_key, reply.error().name() + QStringLiteral(": ") + reply.error().message());
+            return;
+        }
+        noteAnswered();
         if (!m_sawChange) {
             take(reply.value().variant());
         }

@@ -12,7 +12,8 @@ class PortalSettingsProxy;
 
 // One key of the XDG desktop portal's settings, read once at start and followed through
 // SettingChanged. Only the owner of the portal's name is listened to. Without a bus or a
-// portal the value stays invalid.
+// portal the value stays invalid; that is logged once for all keys, at info, and again only
+// after the portal has answered in between. A key the portal lacks is logged at debug.
 class PortalSetting : public QObject {
     Q_OBJECT
 public:

@@ -2,9 +2,11 @@
 #include "platform/appearance/PortalReduceMotion.h"
 #include "shared/ReduceMotion.h"
 #include "tests/support/Environment.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QSignalSpy>
@@ -16,26 +18,33 @@ using namespace stelvane;
 namespace {
 
 // A stand-in for the desktop portal's settings on its own bus connection.
-class FakePortalSettings : public QObject {
+class FakePortalSettings : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
+    // An invalid value is a key this portal does not have.
     QVariant colorScheme;
     QVariant reducedMotion;
 
 public Q_SLOTS:
-    // Read answers a variant holding another variant, as the portal does.
+    // Read answers a variant holding another variant, as the portal does, and NotFound for a
+    // key it lacks.
     QDBusVariant Read(const QString& settingNamespace, const QString& key)
     {
+        QVariant value;
         if (settingNamespace == QLatin1String("org.freedesktop.appearance")) {
             if (key == QLatin1String("color-scheme")) {
-                return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
-            }
-            if (key == QLatin1String("reduced-motion")) {
-                return QDBusVariant(QVariant::fromValue(QDBusVariant(reducedMotion)));
+                value = colorScheme;
+            } else if (key == QLatin1String("reduced-motion")) {
+                value = reducedMotion;
             }
         }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(QString()))));
+        if (!value.isValid()) {
+            sendErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+            return {};
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
     }
 
 Q_SIGNALS:
@@ -72,6 +81,9 @@ protected:
                    portalPath, &settings, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
             && bus.registerService(portalName);
     }
+
+    // Gives up the portal's name at once, as a portal that exits.
+    void stopPortal() { QDBusConnection(QStringLiteral("fake-portal")).unregisterService(portalName); }
 
     // A portal preferring dark, and a source that has read it.
     void startWithDarkPreference()
@@ -210,6 +222,39 @@ TEST_F(PortalSettingsTest, ReduceMotionStaysOffWithoutAPortal)
     QCoreApplication::processEvents();
     EXPECT_TRUE(switched.isEmpty());
     EXPECT_FALSE(reduceMotion.isOn());
+}
+
+TEST_F(PortalSettingsTest, AMissingPortalIsOneLineHoweverManyKeysAreRead)
+{
+    const QByteArray category("global.orrowin.stelvane.mac.app");
+    test::LogCapture log;
+    {
+        // A portal that lacks a key (as older desktops' portals lack reduced motion) has
+        // answered: nothing to say about the key at info. The scheme's read goes second, so
+        // once it is in, so is the other.
+        settings.colorScheme = QVariant::fromValue(1u);
+        ASSERT_TRUE(servePortal());
+        ReduceMotion reduceMotion;
+        PortalReduceMotion lacking(QDBusConnection::sessionBus(), reduceMotion);
+        PortalColorSchemeSource scheme(QDBusConnection::sessionBus());
+        QSignalSpy read(&scheme, &ColorSchemeSource::preferredSchemeChanged);
+        ASSERT_TRUE(read.wait(5000));
+        EXPECT_FALSE(reduceMotion.isOn());
+        EXPECT_FALSE(log.contains(QStringLiteral("reduced-motion")));
+    }
+    const qsizetype before = log.messagesIn(category, QtInfoMsg).size();
+
+    stopPortal();
+    ReduceMotion reduceMotion;
+    const PortalReduceMotion motion(QDBusConnection::sessionBus(), reduceMotion);
+    const PortalColorSchemeSource scheme(QDBusConnection::sessionBus());
+    const PortalColorSchemeSource anotherScheme(QDBusConnection::sessionBus());
+    // The bus answers in order: once this later call is back, every failed read is too.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName).value());
+    QCoreApplication::processEvents();
+    const QStringList said = log.messagesIn(category, QtInfoMsg).mid(before);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.front().contains(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")));
 }
 
 #include "PortalSettingsTest.moc"
