@@ -87,12 +87,12 @@ int requestIntent(ShortcutIntent intent)
 }
 
 // Prints the help or the version text, or runs an intent; the exit code, or nothing when the
-// options ask for a run.
-std::optional<int> answerWithText(const LaunchOptions& options)
+// options ask for a run. `programPath` is the command line's first element.
+std::optional<int> answerWithText(const LaunchOptions& options, const QString& programPath)
 {
     switch (options.action) {
     case LaunchOptions::Action::showHelp:
-        print(stdout, launchUsage());
+        print(stdout, launchUsage(programPath));
         return 0;
     case LaunchOptions::Action::showVersion:
         print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
@@ -141,7 +141,7 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
     }
     const QCoreApplication core(argc, argv);
     describeApplication(QCoreApplication::applicationFilePath());
-    return answerWithText(*options);
+    return answerWithText(*options, arguments.value(0));
 }
 
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
@@ -157,7 +157,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
     }
-    if (const auto answered = answerWithText(*options)) {
+    if (const auto answered = answerWithText(*options, arguments.value(0))) {
         return *answered;
     }
 

@@ -60,6 +60,8 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
     } rows[] = {
         {{QStringLiteral("--version")}, 0, "Stelvane " STELVANE_VERSION},
         {{QStringLiteral("--help")}, 0, "--motion-replay <file>"},
+        // Refused before there is an application object, which is where Qt learns the name.
+        {{QStringLiteral("--intent"), QStringLiteral("foo")}, 2, "Usage: stelvane [options]\n"},
         {{QStringLiteral("--motion-udp"), QStringLiteral("0")}, 2, "--motion-udp needs a port from 1 to 65535."},
         {{QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-udp"),
              QStringLiteral("4000")},
@@ -76,8 +78,9 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
         if (row.exitCode == 2) {
             EXPECT_TRUE(app.output().contains("Usage:"));
         }
-        // Help and version need no display: without one, building the window system aborts.
-        if (row.exitCode == 0) {
+        // Help, version and intents need no display: without one, building the window system
+        // aborts.
+        if (row.exitCode == 0 || row.arguments.contains(QStringLiteral("--intent"))) {
             QProcessEnvironment headless = folders.environment();
             for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
                 headless.remove(QString::fromLatin1(name));
@@ -85,7 +88,7 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
             AppProcess withoutDisplay(headless);
             ASSERT_TRUE(withoutDisplay.start(row.arguments));
             ASSERT_TRUE(withoutDisplay.waitForExit());
-            EXPECT_TRUE(withoutDisplay.exitedCleanly()) << withoutDisplay.output().toStdString();
+            EXPECT_EQ(withoutDisplay.exitCode(), row.exitCode) << withoutDisplay.output().toStdString();
             EXPECT_TRUE(withoutDisplay.output().contains(row.output)) << withoutDisplay.output().toStdString();
         }
     }
