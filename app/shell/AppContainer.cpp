@@ -354,6 +354,9 @@ void AppContainer::observeDayChanges()
 
 void AppContainer::shutdown()
 {
+    // Nothing is shown from here on: the session that ends below opens no window and posts no
+    // notification that no running copy would answer.
+    m_quitting = true;
     // A snooze resumes the session first, so that it is saved as running.
     m_snooze->resume();
     m_session->stopMonitoring();
@@ -379,6 +382,9 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
 void AppContainer::handleSessionFinished(const PostureSession& session)
 {
     setLastFinishedSessionID(session.id);
+    if (m_quitting) {
+        return;
+    }
     const AppSettings& settings = m_settingsStore->settings();
     if (settings.showSessionSummaryOnStop && m_app.isActive()) {
         m_windows.open(WindowID::summary);

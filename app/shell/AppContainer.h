@@ -199,7 +199,8 @@ public:
     // The rest of a start that waits for the first frame; once, and only after start.
     void finishLaunch();
     // When the application ends: ends a snooze, saves a running session, stops the lifecycle
-    // and the audio (a dipped volume goes back) and writes the final widget snapshot.
+    // and the audio (a dipped volume goes back) and writes the final widget snapshot. From its
+    // start a finished session is only remembered: no window opens and nothing is posted.
     void shutdown();
     // Warms motion up for 3 s while the welcome window explains it. The container holds the
     // claim, so it is released on time even when the window closes first.
@@ -258,6 +259,8 @@ private:
     std::optional<SidebarItem> m_pendingSidebarItem;
     bool m_didStart = false;
     bool m_didFinishLaunch = false;
+    // Set first by shutdown.
+    bool m_quitting = false;
 
     // In the order of construction, so they go in the reverse order.
     std::unique_ptr<CalendarSource> m_calendars;

@@ -87,12 +87,12 @@ int requestIntent(ShortcutIntent intent)
 }
 
 // Prints the help or the version text, or runs an intent; the exit code, or nothing when the
-// options ask for a run.
-std::optional<int> answerWithText(const LaunchOptions& options)
+// options ask for a run. `programPath` is the command line's first element.
+std::optional<int> answerWithText(const LaunchOptions& options, const QString& programPath)
 {
     switch (options.action) {
     case LaunchOptions::Action::showHelp:
-        print(stdout, launchUsage());
+        print(stdout, launchUsage(programPath));
         return 0;
     case LaunchOptions::Action::showVersion:
         print(stdout, QStringLiteral("Stelvane %1\n").arg(QCoreApplication::applicationVersion()));
@@ -141,7 +141,7 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
     }
     const QCoreApplication core(argc, argv);
     describeApplication(QCoreApplication::applicationFilePath());
-    return answerWithText(*options);
+    return answerWithText(*options, arguments.value(0));
 }
 
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
@@ -157,7 +157,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
         print(stderr, options.error().message + u'\n' + options.error().usage);
         return 2;
     }
-    if (const auto answered = answerWithText(*options)) {
+    if (const auto answered = answerWithText(*options, arguments.value(0))) {
         return *answered;
     }
 
@@ -177,10 +177,13 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
 
     // Before the store opens and before the cue player replays volume records: a second copy
     // must touch neither. The intents are on the instance's object from the start, so a copy
-    // that sees the name can reach them; they run once the container has started.
+    // that sees the name can reach them; they run once the container has started. The demo has
+    // a name and a lock of its own: it runs beside the user's own copy, and a second demo
+    // brings the first forward, never the user's. The intents keep asking the user's copy.
     ShortcutIntents intents(sessionBus);
-    SingleInstance instance(sessionBus,
-        runtimeFolder.isEmpty() ? QString() : QDir(runtimeFolder).filePath(appIdentifier + QStringLiteral(".lock")));
+    const QString instanceName = options->demo ? SingleInstance::demoBusName : SingleInstance::busName;
+    SingleInstance instance(sessionBus, instanceName,
+        runtimeFolder.isEmpty() ? QString() : QDir(runtimeFolder).filePath(instanceName + QStringLiteral(".lock")));
     new IntentsAdaptor(instance, intents);
     switch (instance.claim(!options->background)) {
     case SingleInstance::Claim::first:
@@ -196,6 +199,9 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
         return 1;
     case SingleInstance::Claim::lockedOut:
         print(stderr, QStringLiteral("Stelvane is already running.\n"));
+        return 1;
+    case SingleInstance::Claim::unguarded:
+        print(stderr, instance.refusal() + u'\n');
         return 1;
     }
 

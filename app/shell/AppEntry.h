@@ -24,8 +24,9 @@ struct ApplicationHooks {
 // the standard folders, the system's zone and locale and the executable path (the only code
 // that does), keeps a second copy from running, opens the session store and builds the
 // composition root, then runs the event loop. Returns the exit code: 2 for a command line
-// that cannot run, 1 when another copy holds the instance lock, 0 after a normal run and when
-// another copy was brought forward instead. `arguments` is the command line, program first.
+// that cannot run, 1 when another copy holds the instance lock or when neither the bus name
+// nor the lock could be had, 0 after a normal run and when another copy was brought forward
+// instead. `--demo` claims a bus name and a lock of its own. `arguments` is the command line, program first.
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks = {});
 
 // Help, version and intents need no display: when the command line, as given, asks for one of

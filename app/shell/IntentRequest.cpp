@@ -16,14 +16,24 @@ namespace stelvane {
 
 namespace {
 
-// A sentence fit for a terminal and a notification: one line of printable text.
-bool isShowable(const QString& text)
+// Breaks a line, or turns the text that follows around so that it reads as something else. The
+// direction marks ICU puts into numbers and dates (U+200E, U+200F, U+061C) only nudge the
+// characters beside them and are kept.
+bool disturbsPlainText(QChar c)
 {
-    return !text.isEmpty() && text.size() <= IntentRequest::longestAnswer
-        && std::ranges::none_of(text, [](QChar c) { return c.category() == QChar::Other_Control; });
+    const char16_t code = c.unicode();
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+        || c.category() == QChar::Separator_Paragraph
+        // The embeddings and overrides, and the isolates.
+        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 } // namespace
+
+bool IntentRequest::isShowable(const QString& answer)
+{
+    return !answer.isEmpty() && answer.size() <= longestAnswer && std::ranges::none_of(answer, disturbsPlainText);
+}
 
 IntentRequest::IntentRequest(Environment environment, QObject* parent)
     : QObject(parent)

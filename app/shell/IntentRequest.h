@@ -45,6 +45,11 @@ public:
     // The longest sentence the request shows; a longer answer is not shown.
     static constexpr qsizetype longestAnswer = 500;
 
+    // Whoever owns the bus name answers, so only one line of plain text up to longestAnswer is
+    // shown: no control characters, no line or paragraph separators, no embeddings, overrides
+    // or isolates of the text's direction.
+    static bool isShowable(const QString& answer);
+
 private:
     void ask();
     void answered(const QDBusMessage& reply);

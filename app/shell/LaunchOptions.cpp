@@ -3,6 +3,7 @@
 #include "platform/motion/UdpMotionSource.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,13 +33,46 @@ void describe(QCommandLineParser& parser)
     addMotionFeedOptions(parser);
 }
 
+// What each word of --intent asks of the running copy.
+QString intentDescription(ShortcutIntent intent)
+{
+    switch (intent) {
+    case ShortcutIntent::startMonitoring:
+        return QStringLiteral("Start posture monitoring.");
+    case ShortcutIntent::stopMonitoring:
+        return QStringLiteral("Stop posture monitoring.");
+    case ShortcutIntent::takeBreak:
+        return QStringLiteral("Take a posture break.");
+    case ShortcutIntent::todayScore:
+        return QStringLiteral("Print today's posture score.");
+    }
+    return {};
+}
+
+QString usageOf(const QCommandLineParser& parser, const QString& programPath)
+{
+    QString name = QFileInfo(programPath).fileName();
+    if (name.isEmpty()) {
+        name = QStringLiteral("stelvane");
+    }
+    // Qt names the program only once an application object exists, and then by the path it was
+    // started with; an intent is refused before there is one.
+    QString text = parser.helpText();
+    text.replace(0, std::max<qsizetype>(0, text.indexOf(u'\n')), QStringLiteral("Usage: %1 [options]").arg(name));
+    text += QStringLiteral("\nIntents, the words of --intent:\n");
+    for (const ShortcutIntent intent : allCases<ShortcutIntent>()) {
+        text += QStringLiteral("  %1  %2\n").arg(toRaw(intent).leftJustified(5), intentDescription(intent));
+    }
+    return text;
+}
+
 } // namespace
 
-QString launchUsage()
+QString launchUsage(const QString& programPath)
 {
     QCommandLineParser parser;
     describe(parser);
-    return parser.helpText();
+    return usageOf(parser, programPath);
 }
 
 std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
@@ -58,8 +92,8 @@ std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
     describe(parser);
     const bool forIntent = std::ranges::any_of(remaining.sliced(std::min<qsizetype>(1, remaining.size())),
         [](const QString& argument) { return argument == u"--intent" || argument.startsWith(u"--intent="); });
-    const auto failure = [&parser, forIntent](const QString& message) {
-        return std::unexpected(LaunchOptionsError{message, parser.helpText(), forIntent});
+    const auto failure = [&parser, &arguments, forIntent](const QString& message) {
+        return std::unexpected(LaunchOptionsError{message, usageOf(parser, arguments.value(0)), forIntent});
     };
     if (!parser.parse(remaining)) {
         return failure(parser.errorText());

@@ -42,7 +42,8 @@ struct LaunchOptionsError {
 std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
     const QStringList& arguments, const QString& demoRecording = {});
 
-// The usage text, as --help prints it.
-QString launchUsage();
+// The usage text, as --help prints it: the program named by the file name of `programPath`
+// (the command line's first element), the options, and the four words of --intent.
+QString launchUsage(const QString& programPath);
 
 } // namespace stelvane

@@ -21,9 +21,10 @@ constexpr int activateTimeoutMs = 20'000;
 
 } // namespace
 
-SingleInstance::SingleInstance(QDBusConnection bus, QString lockFilePath, QObject* parent)
+SingleInstance::SingleInstance(QDBusConnection bus, QString name, QString lockFilePath, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_busName(std::move(name))
     , m_lockFilePath(std::move(lockFilePath))
 {
 }
@@ -37,6 +38,7 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
 {
+    bool ownsName = false;
     if (m_bus.isConnected()) {
         // The object goes first, so a copy that sees the name can always reach it.
         new ApplicationAdaptor(*this);
@@ -45,14 +47,14 @@ SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
                 << QStringLiteral("Could not export %1: %2").arg(objectPath, m_bus.lastError().message());
         }
         const auto reply = m_bus.interface()->registerService(
-            busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+            m_busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
             m_bus.unregisterObject(objectPath);
             if (!bringOtherForward) {
                 return Claim::otherRunning;
             }
-            auto call
-                = QDBusMessage::createMethodCall(busName, objectPath, applicationInterface, QStringLiteral("Activate"));
+            auto call = QDBusMessage::createMethodCall(
+                m_busName, objectPath, applicationInterface, QStringLiteral("Activate"));
             call << QVariantMap();
             const QDBusMessage answer = m_bus.call(call, QDBus::Block, activateTimeoutMs);
             if (answer.type() == QDBusMessage::ReplyMessage) {
@@ -62,39 +64,58 @@ SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
                 << QStringLiteral("The running copy did not answer: %1").arg(answer.errorMessage());
             return Claim::otherDidNotAnswer;
         }
+        ownsName = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
         if (!reply.isValid()) {
             qCWarning(lcApp).noquote()
-                << QStringLiteral("Could not take the name %1: %2").arg(busName, reply.error().message());
+                << QStringLiteral("Could not take the name %1: %2").arg(m_busName, reply.error().message());
         }
     }
-    return takeLock() ? Claim::first : Claim::lockedOut;
+    switch (takeLock()) {
+    case Lock::held:
+        return Claim::first;
+    case Lock::heldByAnother:
+        return Claim::lockedOut;
+    case Lock::failed:
+        break;
+    }
+    if (ownsName) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Only the bus name keeps another copy out: %1").arg(m_lockError);
+        return Claim::first;
+    }
+    // Running anyway could put a second copy on the same store and settings.
+    m_refusal = QStringLiteral("Stelvane will not start: %1, and %2, so nothing would keep a second copy from running.")
+                    .arg(m_lockError,
+                        m_bus.isConnected() ? QStringLiteral("the session bus refused its name %1").arg(m_busName)
+                                            : QStringLiteral("there is no session bus"));
+    return Claim::unguarded;
 }
 
-bool SingleInstance::takeLock()
+SingleInstance::Lock SingleInstance::takeLock()
 {
     if (m_lockFilePath.isEmpty()) {
-        qCWarning(lcApp) << "No runtime folder for the instance lock; another copy cannot be kept out";
-        return true;
+        m_lockError = QStringLiteral("there is no runtime folder for the instance lock");
+        return Lock::failed;
     }
+    const auto failed = [this](const QString& what, int error) {
+        m_lockError = QStringLiteral("the instance lock %1 cannot be %2 (%3)")
+                          .arg(m_lockFilePath, what, QString::fromLocal8Bit(std::strerror(error)));
+        return Lock::failed;
+    };
     const QByteArray path = QFile::encodeName(m_lockFilePath);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        qCWarning(lcApp).noquote() << QStringLiteral("Could not open the instance lock %1: %2")
-                                          .arg(m_lockFilePath, QString::fromLocal8Bit(std::strerror(errno)));
-        return true;
+        return failed(QStringLiteral("opened"), errno);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            return false;
+            return Lock::heldByAnother;
         }
-        qCWarning(lcApp).noquote() << QStringLiteral("Could not lock %1: %2")
-                                          .arg(m_lockFilePath, QString::fromLocal8Bit(std::strerror(error)));
-        return true;
+        return failed(QStringLiteral("locked"), error);
     }
     m_lockFd = fd;
-    return true;
+    return Lock::held;
 }
 
 void SingleInstance::activate()

@@ -10,16 +10,19 @@
 
 namespace stelvane {
 
-// Keeps a second copy of the app from running. On the session bus the first copy owns the
-// name `busName` and answers `org.freedesktop.Application.Activate` at `objectPath`; a second
-// copy asks it to come forward instead of starting. Every copy also holds an exclusive `flock`
-// on a file in the runtime folder, which keeps a second copy out when there is no bus. The
-// lock's descriptor is closed on exec, so a program the app starts (a relaunch) does not keep
-// it. Main thread only.
+// Keeps a second copy of the app from running. On the session bus the first copy owns a name
+// and answers `org.freedesktop.Application.Activate` at `objectPath`; a second copy asks it to
+// come forward instead of starting. Every copy also holds an exclusive `flock` on a file in the
+// runtime folder, which keeps a second copy out when there is no bus; a copy that owns neither
+// the name nor the lock does not run. The lock's descriptor is closed on exec, so a program the
+// app starts (a relaunch) does not keep it. Main thread only.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
+    // The user's own copy; the intents ask the copy that owns this name.
     static inline const QString busName = QStringLiteral("global.orrowin.stelvane.mac");
+    // The demo run, which runs beside the user's own copy and is never taken for it.
+    static inline const QString demoBusName = QStringLiteral("global.orrowin.stelvane.mac.demo");
     static inline const QString objectPath = QStringLiteral("/global/orrowin/stelvane/mac");
     static inline const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
 
@@ -34,14 +37,22 @@ public:
         otherDidNotAnswer,
         // Another copy holds the lock.
         lockedOut,
+        // This copy owns no name (no bus, or the bus refused) and cannot take the lock, so
+        // nothing would keep a second copy out: see refusal().
+        unguarded,
     };
 
-    // `bus` may be disconnected; `lockFilePath` empty means no lock file can be had.
-    SingleInstance(QDBusConnection bus, QString lockFilePath, QObject* parent = nullptr);
+    // `name` is the bus name to own; `bus` may be disconnected; `lockFilePath` empty means no
+    // lock file can be had (no runtime folder).
+    SingleInstance(QDBusConnection bus, QString name, QString lockFilePath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // With `bringOtherForward` false, a copy that finds another one running leaves it as it is.
     Claim claim(bool bringOtherForward = true);
+
+    // After an `unguarded` claim, one line for the user naming the lock file and the system's
+    // error.
+    const QString& refusal() const { return m_refusal; }
 
     // What an activation from another copy does; nothing until set.
     void setActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
@@ -50,10 +61,15 @@ public:
     void activate();
 
 private:
-    bool takeLock();
+    enum class Lock { held, heldByAnother, failed };
+    // On failure, `m_lockError` says why.
+    Lock takeLock();
 
     QDBusConnection m_bus;
+    QString m_busName;
     QString m_lockFilePath;
+    QString m_lockError;
+    QString m_refusal;
     int m_lockFd = -1;
     std::function<void()> m_onActivate;
 };

@@ -100,7 +100,9 @@ TEST_F(RunningApp, TheScoreOfAnEmptyDayAndAnUnknownWord)
     EXPECT_TRUE(dance.errors.contains(QStringLiteral("start|stop|break|score"))) << dance.errors.toStdString();
 }
 
-TEST_F(RunningApp, TheDemoHeadsetIsStartedAndStoppedFromOutside)
+// The intents ask the user's own copy, never a demo: here the demo's recording plays as the
+// headset of the user's copy.
+TEST_F(RunningApp, ARecordedHeadsetIsStartedAndStoppedFromOutside)
 {
     {
         SettingsFileDefaults defaults(
@@ -111,7 +113,9 @@ TEST_F(RunningApp, TheDemoHeadsetIsStartedAndStoppedFromOutside)
         SettingsStore(defaults).setSettings(settings);
         ASSERT_TRUE(defaults.sync());
     }
-    launch({QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")});
+    launch({QStringLiteral("--motion-replay"),
+        QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app/share/stelvane/demo-motion.txt"),
+        QStringLiteral("--motion-replay-loop"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")});
     ASSERT_TRUE(app->waitForOutput("Headset connected: demo-motion.txt")) << app->output().toStdString();
     const QProcessEnvironment environment = folders.testHostEnvironment();
     EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output, QStringLiteral("Posture monitoring started.\n"));

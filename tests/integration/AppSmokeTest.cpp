@@ -1,6 +1,8 @@
 #include "app/storage/ModelContainer.h"
 #include "tests/integration/AppProcess.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QRegularExpression>
 
@@ -38,6 +40,15 @@ qsizetype storedSessions(const QString& path)
     return sessions ? sessions->size() : -1;
 }
 
+// `environment` with a bus address that leads nowhere and `runtimeFolder` for the lock.
+QProcessEnvironment withoutBus(QProcessEnvironment environment, const QString& runtimeFolder)
+{
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + QDir(runtimeFolder).filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    return environment;
+}
+
 TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningAnything)
 {
     STELVANE_REQUIRE_TEST_ENV();
@@ -49,6 +60,8 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
     } rows[] = {
         {{QStringLiteral("--version")}, 0, "Stelvane " STELVANE_VERSION},
         {{QStringLiteral("--help")}, 0, "--motion-replay <file>"},
+        // Refused before there is an application object, which is where Qt learns the name.
+        {{QStringLiteral("--intent"), QStringLiteral("foo")}, 2, "Usage: stelvane [options]\n"},
         {{QStringLiteral("--motion-udp"), QStringLiteral("0")}, 2, "--motion-udp needs a port from 1 to 65535."},
         {{QStringLiteral("--motion-replay"), QStringLiteral("/x.txt"), QStringLiteral("--motion-udp"),
              QStringLiteral("4000")},
@@ -65,8 +78,9 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
         if (row.exitCode == 2) {
             EXPECT_TRUE(app.output().contains("Usage:"));
         }
-        // Help and version need no display: without one, building the window system aborts.
-        if (row.exitCode == 0) {
+        // Help, version and intents need no display: without one, building the window system
+        // aborts.
+        if (row.exitCode == 0 || row.arguments.contains(QStringLiteral("--intent"))) {
             QProcessEnvironment headless = folders.environment();
             for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
                 headless.remove(QString::fromLatin1(name));
@@ -74,7 +88,7 @@ TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningA
             AppProcess withoutDisplay(headless);
             ASSERT_TRUE(withoutDisplay.start(row.arguments));
             ASSERT_TRUE(withoutDisplay.waitForExit());
-            EXPECT_TRUE(withoutDisplay.exitedCleanly()) << withoutDisplay.output().toStdString();
+            EXPECT_EQ(withoutDisplay.exitCode(), row.exitCode) << withoutDisplay.output().toStdString();
             EXPECT_TRUE(withoutDisplay.output().contains(row.output)) << withoutDisplay.output().toStdString();
         }
     }
@@ -178,10 +192,7 @@ TEST(AppSmokeTest, WithoutASessionBusTheLockKeepsASecondCopyOut)
     AppFolders folders;
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    QProcessEnvironment environment = folders.environment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-        QStringLiteral("unix:path=") + QDir(runtime.path()).filePath(QStringLiteral("no-bus")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QProcessEnvironment environment = withoutBus(folders.environment(), runtime.path());
 
     AppProcess first(environment);
     ASSERT_TRUE(first.start());
@@ -196,6 +207,82 @@ TEST(AppSmokeTest, WithoutASessionBusTheLockKeepsASecondCopyOut)
 
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
+}
+
+TEST(AppSmokeTest, WithoutASessionBusALockThatCannotBeTakenStopsTheStart)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QProcessEnvironment environment = withoutBus(folders.environment(), runtime.path());
+    // A folder where the lock file belongs: it opens for nobody.
+    const QString lock = QDir(runtime.path()).filePath(QStringLiteral("global.orrowin.stelvane.mac.lock"));
+    ASSERT_TRUE(QDir().mkdir(lock));
+
+    AppProcess app(environment);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
+    EXPECT_TRUE(app.output().contains(lock.toUtf8())) << app.output().toStdString();
+    EXPECT_TRUE(app.output().contains("Is a directory")) << app.output().toStdString();
+    EXPECT_FALSE(app.output().contains("Stelvane started"));
+    // Stopped before the store and the settings.
+    EXPECT_EQ(treeOf(folders.root.path()), QStringList{});
+}
+
+// The process that owns `name` on the session bus, when one does.
+qint64 ownerOf(const QString& name)
+{
+    const auto pid = QDBusConnection::sessionBus().interface()->servicePid(name);
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+// As scripts/run starts it: a profile of its own, the user's bus and runtime folder. The demo
+// runs beside the user's own copy, and a second demo brings the first demo forward.
+TEST(AppSmokeTest, TheDemoRunsBesideTheUsersOwnCopyWithANameAndALockOfItsOwn)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    for (const bool withBus : {true, false}) {
+        SCOPED_TRACE(withBus ? "with a session bus" : "without one");
+        AppFolders own;
+        AppFolders demoProfile;
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        const auto prepared = [&](const QProcessEnvironment& environment) {
+            return withBus ? environment : withoutBus(environment, runtime.path());
+        };
+
+        AppProcess user(prepared(own.environment()));
+        ASSERT_TRUE(user.start());
+        ASSERT_TRUE(user.waitForStarted()) << user.output().toStdString();
+        AppProcess demo(prepared(demoProfile.testHostEnvironment()));
+        ASSERT_TRUE(demo.start({QStringLiteral("--demo")}));
+        ASSERT_TRUE(demo.waitForStarted()) << demo.output().toStdString();
+        if (withBus) {
+            // The intents keep asking the user's own copy.
+            EXPECT_EQ(ownerOf(QStringLiteral("global.orrowin.stelvane.mac")), user.processId());
+            EXPECT_EQ(ownerOf(QStringLiteral("global.orrowin.stelvane.mac.demo")), demo.processId());
+        }
+
+        AppProcess secondDemo(prepared(demoProfile.testHostEnvironment()));
+        ASSERT_TRUE(secondDemo.start({QStringLiteral("--demo")}));
+        ASSERT_TRUE(secondDemo.waitForExit());
+        if (withBus) {
+            EXPECT_TRUE(secondDemo.exitedCleanly()) << secondDemo.output().toStdString();
+            EXPECT_TRUE(demo.waitForOutput("Activated by another copy")) << demo.output().toStdString();
+        } else {
+            EXPECT_EQ(secondDemo.exitCode(), 1);
+            EXPECT_TRUE(secondDemo.output().contains("Stelvane is already running."))
+                << secondDemo.output().toStdString();
+        }
+
+        ASSERT_TRUE(demo.terminate());
+        EXPECT_TRUE(demo.exitedCleanly()) << demo.output().toStdString();
+        ASSERT_TRUE(user.terminate());
+        EXPECT_TRUE(user.exitedCleanly()) << user.output().toStdString();
+        EXPECT_FALSE(user.output().contains("Activated by another copy")) << user.output().toStdString();
+    }
 }
 
 } // namespace

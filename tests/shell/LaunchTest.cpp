@@ -149,6 +149,33 @@ TEST(LaunchOptionsTest, AnIntentStandsAloneAndIsOneOfFourWords)
     EXPECT_TRUE(background->background);
 }
 
+TEST(LaunchOptionsTest, TheUsageNamesTheProgramAndListsTheFourIntents)
+{
+    const auto refused = parseLaunchOptions(
+        {QStringLiteral("/opt/Stelvane.app/bin/stelvane"), QStringLiteral("--intent"), QStringLiteral("foo")});
+    ASSERT_FALSE(refused.has_value());
+    const struct {
+        const char* name;
+        QString usage;
+    } rows[] = {
+        {"a refused intent", refused.error().usage},
+        {"help", launchUsage(QStringLiteral("stelvane"))},
+        // No command line to name it by.
+        {"no program path", launchUsage(QString())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(row.usage.startsWith(QStringLiteral("Usage: stelvane [options]\n"))) << row.usage.toStdString();
+        EXPECT_TRUE(row.usage.contains(QStringLiteral("--intent <start|stop|break|score>")));
+        EXPECT_TRUE(row.usage.endsWith(QStringLiteral("\nIntents, the words of --intent:\n"
+                                                      "  start  Start posture monitoring.\n"
+                                                      "  stop   Stop posture monitoring.\n"
+                                                      "  break  Take a posture break.\n"
+                                                      "  score  Print today's posture score.\n")))
+            << row.usage.toStdString();
+    }
+}
+
 const QRegularExpression testHostName(
     QStringLiteral("^StelvaneTestHost-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.store$"));
 

@@ -1,6 +1,8 @@
 #include "app/shell/TerminationSignals.h"
 #include "app/engine/MacSessionManager.h"
+#include "app/services/NotificationProviding.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppScenes.h"
 #include "app/storage/ModelContainer.h"
 #include "tests/shell/ContainerFixture.h"
 
@@ -46,6 +48,42 @@ protected:
 
     QString storePath() const { return folder.filePath(QStringLiteral("signal.store")); }
 
+    // Summaries and notifications are on: a session that finishes in the foreground opens the
+    // summary window, one that finishes in the background posts the summary. The program's
+    // loop runs over the real windows, none open at launch; once launching has finished a
+    // session runs for a minute and more, long enough for a summary, and the session manager of
+    // the desktop asks the program to end. The session is saved, and nothing is shown.
+    void sigtermDuringASession()
+    {
+        platform.notifications = test::FakePlatformServices::Notifications::server;
+        app.trayHost = false;
+        const auto container = build();
+        calibrate(*container, [](AppSettings& s) {
+            s.showSessionSummaryOnStop = true;
+            s.notificationsEnabled = true;
+        });
+        AppDelegate delegate(app, windows);
+        delegate.setContainer(container.get());
+        delegate.install(*qApp);
+        AppScenes scenes(*container, {.opensMainWindow = false});
+        QTimer::singleShot(0, qApp, [&] {
+            scenes.appear();
+            test::settle();
+            EXPECT_TRUE(container->notifications().isAuthorized());
+            container->session().startMonitoring();
+            holdLevel(62);
+            std::raise(SIGTERM);
+        });
+
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_FALSE(container->session().isMonitoring());
+        const QList<PostureSession> sessions = storedSessions();
+        ASSERT_EQ(sessions.size(), 1);
+        EXPECT_NEAR(sessions.front().totalDuration(), 62.0, 1.0);
+        EXPECT_TRUE(std::ranges::none_of(QApplication::topLevelWidgets(), &QWidget::isVisible));
+        EXPECT_TRUE(platform.notificationCentre->shown.isEmpty());
+    }
+
     // What another reader of the file finds.
     QList<PostureSession> storedSessions() const
     {
@@ -65,26 +103,16 @@ protected:
     TerminationSignals termination;
 };
 
-TEST_F(SignalShutdownTest, SigtermWhileASessionRunsSavesTheSession)
+TEST_F(SignalShutdownTest, SigtermDuringASessionInTheForegroundSavesItAndOpensNoSummary)
 {
-    const auto container = build();
-    calibrate(*container);
-    AppDelegate delegate(app, windows);
-    delegate.setContainer(container.get());
-    delegate.install(*qApp);
-    // Launching finishes first; then a session runs for 20 s and the session manager of the
-    // desktop asks the program to end.
-    QTimer::singleShot(0, qApp, [&] {
-        container->session().startMonitoring();
-        holdLevel(20);
-        std::raise(SIGTERM);
-    });
+    app.active = true;
+    sigtermDuringASession();
+}
 
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(container->session().isMonitoring());
-    const QList<PostureSession> sessions = storedSessions();
-    ASSERT_EQ(sessions.size(), 1);
-    EXPECT_NEAR(sessions.front().totalDuration(), 20.0, 1.0);
+TEST_F(SignalShutdownTest, SigtermDuringASessionInTheBackgroundSavesItAndPostsNoSummary)
+{
+    app.active = false;
+    sigtermDuringASession();
 }
 
 TEST_F(SignalShutdownTest, SignalsBeforeTheLoopQuitItAtOnceAndASecondOneChangesNothing)

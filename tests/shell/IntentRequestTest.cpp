@@ -1,0 +1,43 @@
+#include "app/shell/IntentRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+TEST(IntentRequestTest, OnlyOneLineOfPlainTextFromTheNamesOwnerIsShown)
+{
+    const QString score = QStringLiteral("Today's posture score is 82%.");
+    const struct {
+        const char* name;
+        QString answer;
+        bool shown;
+    } rows[] = {
+        {"a sentence", score, true},
+        {"right-to-left letters", QStringLiteral("\u05D4\u05E6\u05D9\u05D5\u05DF \u05E9\u05DC\u05DA 82%"), true},
+        // The marks ICU writes into numbers, percentages and dates.
+        {"left-to-right and right-to-left marks", QStringLiteral("\u200F82\u200E%\u200F"), true},
+        {"the Arabic letter mark", QStringLiteral("\u061C\u0668\u0662\u066A"), true},
+        {"the longest answer", QString(IntentRequest::longestAnswer, u'x'), true},
+        {"one character more", QString(IntentRequest::longestAnswer + 1, u'x'), false},
+        {"nothing", QString(), false},
+        {"a line feed", score + QStringLiteral("\nrm -rf ~"), false},
+        {"a terminal escape", QStringLiteral("\x1b]0;owned\x07") + score, false},
+        {"a delete", score + QChar(0x7F), false},
+        {"a next line", score + QChar(0x85), false},
+        {"a line separator", score + QChar(0x2028), false},
+        {"a paragraph separator", score + QChar(0x2029), false},
+        // Both ends of the embeddings and overrides, and of the isolates.
+        {"a left-to-right embedding", QChar(0x202A) + score, false},
+        {"a right-to-left override", QStringLiteral("Today's posture score is \u202E%28"), false},
+        {"a left-to-right isolate", QChar(0x2066) + score, false},
+        {"a pop of the isolate", score + QChar(0x2069), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IntentRequest::isShowable(row.answer), row.shown);
+    }
+}
+
+} // namespace
+} // namespace stelvane
