@@ -22,8 +22,8 @@ void describe(QCommandLineParser& parser)
                                                     "-screenshots shows demonstration values on the dashboard."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({demoOption,
-        QStringLiteral("Play the bundled demo recording in a loop, as a connected headset named \"Demo feed\".")});
+    parser.addOption(
+        {demoOption, QStringLiteral("Play the bundled demo recording in a loop, as a connected headset.")});
     parser.addOption({backgroundOption,
         QStringLiteral("Start without opening any window, leaving a copy that already runs as it is.")});
     parser.addOption({intentOption,

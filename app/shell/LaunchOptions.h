@@ -16,7 +16,7 @@ struct LaunchOptions {
     enum class Action { run, showHelp, showVersion, runIntent };
     Action action = Action::run;
     MotionFeedChoice motionFeed;
-    // "--demo": the demo recording plays in a loop as the headset "Demo feed".
+    // "--demo": the demo recording plays in a loop as a connected headset.
     bool demo = false;
     // "-screenshots": the dashboard shows demonstration values.
     bool screenshots = false;
