@@ -1,5 +1,7 @@
 #include "app/foundation/Defaults.h"
 
+#include "app/foundation/Observable.h"
+
 #include <cmath>
 
 namespace stelvane {
@@ -90,6 +92,13 @@ std::optional<QString> Defaults::string(const QString& key) const
         return std::nullopt;
     }
     return stored->toString();
+}
+
+void Defaults::setWriteFailed(bool failed)
+{
+    if (assignIfChanged(m_writeFailed, failed)) {
+        Q_EMIT writeFailedChanged();
+    }
 }
 
 void Defaults::setString(const QString& key, const QString& text)

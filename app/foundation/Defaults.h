@@ -3,6 +3,7 @@
 #include "app/foundation/Date.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -12,15 +13,19 @@ namespace stelvane {
 
 // A key-value suite of small persistent facts (the counterpart of a defaults domain).
 // Typed reads are strict: a value of another type reads as absent.
-class Defaults {
-public:
-    virtual ~Defaults() = default;
+class Defaults : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool writeFailed READ writeFailed NOTIFY writeFailedChanged)
 
+public:
     virtual bool contains(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;
     // Writes pending changes out and picks up what other processes wrote; false when the
     // suite could not be written. A suite in memory has nothing to do.
     virtual bool sync() { return true; }
+    // Whether the latest attempt to write the suite failed. Its changes are kept meanwhile,
+    // readable as ever, and go out with the next write. False until a write fails.
+    bool writeFailed() const { return m_writeFailed; }
 
     std::optional<QByteArray> data(const QString& key) const;
     void setData(const QString& key, const QByteArray& value);
@@ -33,10 +38,17 @@ public:
     std::optional<QString> string(const QString& key) const;
     void setString(const QString& key, const QString& value);
 
+Q_SIGNALS:
+    void writeFailedChanged();
+
 protected:
     // Storage primitives: values are stored as QByteArray, bool, double or QString.
     virtual std::optional<QVariant> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
+    void setWriteFailed(bool failed);
+
+private:
+    bool m_writeFailed = false;
 };
 
 } // namespace stelvane

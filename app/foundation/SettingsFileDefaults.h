@@ -1,21 +1,33 @@
 #pragma once
 
 #include "app/foundation/Defaults.h"
+#include "app/foundation/FileCalls.h"
 
-#include <QSettings>
+#include <QMap>
+#include <QString>
+#include <QVariant>
 
-#include <memory>
+#include <ctime>
+#include <optional>
 
 namespace stelvane {
 
-// Defaults stored in an INI file through QSettings. The file is created owner-only
-// (0600), since it may hold account state and settings.
+// Defaults kept in an INI file (IniDocument) that only its owner may read, since it holds
+// account state and settings. Every write replaces the whole file in one step with a new
+// owner-only one (PrivateFile); missing folders on the way are made owner-only (0700), and an
+// existing folder is left as it is. A change goes out at the event loop's next turn, or at once
+// through sync(). A write that fails keeps every change in memory, readable as before, sets
+// writeFailed, and is tried again with the next change or sync(). One process writes a suite;
+// others may read it. Main thread only.
 class SettingsFileDefaults final : public Defaults {
+    Q_OBJECT
+
 public:
     // A reader creates no folder or file, changes no permission and ignores writes.
     enum class Access { readWrite, readOnly };
 
-    explicit SettingsFileDefaults(const QString& filePath, Access access = Access::readWrite);
+    explicit SettingsFileDefaults(QString filePath, Access access = Access::readWrite, FileCalls calls = {});
+    // Writes what is still pending.
     ~SettingsFileDefaults() override;
 
     // $XDG_CONFIG_HOME/<suiteName>.conf, given the configuration directory.
@@ -23,20 +35,49 @@ public:
 
     bool contains(const QString& key) const override;
     void remove(const QString& key) override;
-    // Writes pending changes to disk and re-reads a file changed by another instance; false
-    // when the file could not be written.
+    // Re-reads a file that another process replaced, keeping this one's pending changes over
+    // it, and writes those out; false when they could not be written (for a reader: when the
+    // file could not be read).
     bool sync() override;
-    QString filePath() const;
+    QString filePath() const { return m_path; }
 
 protected:
     std::optional<QVariant> value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
 
 private:
-    void restrictPermissions() const;
+    // Which file is at the path: one with another stamp was put there by someone else.
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
 
-    std::unique_ptr<QSettings> m_settings;
+        bool operator==(const Stamp& other) const;
+    };
+    static std::optional<Stamp> stampAt(const QString& path);
+    static Stamp stampOf(const struct stat& status);
+
+    void change(const QString& key, std::optional<QVariant> value);
+    // The file's values with the pending changes over them; false when it exists but cannot be read.
+    bool read();
+    // Reads the file again when it is not the one last read or written.
+    bool refresh();
+    bool write();
+
+    QString m_path;
     Access m_access = Access::readWrite;
+    FileCalls m_calls;
+    // The suite as this process sees it: the file as last read, with the pending changes.
+    QMap<QString, QVariant> m_values;
+    // Changes not yet in the file; none stands for a removal.
+    QMap<QString, std::optional<QVariant>> m_pending;
+    // The file last read or written; none when there was none.
+    std::optional<Stamp> m_stamp;
+    bool m_readable = false;
+    bool m_writeQueued = false;
+    // The latest failure logged, so a failing disk logs each new reason once.
+    QString m_loggedFailure;
 };
 
 } // namespace stelvane

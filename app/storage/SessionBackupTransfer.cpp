@@ -1,10 +1,10 @@
 #include "app/storage/SessionBackupTransfer.h"
 
 #include "app/foundation/JsonReader.h"
+#include "app/foundation/PrivateFile.h"
 #include "app/storage/HistoryStore.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,13 +81,6 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(co
 
 namespace {
 
-// The whole history is in a backup: owner-only, whatever the umask or a file it replaces allow.
-// Set on the temporary file before anything is written, and kept by the rename.
-bool openPrivately(QSaveFile& file)
-{
-    return file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 SessionBackupDocument backupHeader(Date exportedAt, const std::optional<QString>& appVersion)
 {
     SessionBackupDocument document;
@@ -107,11 +100,12 @@ SessionBackupDocument::OutgoingRecord outgoingRecord(const PostureSession& sessi
 
 } // namespace
 
-std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(const QString& path, const QByteArray& data)
+std::expected<void, SessionBackupError> SessionBackupTransfer::writeFile(
+    const QString& path, const QByteArray& data, FileCalls calls)
 {
-    QSaveFile file(path);
-    if (!openPrivately(file) || file.write(data) != data.size() || !file.commit()) {
-        return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
+    // The whole history is in a backup, and a CSV lists every session: owner-only.
+    if (auto saved = PrivateFile::save(path, data, std::move(calls)); !saved) {
+        return std::unexpected(SessionBackupError::writeFailed(saved.error()));
     }
     return {};
 }
@@ -125,7 +119,7 @@ std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::makeBackupD
 }
 
 std::expected<void, SessionBackupError> SessionBackupTransfer::exportFile(HistoryStore& history, const QString& path,
-    Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit)
+    Date exportedAt, const std::optional<QString>& appVersion, qint64 sizeLimit, FileCalls calls)
 {
     // The history without its series is small; each series is then read by the session's
     // identifier, which picks the same one of repeated identifiers as the whole history does.
@@ -142,8 +136,8 @@ std::expected<void, SessionBackupError> SessionBackupTransfer::exportFile(Histor
         }
         return outgoingRecord(*session);
     };
-    QSaveFile file(path);
-    if (!openPrivately(file)) {
+    PrivateFile file(path, std::move(calls));
+    if (!file.open(QIODevice::WriteOnly)) {
         return std::unexpected(SessionBackupError::writeFailed(file.errorString()));
     }
     // A failed export never commits, so the temporary file goes and an old backup stays.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/Date.h"
+#include "app/foundation/FileCalls.h"
 #include "app/model/PostureSession.h"
 #include "app/storage/SessionBackupDocument.h"
 #include "app/storage/SessionBackupError.h"
@@ -28,8 +29,11 @@ public:
     // be opened or read fails with unreadableFile.
     static std::expected<QByteArray, SessionBackupError> readFile(
         const QString& path, qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
-    // Replaces the file in one step; fails with writeFailed and leaves any old file as it was.
-    static std::expected<void, SessionBackupError> writeFile(const QString& path, const QByteArray& data);
+    // Replaces the file in one step with an owner-only one (PrivateFile); fails with writeFailed
+    // and leaves any old file as it was. A drive that keeps no modes (FAT, exFAT) is written to
+    // all the same; only a failed write or replacement fails.
+    static std::expected<void, SessionBackupError> writeFile(
+        const QString& path, const QByteArray& data, FileCalls calls = {});
 
     // The encoded backup of `sessions` (the whole history, newest first).
     static std::expected<QByteArray, SessionBackupError> makeBackupData(const QList<PostureSession>& sessions,
@@ -43,7 +47,7 @@ public:
     // an old file as it was.
     static std::expected<void, SessionBackupError> exportFile(HistoryStore& history, const QString& path,
         Date exportedAt, const std::optional<QString>& appVersion,
-        qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
+        qint64 sizeLimit = SessionBackupDocument::maximumFileSize, FileCalls calls = {});
 
     // An import in three steps, so that the middle one can run on a worker thread:
     // existingRecords reads the history (main thread), SessionBackupDocument::decodeAndPlan

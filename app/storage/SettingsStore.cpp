@@ -46,6 +46,7 @@ SettingsStore::SettingsStore(Defaults& defaults, Stored stored, QObject* parent)
     , m_defaults(defaults)
     , m_unreadable(std::move(stored.unreadable))
 {
+    connect(&m_defaults, &Defaults::writeFailedChanged, this, &SettingsStore::lastSaveFailedChanged);
     if (m_unreadable) {
         // The reason names the field at fault, never a value.
         qCWarning(lcPersistence).noquote()
@@ -70,6 +71,11 @@ std::optional<AppSettings> SettingsStore::load(const Defaults& defaults)
     return read(defaults).settings;
 }
 
+bool SettingsStore::lastSaveFailed() const
+{
+    return m_defaults.writeFailed();
+}
+
 void SettingsStore::save()
 {
     const auto object = m_settings.toJson();
@@ -83,6 +89,7 @@ void SettingsStore::save()
     }
     m_defaults.setData(settingsKey, json::serialize(*object));
     // On disk now, not at the event loop's next turn: a change must survive a crash right after it.
+    // A failure shows through lastSaveFailed, and the next write tries again.
     m_defaults.sync();
 }
 

@@ -16,9 +16,12 @@ class Defaults;
 // missing or unreadable document gives the default settings and is left as it is until the
 // first assignment replaces it. An unreadable one is logged with the reason and, just before
 // that first assignment overwrites it, copied verbatim under `unreadableSettingsKey`, so what
-// it held (a calibration, say) can still be recovered. Main thread only.
+// it held (a calibration, say) can still be recovered. A save that cannot be written (a full
+// disk, a read-only folder) shows through lastSaveFailed; the settings stay as set and go out
+// with the next write of the defaults. Main thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool lastSaveFailed READ lastSaveFailed NOTIFY lastSaveFailedChanged)
 
 public:
     static inline const QString settingsKey = QStringLiteral("stelvane.settings");
@@ -37,9 +40,13 @@ public:
     static std::optional<AppSettings> load(const Defaults& defaults);
     // Writes the current value; a value that cannot be encoded leaves the stored document.
     void save();
+    // Whether the latest write of the defaults that hold the settings failed; false again once
+    // one succeeds.
+    bool lastSaveFailed() const;
 
 Q_SIGNALS:
     void settingsChanged();
+    void lastSaveFailedChanged();
 
 private:
     struct Stored;

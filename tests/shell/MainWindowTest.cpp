@@ -378,7 +378,7 @@ TEST_F(MainWindowSceneTest, TheBannerShowsAFailedSaveUntilASaveSucceeds)
 
     refuseSaves();
     EXPECT_FALSE(container->historyStore().recordSession(PostureSession{}).has_value());
-    EXPECT_EQ(banner.text(), storeWarning(false, true));
+    EXPECT_EQ(banner.text(), storeWarning({.historySaveFailed = true}));
     EXPECT_TRUE(banner.isVisible());
 
     acceptSaves();
@@ -394,12 +394,12 @@ TEST_F(MainWindowSceneTest, OnATemporaryStoreTheBannerKeepsItsTextThroughAFailed
     temporaryScenes.host().open(WindowID::main);
     auto* window = qobject_cast<MainWindow*>(temporaryScenes.host().window(WindowID::main));
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->banner().text(), storeWarning(true, false));
+    EXPECT_EQ(window->banner().text(), storeWarning({.historyIsTemporary = true}));
 
     refuseSaves();
     EXPECT_FALSE(temporary->historyStore().recordSession(PostureSession{}).has_value());
     ASSERT_TRUE(temporary->historyStore().lastSaveFailed());
-    EXPECT_EQ(window->banner().text(), storeWarning(true, false));
+    EXPECT_EQ(window->banner().text(), storeWarning({.historyIsTemporary = true}));
 }
 
 TEST_F(MainWindowSceneTest, TheHistoryListsTheDaysAndAClickOnASessionPushesIt)

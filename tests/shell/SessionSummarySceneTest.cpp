@@ -16,25 +16,34 @@
 namespace stelvane {
 namespace {
 
-TEST(StoreWarning, TheTemporaryStoreWinsOverAFailedSave)
+TEST(StoreWarning, TheTemporaryStoreWinsOverAFailedHistorySaveAndAFailedSettingsSaveIsNeverHidden)
 {
     const QString temporary
         = QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit.");
-    const QString saveFailed
+    const QString historyFailed
         = QStringLiteral("A change to your history couldn't be saved. Check free disk space, then try again.");
+    const QString settingsFailed = QStringLiteral("Your settings couldn't be saved. Check free disk space.");
+    const QString bothFailed = QStringLiteral(
+        "Changes to your history and settings couldn't be saved. Check free disk space, then try again.");
     const struct {
-        bool temporaryStore;
-        bool lastSaveFailed;
+        const char* name;
+        StoreProblems problems;
         std::optional<QString> warning;
     } rows[] = {
-        {false, false, std::nullopt},
-        {false, true, saveFailed},
-        {true, false, temporary},
-        {true, true, temporary},
+        {"none", {}, std::nullopt},
+        {"history save", {.historySaveFailed = true}, historyFailed},
+        {"temporary history", {.historyIsTemporary = true}, temporary},
+        {"temporary history and its save", {.historyIsTemporary = true, .historySaveFailed = true}, temporary},
+        {"settings save", {.settingsSaveFailed = true}, settingsFailed},
+        {"history and settings saves", {.historySaveFailed = true, .settingsSaveFailed = true}, bothFailed},
+        {"temporary history and settings save", {.historyIsTemporary = true, .settingsSaveFailed = true},
+            temporary + u' ' + settingsFailed},
+        {"all three", {.historyIsTemporary = true, .historySaveFailed = true, .settingsSaveFailed = true},
+            temporary + u' ' + settingsFailed},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(storeWarning(row.temporaryStore, row.lastSaveFailed), row.warning)
-            << row.temporaryStore << row.lastSaveFailed;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(storeWarning(row.problems), row.warning);
     }
 }
 

@@ -3,16 +3,20 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/settings/AccountSyncViewModel.h"
 #include "app/settings/SettingsViewModel.h"
+#include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
 #include "shared/SchemePalette.h"
 #include "tests/settings/SettingsStage.h"
 #include "tests/shell/ContainerFixture.h"
+#include "tests/support/FullDisk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace stelvane {
 namespace {
@@ -43,6 +47,38 @@ TEST_F(SettingsWiringTest, AWriteThroughTheModelReachesTheSettingsFileAtOnce)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("marimba"));
+}
+
+// A full disk through the file's write: the warning the banner and the tray panel show, the
+// settings kept as set, and the next write saving every change since.
+TEST_F(SettingsWiringTest, AFailedWriteShowsTheSettingsWarningAndTheNextWriteLosesNothing)
+{
+    bool diskFull = false;
+    SettingsFileDefaults seamed(path, SettingsFileDefaults::Access::readWrite, test::fullDiskWhile(diskFull));
+    suite = &seamed;
+    const auto container = build();
+    QObject screen;
+    std::vector<std::optional<QString>> shown;
+    followStoreWarning(
+        *container, &screen, [&shown](const std::optional<QString>& warning) { shown.push_back(warning); });
+    ASSERT_EQ(shown, (std::vector<std::optional<QString>>{std::nullopt}));
+
+    diskFull = true;
+    container->settings().binding(SettingsViewModel::Plain::beepSound).setValue(BeepSound::marimba);
+    EXPECT_EQ(shown.back(), QStringLiteral("Your settings couldn't be saved. Check free disk space."));
+    EXPECT_TRUE(container->settingsStore().lastSaveFailed());
+    EXPECT_EQ(container->settingsStore().settings().beepSound, BeepSound::marimba);
+    EXPECT_NE(settingsInFile().value_or(AppSettings::defaults()).beepSound, BeepSound::marimba);
+
+    diskFull = false;
+    container->settings().binding(SettingsViewModel::Plain::breakIntervalMinutes).setValue(45);
+    EXPECT_EQ(shown.back(), std::nullopt);
+    EXPECT_FALSE(container->settingsStore().lastSaveFailed());
+    const auto saved = settingsInFile();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->beepSound, BeepSound::marimba);
+    EXPECT_EQ(saved->breakIntervalMinutes, 45);
+    EXPECT_EQ(*saved, container->settingsStore().settings());
 }
 
 TEST_F(SettingsWiringTest, DeletionsReachEveryDeviceOnlyThroughTheMirroredStore)

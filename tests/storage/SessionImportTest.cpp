@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace stelvane {
@@ -313,6 +315,41 @@ TEST_F(BackupImportTest, AFailedFileExportLeavesTheOldFileAsItWas)
     ASSERT_FALSE(unreadable.has_value());
     EXPECT_EQ(unreadable.error().kind, SessionBackupError::Case::writeFailed);
     EXPECT_EQ(SessionBackupTransfer::readFile(path).value(), QByteArray("old"));
+}
+
+// FAT and exFAT drives refuse every change of mode: both exports reach such a drive all the same,
+// and fail only when their bytes cannot be written.
+TEST_F(BackupImportTest, ExportsReachADriveThatRefusesModeChangesAndFailOnlyToWrite)
+{
+    ASSERT_TRUE(history().insertSessions(longSessions(2)).has_value());
+    const auto failing = [](int error) {
+        return [error](auto&&...) {
+            errno = error;
+            return -1;
+        };
+    };
+    const FileCalls usbStick{.changeMode = failing(EPERM)};
+    const FileCalls fullStick{.changeMode = failing(EPERM), .write = failing(ENOSPC)};
+    QTemporaryDir stick;
+    const QString csv = stick.filePath(QStringLiteral("Stelvane-2025-03-13.csv"));
+    const QString backup = stick.filePath(QStringLiteral("Stelvane-Backup-2025-03-13.stelvanebackup"));
+
+    ASSERT_TRUE(SessionBackupTransfer::writeFile(csv, "Start,End\n", usbStick).has_value());
+    ASSERT_TRUE(SessionBackupTransfer::exportFile(
+        history(), backup, test::march13, std::nullopt, SessionBackupDocument::maximumFileSize, usbStick)
+            .has_value());
+    EXPECT_EQ(SessionBackupTransfer::readFile(csv).value(), QByteArray("Start,End\n"));
+    EXPECT_EQ(SessionBackupDocument::decode(SessionBackupTransfer::readFile(backup).value())->sessions.size(), 2);
+
+    const auto csvFailed = SessionBackupTransfer::writeFile(csv, "other", fullStick);
+    const auto backupFailed = SessionBackupTransfer::exportFile(
+        history(), backup, test::march13, std::nullopt, SessionBackupDocument::maximumFileSize, fullStick);
+    for (const auto& failed : {csvFailed, backupFailed}) {
+        ASSERT_FALSE(failed.has_value());
+        EXPECT_EQ(failed.error(), SessionBackupError::writeFailed(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    }
+    EXPECT_EQ(SessionBackupTransfer::readFile(csv).value(), QByteArray("Start,End\n"));
+    EXPECT_EQ(SessionBackupDocument::decode(SessionBackupTransfer::readFile(backup).value())->sessions.size(), 2);
 }
 
 TEST_F(BackupImportTest, AnExportRestoresEveryFieldIntoAnEmptyHistory)

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace stelvane::test {
 
@@ -61,25 +60,6 @@ void executeOn(const QString& path, const char* sql)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
     check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
     check(db, sqlite3_close(db));
-}
-
-int permissionBits(const QString& path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return -1;
-    }
-    return static_cast<int>(status.st_mode & 0777);
-}
-
-ScopedUmask::ScopedUmask(unsigned mask)
-    : m_previous(::umask(static_cast<mode_t>(mask)))
-{
-}
-
-ScopedUmask::~ScopedUmask()
-{
-    ::umask(static_cast<mode_t>(m_previous));
 }
 
 } // namespace stelvane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/PostureSession.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/LogCapture.h"
 
 #include <QString>
@@ -32,20 +33,5 @@ inline auto storedFields(const PostureSession& s)
 
 // Runs one fixed statement on a store file through its own connection.
 void executeOn(const QString& path, const char* sql);
-
-// The permission bits of a file or folder (0777 mask); -1 when it does not exist.
-int permissionBits(const QString& path);
-
-// Sets the process's umask while it exists, as a login shell usually has it (022).
-class ScopedUmask {
-public:
-    explicit ScopedUmask(unsigned mask = 022);
-    ~ScopedUmask();
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    unsigned m_previous;
-};
 
 } // namespace stelvane::test

@@ -1,5 +1,6 @@
 #include "app/screens/monitoring/MenuBarBreakCard.h"
 #include "app/screens/monitoring/MenuBarPanelView.h"
+#include "app/shell/StoreWarning.h"
 #include "app/ui_kit/GuidedStretchView.h"
 #include "app/ui_kit/PanelFade.h"
 #include "app/ui_kit/PostureGauge.h"
@@ -106,10 +107,20 @@ void breakTaken(PanelWorld& world, MenuBarPanelView& panel)
     PanelWorld::settle();
 }
 
-void storeWarning(PanelWorld&, MenuBarPanelView& panel)
+void temporaryStoreWarning(PanelWorld&, MenuBarPanelView& panel)
 {
-    panel.setStoreWarning(
-        QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit."));
+    panel.setStoreWarning(storeWarning({.historyIsTemporary = true}));
+}
+
+void settingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(storeWarning({.settingsSaveFailed = true}));
+}
+
+// The longest warning: the temporary store's and the settings' sentences together.
+void temporaryAndSettingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true}));
 }
 
 // The panel as the popup shows it, with the snooze menu open beside it when asked.
@@ -184,7 +195,10 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("break-due"), breakDue, 520));
     entries.push_back(panelSheet(QStringLiteral("on-break"), onBreak, 620));
     entries.push_back(panelSheet(QStringLiteral("break-taken"), onBreak, 460, breakTaken));
-    entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, storeWarning));
+    entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, temporaryStoreWarning));
+    entries.push_back(panelSheet(QStringLiteral("store-warning-settings"), {}, 440, settingsStoreWarning));
+    entries.push_back(
+        panelSheet(QStringLiteral("store-warning-temporary-and-settings"), {}, 460, temporaryAndSettingsStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
     entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 450, {}, false, false,
         test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));

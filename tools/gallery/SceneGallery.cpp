@@ -113,10 +113,17 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
         {.state = QStringLiteral("main-today")},
         {.state = QStringLiteral("main-history-pushed"), .section = SidebarItem::history, .pushed = true},
         {.state = QStringLiteral("main-trends"), .section = SidebarItem::trends},
-        {.state = QStringLiteral("main-banner-temporary"), .warning = storeWarning(true, false)},
-        {.state = QStringLiteral("main-banner-save-failed"), .warning = storeWarning(false, true)},
-        // Both problems at once: the temporary store's text wins.
-        {.state = QStringLiteral("main-banner-both"), .warning = storeWarning(true, true)},
+        {.state = QStringLiteral("main-banner-temporary"), .warning = storeWarning({.historyIsTemporary = true})},
+        {.state = QStringLiteral("main-banner-save-failed"), .warning = storeWarning({.historySaveFailed = true})},
+        // Both history problems at once: the temporary store's text wins.
+        {.state = QStringLiteral("main-banner-both"),
+            .warning = storeWarning({.historyIsTemporary = true, .historySaveFailed = true})},
+        {.state = QStringLiteral("main-banner-settings-failed"), .warning = storeWarning({.settingsSaveFailed = true})},
+        {.state = QStringLiteral("main-banner-history-and-settings-failed"),
+            .warning = storeWarning({.historySaveFailed = true, .settingsSaveFailed = true})},
+        // The longest text: the temporary store's and the settings' sentences together.
+        {.state = QStringLiteral("main-banner-temporary-and-settings-failed"),
+            .warning = storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true})},
     };
     for (const MainWindowState& shown : mainStates) {
         entries.push_back(mainWindowSheet(shown));

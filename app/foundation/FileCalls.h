@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace stelvane {
+
+// The system calls a private file is written with, each as POSIX declares it (-1 with errno
+// set on failure). The system's own by default; a test replaces one to fail as a full disk or
+// a FAT drive would.
+struct FileCalls {
+    std::function<int(int fd, mode_t mode)> changeMode = ::fchmod;
+    std::function<ssize_t(int fd, const void* data, size_t size)> write = ::write;
+    std::function<int(const char* from, const char* to)> rename = ::rename;
+};
+
+} // namespace stelvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/foundation/FileCalls.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+
+#include <expected>
+
+namespace stelvane {
+
+// A file only its owner may read, put in place in one step. open() makes a temporary file
+// beside the target that is owner-only (0600) from the moment it exists, so no other user can
+// open it, not even before its first byte; commit() flushes it to disk and renames it over the
+// target. Until then the target stays as it was, and a file that is not committed is removed.
+// A target that is a link to a file is replaced at the file it names.
+//
+// The new file's mode is then set to exactly 0600, since a narrow umask would leave it without
+// the owner's write. A filesystem that keeps no modes (FAT, exFAT) refuses that change: the file
+// is as private as that drive allows and is written all the same. Only a failed write or
+// replacement fails.
+class PrivateFile final : public QIODevice {
+    Q_OBJECT
+
+public:
+    explicit PrivateFile(QString path, FileCalls calls = {});
+    ~PrivateFile() override;
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    // WriteOnly, nothing else. False, with errorString(), when the temporary file cannot be made.
+    bool open(OpenMode mode) override;
+    // Puts the bytes written in place of the target. False, with errorString() and the target as
+    // it was, after a failed write or when they cannot be put in place.
+    bool commit();
+    // Ends without committing: the temporary file goes.
+    void close() override;
+    bool isSequential() const override { return true; }
+
+    // `bytes` as the whole of a private file at `path`: open, write and commit in one; the
+    // failure's description when any of them fails.
+    static std::expected<void, QString> save(const QString& path, QByteArrayView bytes, FileCalls calls = {});
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    // Records the failure's description; every later step then fails.
+    void fail(int error);
+    void discard();
+
+    QString m_path;
+    FileCalls m_calls;
+    QByteArray m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+} // namespace stelvane
