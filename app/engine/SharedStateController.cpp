@@ -61,8 +61,7 @@ SharedSnapshot SharedStateController::makeSnapshot() const
 
     // An unmonitored day scores 0 here, not the 100 a day summary gives it.
     if (const auto today = m_history.todaySummary(); today && today->totalMonitoredTime > 0.0) {
-        const auto score = roundedInteger<qint64>(today->goodPostureTime / today->totalMonitoredTime * 100.0);
-        snapshot.todayScore = std::clamp<qint64>(score.value_or(0), 0, 100);
+        snapshot.todayScore = today->score();
     }
 
     const StreakInfo streak = postureStreak(now);

@@ -3,7 +3,7 @@
 #include "app/foundation/Angles.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/foundation/Observable.h"
-#include "app/foundation/Rounding.h"
+#include "app/model/PostureScore.h"
 #include "shared/PostureFormat.h"
 
 #include <QTimeZone>
@@ -24,7 +24,12 @@ double PostureSession::goodFraction() const
 
 int PostureSession::score() const
 {
-    return roundedInteger<int>(goodFraction() * 100.0).value_or(0);
+    // The day's rule over the session's own times, so a day of one session scores the same.
+    const double total = totalDuration();
+    if (total > 0.0) {
+        return postureScore(goodPostureDuration, total).value_or(0);
+    }
+    return warningCount > 0 ? 0 : 100;
 }
 
 SensitivityLevel PostureSession::sensitivity() const

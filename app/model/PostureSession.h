@@ -44,7 +44,8 @@ struct PostureSession {
     double totalDuration() const { return goodPostureDuration + poorPostureDuration; }
     // Good share of monitored time; with nothing monitored, 1 unless a nudge was given.
     double goodFraction() const;
-    // The good fraction in percent, halves away from zero; 0 when it is not a finite number.
+    // The good fraction in percent: postureScore of the session's times, and with nothing
+    // monitored 100 unless a nudge was given; 0 when the share is not a finite number.
     int score() const;
     // Balanced for any text that is not a raw value.
     SensitivityLevel sensitivity() const;

@@ -59,7 +59,7 @@ std::optional<int> DashboardViewModel::weekScore(const WeeklyPostureSummary& sum
     if (!(summary.totalMonitoredTime >= weekScoreMinimumSeconds)) {
         return std::nullopt;
     }
-    return std::clamp(summary.score(), 0, 100);
+    return summary.score();
 }
 
 std::optional<StatTrend> DashboardViewModel::weekTrend() const
