@@ -4,6 +4,7 @@
 #include "app/foundation/Rounding.h"
 #include "app/model/StreakInfo.h"
 #include "app/storage/HistoryStore.h"
+#include "shared/PostureFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +74,10 @@ SharedSnapshot SharedStateController::makeSnapshot() const
         snapshot.isPaused = m_session.pauseReason().has_value();
         snapshot.sessionStart = m_session.sessionStart();
         snapshot.sessionQuality = sessionQuality();
-        snapshot.sessionNeckLoadKg = std::round(m_session.currentNeckLoadKg() * 10.0) / 10.0;
+        // An unknown load is left out, as the screens show it "—"; a NaN would not even encode.
+        snapshot.sessionNeckLoadKg = PostureFormat::knownValue(m_session.currentNeckLoadKg()).transform([](double kg) {
+            return std::round(kg * 10.0) / 10.0;
+        });
     }
     return snapshot;
 }
@@ -108,7 +112,7 @@ std::optional<double> SharedStateController::sessionQuality() const
     if (!(total > 1.0)) {
         return std::nullopt;
     }
-    return std::round(good / total * 1000.0) / 1000.0;
+    return PostureFormat::knownValue(std::round(good / total * 1000.0) / 1000.0);
 }
 
 void SharedStateController::publish(bool force)
