@@ -14,10 +14,24 @@ constexpr double largestShownKg = 999.0;
 
 bool isPresentAndFinite(std::optional<double> value)
 {
-    return value && std::isfinite(*value);
+    return value.and_then(knownValue).has_value();
 }
 
 } // namespace
+
+std::optional<double> knownValue(double value)
+{
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+const QString& unknownText()
+{
+    static const QString dash = QStringLiteral("\u2014");
+    return dash;
+}
 
 MassUnit displayUnit(const LocaleFormat& locale)
 {

@@ -10,6 +10,13 @@
 // widget. Masses arrive in kilograms; quality as a fraction 0...1. Pure functions.
 namespace stelvane::PostureFormat {
 
+// A value that is not a finite number is unknown, and unknown is nothing: never a measured
+// zero. The engine hands the widget's snapshot nothing for it (the field is left out), and
+// every text shows it as unknownText().
+std::optional<double> knownValue(double value);
+// "—", what a text shows for an unknown or absent value.
+const QString& unknownText();
+
 // Pounds where the locale measures in the US system, else kilograms.
 MassUnit displayUnit(const LocaleFormat& locale);
 

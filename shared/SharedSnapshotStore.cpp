@@ -9,6 +9,17 @@
 
 namespace stelvane {
 
+namespace {
+
+// QSettings reads the whole file whenever it (re)reads it, so the size is checked first.
+bool fitsReadLimit(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.size() <= SharedSnapshotStore::maxReadFileSize;
+}
+
+} // namespace
+
 SharedSnapshotStore::SharedSnapshotStore(std::shared_ptr<Defaults> defaults, QString key)
     : m_defaults(std::move(defaults))
     , m_key(std::move(key))
@@ -36,10 +47,12 @@ SharedSnapshotStore SharedSnapshotStore::openAppGroupForReading(const QString& c
         return SharedSnapshotStore(nullptr);
     }
     const QString path = SettingsFileDefaults::pathForSuite(configDirectory, suiteName.toString());
-    if (!QFileInfo(path).isFile()) {
+    if (!fitsReadLimit(path)) {
         return SharedSnapshotStore(nullptr);
     }
-    return SharedSnapshotStore(std::make_shared<SettingsFileDefaults>(path, SettingsFileDefaults::Access::readOnly));
+    SharedSnapshotStore store(std::make_shared<SettingsFileDefaults>(path, SettingsFileDefaults::Access::readOnly));
+    store.m_sizeCheckedFile = path;
+    return store;
 }
 
 void SharedSnapshotStore::save(const SharedSnapshot& snapshot) const
@@ -56,6 +69,10 @@ void SharedSnapshotStore::save(const SharedSnapshot& snapshot) const
 std::optional<SharedSnapshot> SharedSnapshotStore::load() const
 {
     if (!m_defaults) {
+        return std::nullopt;
+    }
+    // The file may have grown since the store was opened; sync() would parse it whole.
+    if (!m_sizeCheckedFile.isEmpty() && !fitsReadLimit(m_sizeCheckedFile)) {
         return std::nullopt;
     }
     m_defaults->sync();

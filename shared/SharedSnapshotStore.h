@@ -17,6 +17,9 @@ class SharedSnapshotStore {
 public:
     static constexpr QStringView suiteName = u"T7Q4ZW2R9X.group.global.orrowin.stelvane.mac";
     static constexpr QStringView snapshotKey = u"stelvane.shared.snapshot";
+    // The largest suite file a reader parses. The app writes well under a kilobyte; a larger
+    // file reads as no snapshot instead of being parsed whole on every reload.
+    static constexpr qint64 maxReadFileSize = qint64{1024} * 1024;
 
     // A store without a suite stores nothing and reads nothing.
     explicit SharedSnapshotStore(std::shared_ptr<Defaults> defaults, QString key = snapshotKey.toString());
@@ -24,8 +27,9 @@ public:
     // The suite's owner-only file in the given configuration directory (the caller resolves
     // $XDG_CONFIG_HOME); without a suite when the file cannot be created there.
     static SharedSnapshotStore openAppGroup(const QString& configDirectory);
-    // The same suite for a reader: without a suite when the file is not there, and then
-    // nothing is created, changed or logged.
+    // The same suite for a reader: without a suite when the file is not there or is larger
+    // than maxReadFileSize, and then nothing is created, changed or logged. Its load() checks
+    // the size again before it reads a changed file.
     static SharedSnapshotStore openAppGroupForReading(const QString& configDirectory);
 
     // Replaces the stored snapshot. Never reports failure: a snapshot that does not encode,
@@ -40,6 +44,8 @@ public:
 private:
     std::shared_ptr<Defaults> m_defaults;
     QString m_key;
+    // A reader's suite file, whose size load() checks; empty for other stores.
+    QString m_sizeCheckedFile;
 };
 
 } // namespace stelvane

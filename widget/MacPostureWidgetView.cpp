@@ -31,8 +31,6 @@ constexpr qreal metricsSpacing = 8;
 constexpr qreal metricLineSpacing = 1;
 constexpr qreal symbolGap = 4;
 
-const QString dash = QStringLiteral("\u2014");
-
 QString localized(const char* key)
 {
     return QCoreApplication::translate("MacPostureWidget", key);
@@ -40,14 +38,14 @@ QString localized(const char* key)
 
 QString todayText(qint64 score)
 {
-    return score > 0 ? QStringLiteral("%1%").arg(std::min<qint64>(score, 100)) : dash;
+    return score > 0 ? QStringLiteral("%1%").arg(std::min<qint64>(score, 100)) : PostureFormat::unknownText();
 }
 
 // "—", "1 day" or "N days"; a negative count reads like any other.
 QString streakText(qint64 streak)
 {
     if (streak == 0) {
-        return dash;
+        return PostureFormat::unknownText();
     }
     return streak == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(streak);
 }
@@ -97,7 +95,8 @@ MacPostureWidgetContent macPostureWidgetContent(
     const bool medium = family == WidgetFamily::systemMedium;
 
     const QString today = todayText(snapshot.todayScore);
-    const QString session = PostureFormat::qualityPercentValue(snapshot.sessionQuality).value_or(dash);
+    const QString session
+        = PostureFormat::qualityPercentValue(snapshot.sessionQuality).value_or(PostureFormat::unknownText());
     const std::optional<QString> load = PostureFormat::load(snapshot.sessionNeckLoadKg, locale);
     const QString streak = streakText(snapshot.currentStreak);
     const QString restDay = QStringLiteral("A rest day kept your streak");
@@ -140,8 +139,8 @@ MacPostureWidgetContent macPostureWidgetContent(
                     .lineLimit = 1}};
         };
         if (live) {
-            content.metrics = {
-                metric(QStringLiteral("Est. neck load"), load.value_or(dash)), metric(QStringLiteral("Today"), today)};
+            content.metrics = {metric(QStringLiteral("Est. neck load"), load.value_or(PostureFormat::unknownText())),
+                metric(QStringLiteral("Today"), today)};
         } else {
             content.metrics = {metric(QStringLiteral("Streak"), streak)};
             if (snapshot.usedGraceDay) {

@@ -4,6 +4,7 @@
 #include "app/foundation/Rounding.h"
 #include "app/model/StreakInfo.h"
 #include "app/storage/HistoryStore.h"
+#include "shared/PostureFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,8 +62,7 @@ SharedSnapshot SharedStateController::makeSnapshot() const
 
     // An unmonitored day scores 0 here, not the 100 a day summary gives it.
     if (const auto today = m_history.todaySummary(); today && today->totalMonitoredTime > 0.0) {
-        const auto score = roundedInteger<qint64>(today->goodPostureTime / today->totalMonitoredTime * 100.0);
-        snapshot.todayScore = std::clamp<qint64>(score.value_or(0), 0, 100);
+        snapshot.todayScore = today->score();
     }
 
     const StreakInfo streak = postureStreak(now);
@@ -74,7 +74,10 @@ SharedSnapshot SharedStateController::makeSnapshot() const
         snapshot.isPaused = m_session.pauseReason().has_value();
         snapshot.sessionStart = m_session.sessionStart();
         snapshot.sessionQuality = sessionQuality();
-        snapshot.sessionNeckLoadKg = std::round(m_session.currentNeckLoadKg() * 10.0) / 10.0;
+        // An unknown load is left out, as the screens show it "—"; a NaN would not even encode.
+        snapshot.sessionNeckLoadKg = PostureFormat::knownValue(m_session.currentNeckLoadKg()).transform([](double kg) {
+            return std::round(kg * 10.0) / 10.0;
+        });
     }
     return snapshot;
 }
@@ -109,7 +112,7 @@ std::optional<double> SharedStateController::sessionQuality() const
     if (!(total > 1.0)) {
         return std::nullopt;
     }
-    return std::round(good / total * 1000.0) / 1000.0;
+    return PostureFormat::knownValue(std::round(good / total * 1000.0) / 1000.0);
 }
 
 void SharedStateController::publish(bool force)

@@ -1,7 +1,7 @@
 #include "app/model/DailyPostureSummary.h"
 
-#include "app/foundation/Rounding.h"
 #include "app/foundation/Saturating.h"
+#include "app/model/PostureScore.h"
 #include "app/model/PostureSession.h"
 
 #include <algorithm>
@@ -29,12 +29,9 @@ DailyPostureSummary DailyPostureSummary::make(Date day, const QList<PostureSessi
     return summary;
 }
 
-int DailyPostureSummary::scoreOf(double goodPostureTime, double totalMonitoredTime)
+int DailyPostureSummary::score() const
 {
-    if (!(totalMonitoredTime > 0.0)) {
-        return 100;
-    }
-    return roundedInteger<int>(goodPostureTime / totalMonitoredTime * 100.0).value_or(0);
+    return postureScore(goodPostureTime, totalMonitoredTime).value_or(0);
 }
 
 } // namespace stelvane

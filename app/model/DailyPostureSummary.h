@@ -25,10 +25,8 @@ struct DailyPostureSummary {
     // neutral load.
     static DailyPostureSummary make(Date day, const QList<PostureSession>& sessions);
 
-    // Good share of monitored time in percent, halves away from zero, not clamped; 100 when
-    // nothing was monitored, 0 when the share is not a finite number.
-    int score() const { return scoreOf(goodPostureTime, totalMonitoredTime); }
-    static int scoreOf(double goodPostureTime, double totalMonitoredTime);
+    // The day's postureScore; 0 when the share is not a finite number.
+    int score() const;
 
     friend bool operator==(const DailyPostureSummary&, const DailyPostureSummary&) = default;
 };

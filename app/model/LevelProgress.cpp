@@ -1,8 +1,8 @@
 #include "app/model/LevelProgress.h"
 
-#include "app/foundation/Rounding.h"
 #include "app/foundation/Saturating.h"
 #include "app/model/DailyGoals.h"
+#include "app/model/PostureScore.h"
 #include "app/model/SessionsByDay.h"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ std::optional<qint64> LevelProgress::weekScore(double good, double total)
     if (!(total >= weekScoreMinimumSeconds)) {
         return std::nullopt;
     }
-    return roundedInteger<qint64>(good / total * 100.0);
+    return postureScore(good, total).transform([](int score) { return qint64{score}; });
 }
 
 } // namespace stelvane

@@ -36,8 +36,8 @@ public:
     // Completed ISO weeks (in the calendar's zone, whatever its first weekday) whose score is
     // strictly above that of the week just before them; the running week never counts.
     static qint64 improvedWeekCount(const SessionsByDay& sessionsByDay, Date now, const Calendar& calendar);
-    // The good share of a week in whole percent; nothing below 15 monitored minutes or when
-    // the share is not a finite number.
+    // The week's postureScore; nothing below 15 monitored minutes or when the share is not a
+    // finite number.
     static std::optional<qint64> weekScore(double good, double total);
 
     friend bool operator==(const LevelProgress&, const LevelProgress&) = default;

@@ -3,7 +3,7 @@
 #include "app/foundation/Angles.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/foundation/Observable.h"
-#include "app/foundation/Rounding.h"
+#include "app/model/PostureScore.h"
 #include "shared/PostureFormat.h"
 
 #include <QTimeZone>
@@ -24,7 +24,12 @@ double PostureSession::goodFraction() const
 
 int PostureSession::score() const
 {
-    return roundedInteger<int>(goodFraction() * 100.0).value_or(0);
+    // The day's rule over the session's own times, so a day of one session scores the same.
+    const double total = totalDuration();
+    if (total > 0.0) {
+        return postureScore(goodPostureDuration, total).value_or(0);
+    }
+    return warningCount > 0 ? 0 : 100;
 }
 
 SensitivityLevel PostureSession::sensitivity() const
@@ -49,15 +54,6 @@ bool sameValue(const PostureSession& a, const PostureSession& b)
         && a.breaksTaken == b.breaksTaken;
 }
 
-namespace {
-
-QString emDash()
-{
-    return QStringLiteral("\u2014");
-}
-
-} // namespace
-
 double peakNeckLoadKg(const QList<SessionSample>& samples, double averageKg)
 {
     if (samples.isEmpty()) {
@@ -77,7 +73,7 @@ double PostureSession::peakNeckLoadKg() const
 
 QString estimatedNeckLoadText(double kg, const LocaleFormat& locale)
 {
-    return PostureFormat::load(kg, locale).value_or(emDash());
+    return PostureFormat::load(kg, locale).value_or(PostureFormat::unknownText());
 }
 
 QString PostureSession::estimatedLoadText(const LocaleFormat& locale) const
@@ -102,9 +98,10 @@ QString PostureSession::averageAddedLoadText(const LocaleFormat& locale) const
 
 QString addedNeckLoadText(double kg, const LocaleFormat& locale)
 {
-    const double added = kg - neutralNeckLoadKg;
-    // Below neutral, or not a number at all, counts as nothing added.
-    return PostureFormat::addedLoad(added > 0.0 ? added : 0.0, locale).value_or(emDash());
+    // An unknown load adds an unknown amount; only a known load below neutral adds nothing.
+    const std::optional<double> added = PostureFormat::knownValue(kg).transform(
+        [](double known) { return std::max(known - neutralNeckLoadKg, 0.0); });
+    return PostureFormat::addedLoad(added, locale).value_or(PostureFormat::unknownText());
 }
 
 QString PostureSession::timeRangeText(const LocaleFormat& locale, const QTimeZone& zone) const
@@ -116,7 +113,7 @@ QString PostureSession::averageTiltText() const
 {
     const double degrees = degreesFromRadians(averagePitchDelta);
     if (!std::isfinite(degrees)) {
-        return emDash();
+        return PostureFormat::unknownText();
     }
     // printf rounds the whole degrees as it prints them.
     return QString::asprintf("%.0f\u00B0 down", std::max(degrees, 0.0));

@@ -44,7 +44,8 @@ struct PostureSession {
     double totalDuration() const { return goodPostureDuration + poorPostureDuration; }
     // Good share of monitored time; with nothing monitored, 1 unless a nudge was given.
     double goodFraction() const;
-    // The good fraction in percent, halves away from zero; 0 when it is not a finite number.
+    // The good fraction in percent: postureScore of the session's times, and with nothing
+    // monitored 100 unless a nudge was given; 0 when the share is not a finite number.
     int score() const;
     // Balanced for any text that is not a raw value.
     SensitivityLevel sensitivity() const;
@@ -58,7 +59,7 @@ struct PostureSession {
     // The peak neck load as "~12 kg est." in the locale's unit (pounds for the US system);
     // "—" when the peak is not finite.
     QString estimatedLoadText(const LocaleFormat& locale) const;
-    // The peak above the neutral load as "+~7 kg", at least zero; "—" when it is infinite.
+    // The peak above the neutral load as "+~7 kg", at least zero; "—" when it is not finite.
     QString addedLoadText(const LocaleFormat& locale) const;
     // The same two texts over the average load.
     QString averageLoadText(const LocaleFormat& locale) const;
@@ -80,8 +81,8 @@ double peakNeckLoadKg(const QList<SessionSample>& samples, double averageKg);
 // A neck load in kg as "~12 kg est."; "—" when it is not finite.
 QString estimatedNeckLoadText(double kg, const LocaleFormat& locale);
 
-// The part of a neck load in kg above the neutral load as "+~7 kg", at least zero (a NaN
-// counts as zero); "—" when it is infinite.
+// The part of a neck load in kg above the neutral load as "+~7 kg", at least zero; "—" when
+// the load is not finite, as the load itself shows.
 QString addedNeckLoadText(double kg, const LocaleFormat& locale);
 
 // The same identifier and the same stored fields: how observed lists of records compare, so an

@@ -1,6 +1,7 @@
 #include "app/model/WeeklyPostureSummary.h"
 
 #include "app/foundation/Saturating.h"
+#include "app/model/PostureScore.h"
 
 #include <utility>
 
@@ -20,6 +21,11 @@ WeeklyPostureSummary WeeklyPostureSummary::make(Date weekStart, QList<DailyPostu
     week.averageNeckLoadKg = week.totalMonitoredTime > 0.0 ? weightedLoad / week.totalMonitoredTime : neutralNeckLoadKg;
     week.perDay = std::move(perDay);
     return week;
+}
+
+int WeeklyPostureSummary::score() const
+{
+    return postureScore(goodPostureTime, totalMonitoredTime).value_or(0);
 }
 
 } // namespace stelvane

@@ -20,8 +20,8 @@ struct WeeklyPostureSummary {
     // The totals of the given days; the neutral load when nothing was monitored.
     static WeeklyPostureSummary make(Date weekStart, QList<DailyPostureSummary> perDay);
 
-    // The week's score, by the rule of DailyPostureSummary::score.
-    int score() const { return DailyPostureSummary::scoreOf(goodPostureTime, totalMonitoredTime); }
+    // The week's postureScore; 0 when the share is not a finite number.
+    int score() const;
 
     friend bool operator==(const WeeklyPostureSummary&, const WeeklyPostureSummary&) = default;
 };

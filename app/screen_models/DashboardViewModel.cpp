@@ -10,12 +10,6 @@
 
 namespace stelvane {
 
-namespace {
-
-const QString noValue = QStringLiteral("\u2014");
-
-} // namespace
-
 DashboardViewModel::DashboardViewModel(Sources sources, bool screenshots, QObject* parent)
     : SessionStatusModel(sources, parent)
     , m_screenshots(screenshots)
@@ -59,7 +53,7 @@ std::optional<int> DashboardViewModel::weekScore(const WeeklyPostureSummary& sum
     if (!(summary.totalMonitoredTime >= weekScoreMinimumSeconds)) {
         return std::nullopt;
     }
-    return std::clamp(summary.score(), 0, 100);
+    return summary.score();
 }
 
 std::optional<StatTrend> DashboardViewModel::weekTrend() const
@@ -84,9 +78,9 @@ QString DashboardViewModel::weekComparisonCaption() const
 QString DashboardViewModel::liveLoadText(double kg) const
 {
     if (!session().isMonitoring()) {
-        return noValue;
+        return PostureFormat::unknownText();
     }
-    return PostureFormat::load(kg, localeFormat()).value_or(noValue);
+    return PostureFormat::load(kg, localeFormat()).value_or(PostureFormat::unknownText());
 }
 
 QString DashboardViewModel::currentNeckLoadText() const
@@ -102,7 +96,7 @@ QString DashboardViewModel::peakNeckLoadText() const
 QString DashboardViewModel::addedNeckLoadText() const
 {
     if (!session().isMonitoring()) {
-        return noValue;
+        return PostureFormat::unknownText();
     }
     return stelvane::addedNeckLoadText(session().currentNeckLoadKg(), localeFormat());
 }
@@ -110,10 +104,9 @@ QString DashboardViewModel::addedNeckLoadText() const
 QString DashboardViewModel::todayAddedLoadText() const
 {
     if (!todaySummary()) {
-        return noValue;
+        return PostureFormat::unknownText();
     }
-    const double added = std::max(todaySummary()->averageNeckLoadKg - neutralNeckLoadKg, 0.0);
-    return PostureFormat::addedLoad(added, localeFormat()).value_or(noValue);
+    return stelvane::addedNeckLoadText(todaySummary()->averageNeckLoadKg, localeFormat());
 }
 
 QString DashboardViewModel::sessionTimeText(const PostureSession& session) const

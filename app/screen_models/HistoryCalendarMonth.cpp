@@ -1,6 +1,6 @@
 #include "app/screen_models/HistoryCalendarMonth.h"
 
-#include "app/foundation/Rounding.h"
+#include "app/model/PostureScore.h"
 
 namespace stelvane {
 
@@ -17,7 +17,7 @@ HistoryCalendarMonthStats HistoryCalendarMonthStats::make(const QList<HistoryCal
         goodTime += day.summary->goodPostureTime;
     }
     if (stats.totalMonitoredTime > 0.0) {
-        stats.averageScore = roundedInteger<int>(goodTime / stats.totalMonitoredTime * 100.0);
+        stats.averageScore = postureScore(goodTime, stats.totalMonitoredTime);
     }
     return stats;
 }

@@ -4,6 +4,7 @@
 #include "app/storage/ModelContainer.h"
 #include "tests/engine/LifecycleFixture.h"
 
+#include <limits>
 #include <string>
 
 namespace stelvane {
@@ -114,13 +115,18 @@ TEST_P(LiveFieldsTest, ShowTheRunningSessionOnly)
     EXPECT_EQ(snapshot.sessionStart, row.monitoring ? session.startedAt : std::nullopt);
     EXPECT_EQ(snapshot.sessionQuality, row.quality);
     EXPECT_EQ(snapshot.sessionNeckLoadKg, row.neckLoad);
+    // Anything that does not encode would leave the widget on the previous snapshot.
+    EXPECT_TRUE(snapshot.toJson().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LiveFieldsTest,
     ::testing::Values(LiveCase{"NotMonitoring", false, true, 40, 10, 6.0, std::nullopt, std::nullopt},
         LiveCase{"OneSecond", true, false, 0.5, 0.5, 5.4, std::nullopt, 5.4},
         LiveCase{"TwoThirds", true, false, 2, 1, 12.25, 0.667, 12.3},
-        LiveCase{"Paused", true, true, 30, 10, 8.04, 0.75, 8.0}),
+        LiveCase{"Paused", true, true, 30, 10, 8.04, 0.75, 8.0},
+        // An unknown load is left out, as the screens show "—", not a load of 0.
+        LiveCase{"UnknownLoad", true, false, 30, 10, std::numeric_limits<double>::quiet_NaN(), 0.75, std::nullopt},
+        LiveCase{"InfiniteLoad", true, false, 30, 10, std::numeric_limits<double>::infinity(), 0.75, std::nullopt}),
     [](const ::testing::TestParamInfo<LiveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SharedStateTest, CountsThePostureStreakOverUniqueSessions)

@@ -55,6 +55,7 @@ TEST(LevelProgress, WeekScore)
         {"55 %", 522.5, 950, 55},
         {"69.5 % rounds up", 695, 1000, 70},
         {"49.5 % rounds up", 495, 1000, 50},
+        {"an exact half computed as 100 × good ÷ total", 2501.25, 4350, 58},
         {"exactly 15 minutes", 0, 900, 0},
         {"under 15 minutes", 899, 899.9, std::nullopt},
         {"total not a number", 400, nan, std::nullopt},

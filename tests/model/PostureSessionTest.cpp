@@ -22,7 +22,7 @@ TEST(PostureSession, FreshRecordCarriesStoredDefaults)
     EXPECT_NE(a.id, b.id);
 }
 
-TEST(PostureSession, GoodFractionAndTotal)
+TEST(PostureSession, GoodFractionTotalAndScore)
 {
     struct Row {
         const char* name;
@@ -31,13 +31,16 @@ TEST(PostureSession, GoodFractionAndTotal)
         qint64 warnings;
         double total;
         double fraction;
+        int score;
     };
     const Row rows[] = {
-        {"nothing monitored, no nudge", 0, 0, 0, 0, 1.0},
-        {"nothing monitored, one nudge", 0, 0, 1, 0, 0.0},
-        {"nothing monitored, negative count", 0, 0, -3, 0, 1.0},
-        {"quarter good", 30, 90, 4, 120, 0.25},
-        {"all good", 45, 0, 0, 45, 1.0},
+        {"nothing monitored, no nudge", 0, 0, 0, 0, 1.0, 100},
+        {"nothing monitored, one nudge", 0, 0, 1, 0, 0.0, 0},
+        {"nothing monitored, negative count", 0, 0, -3, 0, 1.0, 100},
+        {"quarter good", 30, 90, 4, 120, 0.25, 25},
+        {"all good", 45, 0, 0, 45, 1.0, 100},
+        // Scored as the day of this one session scores, not as fraction × 100 (57.4999…).
+        {"an exact half", 2501.25, 1848.75, 2, 4350, 2501.25 / 4350.0, 58},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -45,6 +48,7 @@ TEST(PostureSession, GoodFractionAndTotal)
             .goodPostureDuration = row.good, .poorPostureDuration = row.poor, .warningCount = row.warnings};
         EXPECT_EQ(session.totalDuration(), row.total);
         EXPECT_EQ(session.goodFraction(), row.fraction);
+        EXPECT_EQ(session.score(), row.score);
     }
 }
 

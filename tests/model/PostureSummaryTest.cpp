@@ -1,4 +1,5 @@
 #include "app/model/DailyPostureSummary.h"
+#include "app/model/PostureScore.h"
 #include "app/model/PostureSession.h"
 #include "app/model/WeeklyPostureSummary.h"
 
@@ -30,27 +31,37 @@ DailyPostureSummary dayWithTimes(double good, double total)
 
 } // namespace
 
-TEST(DailyPostureSummary, ScoreIsTheRoundedGoodShare)
+TEST(PostureScore, IsOneHundredTimesGoodOverTotalRoundedAndClamped)
 {
     struct Row {
         const char* name;
         double good;
         double total;
-        int score;
+        std::optional<int> score;
     };
     const Row rows[] = {
         {"three quarters", 600, 800, 75},
         {"a third", 1, 3, 33},
         {"12.5 rounds away from zero", 1, 8, 13},
+        // Good ÷ total × 100 gives 57.4999… here.
+        {"an exact half computed in that order", 2501.25, 4350, 58},
         {"nothing monitored is perfect", 0, 0, 100},
-        {"more good than total is not clamped", 10, 5, 200},
-        {"infinite good time", infinity, 10, 0},
-        {"not a number", notANumber, 10, 0},
-        {"both infinite", infinity, infinity, 0},
+        {"a total that is not a number monitored nothing", 10, notANumber, 100},
+        {"more good than total", 10, 5, 100},
+        {"negative good time", -10, 5, 0},
+        {"infinite good time", infinity, 10, std::nullopt},
+        {"good not a number", notANumber, 10, std::nullopt},
+        {"both infinite", infinity, infinity, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(dayWithTimes(row.good, row.total).score(), row.score);
+        EXPECT_EQ(postureScore(row.good, row.total), row.score);
+        // The summaries show a share that is not a number as 0.
+        EXPECT_EQ(dayWithTimes(row.good, row.total).score(), row.score.value_or(0));
+        WeeklyPostureSummary week;
+        week.goodPostureTime = row.good;
+        week.totalMonitoredTime = row.total;
+        EXPECT_EQ(week.score(), row.score.value_or(0));
     }
 }
 

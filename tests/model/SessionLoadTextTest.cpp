@@ -43,9 +43,10 @@ TEST(PostureSession, LoadTextsTakeThePeakOfTheSeriesOrTheAverage)
         {"no series: the average", withLoads({}, 8.0), "de_DE", QStringLiteral("~8 kg est."), QStringLiteral("+~3 kg")},
         {"below neutral adds nothing", withLoads({}, 4.0), "en_GB", QStringLiteral("~4 kg est."),
             QStringLiteral("+~0 kg")},
-        {"not a number", withLoads({}, notANumber), "en_GB", dash, QStringLiteral("+~0 kg")},
+        // An unknown load adds an unknown amount, never a measured zero.
+        {"not a number", withLoads({}, notANumber), "en_GB", dash, dash},
         {"infinite", withLoads({}, infinity), "en_GB", dash, dash},
-        {"minus infinity", withLoads({}, -infinity), "en_GB", dash, QStringLiteral("+~0 kg")},
+        {"minus infinity", withLoads({}, -infinity), "en_GB", dash, dash},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -106,7 +106,7 @@ TEST_F(DashboardViewModelTest, neckLoadTextsFollowTheLocalesUnit)
         {"12.2 kg, US", QLocale::English, QLocale::UnitedStates, 12.2, "~27 lb est.", "+~15 lb"},
         {"the neutral head", QLocale::German, QLocale::Germany, 5.4, "~5 kg est.", "+~0 kg"},
         {"below neutral", QLocale::German, QLocale::Germany, 4.0, "~4 kg est.", "+~0 kg"},
-        {"not a number", QLocale::German, QLocale::Germany, nan, "\u2014", "+~0 kg"},
+        {"not a number", QLocale::German, QLocale::Germany, nan, "\u2014", "\u2014"},
         {"infinite", QLocale::German, QLocale::Germany, infinity, "\u2014", "\u2014"},
     };
     const auto model = makeDashboard();

@@ -248,7 +248,7 @@ TEST(MenuBarPanelContent, LoadsThatAreNotFiniteOrNotAboveNeutral)
     };
     const Row rows[] = {
         {"infinite", infinity, infinity, dash, dash, dash},
-        {"not a number", nan, nan, dash, dash, QStringLiteral("+~0 kg")},
+        {"not a number", nan, nan, dash, dash, dash},
         {"neutral", 5.4, 5.4, QStringLiteral("~5 kg est."), QStringLiteral("~5 kg est."), QStringLiteral("+~0 kg")},
         {"below neutral", 4.0, 12.6, QStringLiteral("~4 kg est."), QStringLiteral("~13 kg est."),
             QStringLiteral("+~0 kg")},

@@ -83,7 +83,11 @@ TEST(PostureFormat, LoadTextsNeedAFiniteMass)
     for (const auto& missing : missingMasses) {
         EXPECT_EQ(PostureFormat::load(missing, metric), std::nullopt);
         EXPECT_EQ(PostureFormat::addedLoad(missing, metric), std::nullopt);
+        // The same values are what the engine leaves out of the widget's snapshot.
+        EXPECT_EQ(missing.and_then(PostureFormat::knownValue), std::nullopt);
     }
+    EXPECT_EQ(PostureFormat::knownValue(0.0), 0.0);
+    EXPECT_EQ(PostureFormat::unknownText(), QStringLiteral("\u2014"));
 }
 
 TEST(PostureFormat, UnitNamesFollowTheMeasurementSystem)

@@ -6,6 +6,7 @@
 #include "tests/widget/WidgetTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,36 @@ TEST_F(SnapshotFileTest, UnreadableValuesReadAsEmpty)
         }
         EXPECT_EQ(firstShown(), SharedSnapshot::empty().rolledOver(now, calendarIn("Europe/Berlin")));
     }
+}
+
+TEST_F(SnapshotFileTest, ASuiteFileOverOneMebibyteReadsAsMissing)
+{
+    SharedSnapshotStore::openAppGroup(home.path()).save(written(minute, 40, 1));
+    QFile file(suitePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray appFile = file.readAll();
+    file.close();
+    // The app's file, padded to `size` bytes with a comment, which leaves the snapshot as it was.
+    const auto writeSuite = [&](qint64 size) {
+        const QByteArray comment = "\n;" + QByteArray(size - appFile.size() - 3, 'x') + '\n';
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(appFile + comment), size);
+        file.close();
+    };
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const SharedSnapshot empty = SharedSnapshot::empty().rolledOver(now, calendarIn("Europe/Berlin"));
+
+    writeSuite(mebibyte);
+    EXPECT_EQ(firstShown().todayScore, 40);
+    writeSuite(mebibyte + 1);
+    EXPECT_EQ(firstShown(), empty);
+
+    // A reader opened on the small file checks the size again before it reads a changed one.
+    writeSuite(appFile.size() + 3);
+    const SharedSnapshotStore reader = SharedSnapshotStore::openAppGroupForReading(home.path());
+    EXPECT_EQ(reader.load().value_or(SharedSnapshot::empty()).todayScore, 40);
+    writeSuite(mebibyte + 1);
+    EXPECT_EQ(reader.load(), std::nullopt);
 }
 
 TEST_F(SnapshotFileTest, MissingSuiteReadsAsEmptyAndStaysMissing)

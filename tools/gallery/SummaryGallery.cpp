@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace stelvane {
 
 namespace {
@@ -91,6 +93,11 @@ void addSummaryEntries(std::vector<GalleryEntry>& entries)
         summarySheet({.name = "solid", .session = test::recordedSession(), .before = {}, .size = QSize(580, 1180)}));
     entries.push_back(
         summarySheet({.name = "restless", .session = finished(1200, 1800, 14, 300), .before = {earlier(1, 60, 600)}}));
+    // A load that is not a number, with no series: every load text reads "—", the added ones too.
+    PostureSession unknownLoad = test::recordedSession(0);
+    unknownLoad.averageNeckLoadKg = std::numeric_limits<double>::quiet_NaN();
+    entries.push_back(
+        summarySheet({.name = "unknown-load", .session = unknownLoad, .before = {}, .size = QSize(580, 1180)}));
     SummaryState earning = steadiest;
     earning.name = "celebrations";
     earning.earned = {{Badge::firstTenMinuteSession}, {DailyGoal::upright}};

@@ -10,8 +10,6 @@ namespace stelvane {
 
 namespace {
 
-const QString noValue = QStringLiteral("\u2014");
-
 StatCardContent tile(QString title, QString value, QString caption, QString symbol, DynamicColor accent,
     std::optional<StatTrend> trend = std::nullopt)
 {
@@ -125,8 +123,9 @@ std::vector<StatCardContent> dashboardStatTiles(const DashboardViewModel& model)
         streakCaption = QStringLiteral("Day streak");
     }
     return {
-        tile(QStringLiteral("Weekly posture score"), week ? QStringLiteral("%1%").arg(*week) : noValue,
-            model.weekComparisonCaption(), QStringLiteral("figure.seated.side"), Color::goodGreen, model.weekTrend()),
+        tile(QStringLiteral("Weekly posture score"),
+            week ? QStringLiteral("%1%").arg(*week) : PostureFormat::unknownText(), model.weekComparisonCaption(),
+            QStringLiteral("figure.seated.side"), Color::goodGreen, model.weekTrend()),
         tile(QStringLiteral("Monitored"), formatDuration(today ? today->totalMonitoredTime : 0.0),
             QStringLiteral("Today"), QStringLiteral("clock.fill"), Color::accentTeal),
         tile(QStringLiteral("Nudges"), QString::number(today ? today->warningCount : 0), QStringLiteral("Today"),
@@ -144,7 +143,7 @@ std::vector<StatCardContent> dashboardStatTiles(const DashboardViewModel& model)
 std::vector<LiveSessionMetric> liveSessionMetrics(const DashboardViewModel& model, std::optional<double> goodRatio)
 {
     return {
-        {QStringLiteral("Score"), PostureFormat::qualityGoodText(goodRatio).value_or(noValue),
+        {QStringLiteral("Score"), PostureFormat::qualityGoodText(goodRatio).value_or(PostureFormat::unknownText()),
             QStringLiteral("Share of this session spent near your neutral")},
         {QStringLiteral("Load"), model.currentNeckLoadText(), neckLoadEstimateNote()},
         {QStringLiteral("Peak"), model.peakNeckLoadText(), QStringLiteral("Highest estimated load this session")},

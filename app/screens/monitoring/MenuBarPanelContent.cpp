@@ -14,12 +14,6 @@ namespace stelvane {
 
 namespace {
 
-const QString& noValue()
-{
-    static const QString dash = QStringLiteral("\u2014");
-    return dash;
-}
-
 PanelCellContent cell(QString label, QString value)
 {
     QString accessible = label + QStringLiteral(": ") + value;
@@ -30,19 +24,19 @@ std::array<PanelCellContent, 8> cellsOf(const MenuBarPanelInput& input, const Lo
 {
     const PanelSessionValues& session = input.session;
     const bool monitoring = session.isMonitoring;
-    QString elapsed = noValue();
-    QString score = noValue();
-    QString nudges = noValue();
-    QString load = noValue();
-    QString peak = noValue();
-    QString extra = noValue();
+    QString elapsed = PostureFormat::unknownText();
+    QString score = PostureFormat::unknownText();
+    QString nudges = PostureFormat::unknownText();
+    QString load = PostureFormat::unknownText();
+    QString peak = PostureFormat::unknownText();
+    QString extra = PostureFormat::unknownText();
     if (monitoring) {
         elapsed = formatClock(session.elapsed);
-        score = PostureFormat::qualityPercentValue(session.goodPostureRatio).value_or(noValue());
+        score = PostureFormat::qualityPercentValue(session.goodPostureRatio).value_or(PostureFormat::unknownText());
         nudges = QString::number(session.warningCount);
         load = estimatedNeckLoadText(session.currentNeckLoadKg, locale);
         peak = estimatedNeckLoadText(session.peakNeckLoadKg, locale);
-        // Only the load the tilt adds: a NaN reads as nothing added, an infinite load as "—".
+        // Only the load the tilt adds; an unknown load reads "—" here as in Load.
         extra = addedNeckLoadText(session.currentNeckLoadKg, locale);
     }
     return {
