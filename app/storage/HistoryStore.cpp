@@ -14,16 +14,6 @@
 
 namespace stelvane {
 
-namespace {
-
-// Later end first, then more monitored time.
-bool ranksAbove(const PostureSession& a, const PostureSession& b)
-{
-    return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
-}
-
-} // namespace
-
 HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent)
     : QObject(parent)
     , m_modelContext(&modelContext)
@@ -227,6 +217,12 @@ WeeklyPostureSummary HistoryStore::weeklySummary(Date date, const Calendar& cale
     return WeeklyPostureSummary::make(weekStart, std::move(perDay));
 }
 
+bool HistoryStore::outranks(const PostureSession& a, const PostureSession& b)
+{
+    // Later end first, then more monitored time.
+    return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
+}
+
 QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& sessions)
 {
     QHash<QUuid, qsizetype> retainedAt;
@@ -241,7 +237,7 @@ QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& 
             continue;
         }
         repeated = true;
-        if (ranksAbove(sessions[i], sessions[*found])) {
+        if (outranks(sessions[i], sessions[*found])) {
             retained[static_cast<std::size_t>(*found)] = false;
             retained[static_cast<std::size_t>(i)] = true;
             *found = i;
@@ -377,13 +373,13 @@ void HistoryStore::pruneDuplicates()
     keepers.reserve(static_cast<qsizetype>(stored->size()));
     for (const StoredSession& row : *stored) {
         const StoredSession*& keeper = keepers[row.session.id];
-        if (!keeper || ranksAbove(row.session, keeper->session)) {
+        if (!keeper || outranks(row.session, keeper->session)) {
             keeper = &row;
         }
     }
     bool marked = false;
     for (const StoredSession& row : *stored) {
-        if (ranksAbove(keepers.value(row.session.id)->session, row.session)) {
+        if (outranks(keepers.value(row.session.id)->session, row.session)) {
             m_modelContext->remove(row.key);
             marked = true;
         }

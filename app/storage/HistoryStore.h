@@ -96,6 +96,8 @@ public:
     // One record per identifier: a later copy replaces the kept one only when it ends later,
     // or ends at the same time with more monitored time. The list itself when nothing repeats.
     static QList<PostureSession> uniqueSessions(const QList<PostureSession>& sessions);
+    // That rule for two copies of one identifier: whether the later copy `a` replaces `b`.
+    static bool outranks(const PostureSession& a, const PostureSession& b);
 
     // Saves the context; on failure logs, sets lastSaveFailed and keeps the changes pending.
     void save();
