@@ -3,9 +3,12 @@
 #include "app/foundation/Clock.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
+#include "app/storage/ExternalWrite.h"
 #include "app/storage/ModelContext.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -289,8 +292,57 @@ void HistoryStore::finishInsertBatch()
     }
 }
 
+std::shared_ptr<ExternalWrite> HistoryStore::beginExternalWrite()
+{
+    if (m_externalWritesCalledOff || m_externalWrite) {
+        return nullptr;
+    }
+    const quint64 serial = ++m_externalWriteSerial;
+    // The end comes back through the application object, which outlives the store.
+    m_externalWrite = std::make_shared<ExternalWrite>([store = QPointer<HistoryStore>(this), serial] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [store, serial] {
+                if (store) {
+                    store->endExternalWrite(serial);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return m_externalWrite;
+}
+
+void HistoryStore::endExternalWrite(quint64 serial)
+{
+    // A write called off at quitting has had its held saves written already.
+    if (!m_externalWrite || serial != m_externalWriteSerial) {
+        return;
+    }
+    m_externalWrite.reset();
+    if (std::exchange(m_saveHeld, false)) {
+        save();
+    }
+}
+
+void HistoryStore::callOffExternalWrites()
+{
+    m_externalWritesCalledOff = true;
+    if (const auto write = std::exchange(m_externalWrite, nullptr)) {
+        write->callOffAndWait();
+    }
+    if (std::exchange(m_saveHeld, false)) {
+        save();
+    }
+}
+
 std::expected<void, StoreError> HistoryStore::saveContext()
 {
+    if (m_externalWrite) {
+        // Waiting for the outside write's lock would freeze this thread and then fail; the
+        // changes stay pending meanwhile, and reads see them.
+        m_saveHeld = true;
+        return {};
+    }
     finishInsertBatch();
     auto saved = m_modelContext->save();
     if (!saved) {
