@@ -1,5 +1,6 @@
 // The transfers of HistoryViewModel: the CSV, the backup export and the backup import.
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Clock.h"
 #include "app/screen_models/BackupImportJob.h"
 #include "app/screen_models/HistoryViewModel.h"
@@ -9,7 +10,6 @@
 #include "app/storage/SessionImportBatch.h"
 #include "app/storage/WalCheckpointer.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -67,14 +67,11 @@ const QString calledOff = QStringLiteral("The import was called off.");
 template <class Step>
 void backOnMain(const QPointer<HistoryViewModel>& model, Step step)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, step = std::move(step)]() mutable {
-            if (model) {
-                step(*model);
-            }
-        },
-        Qt::QueuedConnection);
+    queueOnApplicationThread([model, step = std::move(step)]() mutable {
+        if (model) {
+            step(*model);
+        }
+    });
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "app/storage/HistoryStore.h"
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Clock.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/storage/ExternalWrite.h"
 #include "app/storage/ModelContext.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -300,14 +300,11 @@ std::shared_ptr<ExternalWrite> HistoryStore::beginExternalWrite()
     const quint64 serial = ++m_externalWriteSerial;
     // The end comes back through the application object, which outlives the store.
     m_externalWrite = std::make_shared<ExternalWrite>([store = QPointer<HistoryStore>(this), serial] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [store, serial] {
-                if (store) {
-                    store->endExternalWrite(serial);
-                }
-            },
-            Qt::QueuedConnection);
+        queueOnApplicationThread([store, serial] {
+            if (store) {
+                store->endExternalWrite(serial);
+            }
+        });
     });
     return m_externalWrite;
 }
