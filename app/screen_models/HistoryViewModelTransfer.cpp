@@ -2,6 +2,7 @@
 
 #include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Clock.h"
+#include "app/foundation/FreedMemory.h"
 #include "app/screen_models/BackupImportJob.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/storage/ExternalWrite.h"
@@ -167,6 +168,9 @@ bool HistoryViewModel::importBackup(const QString& path)
         auto plan = std::make_shared<std::expected<SessionImportOutcome::Plan, SessionBackupError>>(job->check(
             [&] { backOnMain(model, [](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
         backOnMain(model, [plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
+        // The stored records and the decoded duplicates are gone; the file's bytes went
+        // straight back.
+        returnFreedMemory();
     });
     return true;
 }
@@ -226,6 +230,8 @@ void HistoryViewModel::writeImport(const QString& storeFile, SessionImportOutcom
         if (*outcome && write->stillWanted()) {
             WalCheckpointer::checkpointNow(storeFile);
         }
+        // The planned sessions and their written series.
+        returnFreedMemory();
     });
 }
 
