@@ -8,6 +8,10 @@
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
+
+// Exported by the runtime, not declared by its header.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace stelvane {
@@ -27,5 +31,26 @@ inline void receivedFrom([[maybe_unused]] const void* token)
     __tsan_acquire(const_cast<void*>(token));
 #endif
 }
+
+// While it lives, the sanitizer records none of this thread's reads and writes: for the memory
+// that Qt fills as it queues a call, after the hand-off of what the call carries and before
+// the post that orders it.
+class UnseenBySanitizer {
+public:
+    UnseenBySanitizer()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_begin();
+#endif
+    }
+    ~UnseenBySanitizer()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_end();
+#endif
+    }
+    UnseenBySanitizer(const UnseenBySanitizer&) = delete;
+    UnseenBySanitizer& operator=(const UnseenBySanitizer&) = delete;
+};
 
 } // namespace stelvane

@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <atomic>
 #include <expected>
 #include <functional>
 #include <map>
@@ -30,6 +29,7 @@ namespace stelvane {
 
 class CalendarSource;
 class Clock;
+class ExternalWrite;
 class HistoryStore;
 class SettingsStore;
 
@@ -196,7 +196,9 @@ public:
     bool exportBackup(const QString& path);
 
     // An import runs in three phases: the file is read, then decoded and checked against the
-    // history (both on a worker thread), then its new sessions are added on the main thread.
+    // history (both on a worker thread), then its new sessions are added: by a worker in one
+    // transaction for a store file (the history holds its saves meanwhile), a slice a turn on
+    // the main thread for a store in memory.
     enum class ImportPhase { reading, checking, adding };
     bool isImporting() const { return m_importPhase.has_value(); }
     std::optional<ImportPhase> importPhase() const { return m_importPhase; }
@@ -220,6 +222,8 @@ private:
     const LocaleFormat& localeFormat() const;
     void setImportPhase(std::optional<ImportPhase> phase);
     void finishImport(std::expected<SessionImportOutcome::Plan, SessionBackupError> plan);
+    // A file store's new sessions go in on a worker, through a connection of its own.
+    void writeImport(const QString& storeFile, SessionImportOutcome::Plan plan);
     // Adds a slice of the planned sessions, then queues the next slice or ends the import.
     void addImportedSessions();
     void runInBackground(std::function<void()> job);
@@ -251,7 +255,7 @@ private:
     std::optional<HistoryTransferResult> m_transferResult;
     std::optional<ImportPhase> m_importPhase;
     std::unique_ptr<SessionImportBatch> m_importBatch;
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<ExternalWrite> m_importWrite;
 };
 
 } // namespace stelvane

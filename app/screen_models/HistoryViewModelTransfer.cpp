@@ -1,14 +1,16 @@
 // The transfers of HistoryViewModel: the CSV, the backup export and the backup import.
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Clock.h"
+#include "app/foundation/FreedMemory.h"
 #include "app/screen_models/BackupImportJob.h"
 #include "app/screen_models/HistoryViewModel.h"
+#include "app/storage/ExternalWrite.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/SessionImportBatch.h"
 #include "app/storage/WalCheckpointer.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -59,11 +61,28 @@ QString utcDay(Date date)
     return date.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+const QString calledOff = QStringLiteral("The import was called off.");
+
+// Queues `step` for the main thread, where it runs on the model unless the model is gone.
+// Results come back through the application object, which outlives any model.
+template <class Step>
+void backOnMain(const QPointer<HistoryViewModel>& model, Step step)
+{
+    queueOnApplicationThread([model, step = std::move(step)]() mutable {
+        if (model) {
+            step(*model);
+        }
+    });
+}
+
 } // namespace
 
 HistoryViewModel::~HistoryViewModel()
 {
-    m_alive->store(false);
+    // The worker writes nothing more once its model is gone.
+    if (m_importWrite) {
+        m_importWrite->callOff();
+    }
 }
 
 void HistoryViewModel::setTransferResult(std::optional<HistoryTransferResult> result)
@@ -145,46 +164,14 @@ bool HistoryViewModel::importBackup(const QString& path)
     auto job = std::make_shared<BackupImportJob>(m_history.storeFile()
             ? BackupImportJob(path, *m_history.storeFile())
             : BackupImportJob(path, SessionBackupTransfer::existingRecords(m_history)));
-    // Results come back through the application object, which outlives any model; the guard,
-    // made here, tells whether this model is still there. The worker writes a file store's new
-    // sessions itself, through a connection of its own, unless the model has gone by then; a
-    // store in memory takes them on the main thread, a slice a turn.
-    const QPointer<HistoryViewModel> model(this);
-    const std::optional<QString> storeFile = m_history.storeFile();
-    const auto run = [job, model, storeFile, alive = m_alive] {
-        const auto backOnMain = [&model](auto step) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [model, step = std::move(step)]() mutable {
-                    if (model) {
-                        step(*model);
-                    }
-                },
-                Qt::QueuedConnection);
-        };
-        auto plan = std::make_shared<std::expected<SessionImportOutcome::Plan, SessionBackupError>>(
-            job->check([&] { backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
-        if (!*plan || !storeFile) {
-            backOnMain([plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
-            return;
-        }
-        backOnMain([](HistoryViewModel& m) { m.setImportPhase(ImportPhase::adding); });
-        auto outcome = std::make_shared<std::expected<SessionImportOutcome, SessionBackupError>>(
-            SessionImportBatch::write(*storeFile, std::move(**plan), [&alive] { return alive->load(); }));
-        backOnMain([outcome](HistoryViewModel& m) {
-            // Written through another connection: the history's revision moves here.
-            if (*outcome && (*outcome)->imported > 0) {
-                m.m_history.setRevision(m.m_history.revision() + 1);
-            }
-            m.endImport(std::move(*outcome));
-        });
-        // The log the insert filled goes back into the store after the result is on its way,
-        // here rather than in the main connection's next save.
-        if (*outcome && alive->load()) {
-            WalCheckpointer::checkpointNow(*storeFile);
-        }
-    };
-    runInBackground(run);
+    runInBackground([job, model = QPointer<HistoryViewModel>(this)] {
+        auto plan = std::make_shared<std::expected<SessionImportOutcome::Plan, SessionBackupError>>(job->check(
+            [&] { backOnMain(model, [](HistoryViewModel& m) { m.setImportPhase(ImportPhase::checking); }); }));
+        backOnMain(model, [plan](HistoryViewModel& m) { m.finishImport(std::move(*plan)); });
+        // The stored records and the decoded duplicates are gone; the file's bytes went
+        // straight back.
+        returnFreedMemory();
+    });
     return true;
 }
 
@@ -201,6 +188,10 @@ void HistoryViewModel::finishImport(std::expected<SessionImportOutcome::Plan, Se
         return;
     }
     setImportPhase(ImportPhase::adding);
+    if (const auto storeFile = m_history.storeFile()) {
+        writeImport(*storeFile, std::move(*plan));
+        return;
+    }
     auto batch = SessionImportBatch::begin(m_history, std::move(*plan));
     if (!batch) {
         endImport(HistoryTransferResult::failed(batch.error()));
@@ -208,6 +199,40 @@ void HistoryViewModel::finishImport(std::expected<SessionImportOutcome::Plan, Se
     }
     m_importBatch = std::move(*batch);
     addImportedSessions();
+}
+
+void HistoryViewModel::writeImport(const QString& storeFile, SessionImportOutcome::Plan plan)
+{
+    // The history holds its saves while the worker's transaction holds the store's lock.
+    auto write = m_history.beginExternalWrite();
+    if (!write) {
+        endImport(HistoryTransferResult::failed(SessionBackupError::saveFailed(calledOff)));
+        return;
+    }
+    m_importWrite = write;
+    auto planned = std::make_shared<SessionImportOutcome::Plan>(std::move(plan));
+    runInBackground([write, planned, storeFile, model = QPointer<HistoryViewModel>(this)] {
+        auto outcome = std::make_shared<std::expected<SessionImportOutcome, SessionBackupError>>(
+            std::unexpected(SessionBackupError::saveFailed(calledOff)));
+        write->run([&] {
+            *outcome = SessionImportBatch::write(storeFile, std::move(*planned), [&] { return write->stillWanted(); });
+        });
+        backOnMain(model, [outcome](HistoryViewModel& m) {
+            m.m_importWrite.reset();
+            // Written through another connection: the history's revision moves here.
+            if (*outcome && (*outcome)->imported > 0) {
+                m.m_history.setRevision(m.m_history.revision() + 1);
+            }
+            m.endImport(std::move(*outcome));
+        });
+        // The log the insert filled goes back into the store after the result is on its way,
+        // here rather than in the main connection's next save; not when quitting.
+        if (*outcome && write->stillWanted()) {
+            WalCheckpointer::checkpointNow(storeFile);
+        }
+        // The planned sessions and their written series.
+        returnFreedMemory();
+    });
 }
 
 void HistoryViewModel::addImportedSessions()

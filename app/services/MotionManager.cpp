@@ -1,11 +1,13 @@
 #include "app/services/MotionManager.h"
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 #include "app/services/SampleFanout.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace stelvane {
 
@@ -108,27 +110,26 @@ PitchSample MotionManager::sampleFromReading(const DeviceMotion& motion)
 
 void MotionManager::headphoneDidConnect()
 {
-    // May run on any thread: hop to ours. The queued call dies with the manager.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            setAvailability(MotionAvailability::available);
-            setDeviceConnected(true);
-        },
-        Qt::QueuedConnection);
+    // May run on any thread: hop to ours. The source calls while it still has us as delegate,
+    // so the manager lives while the guard is made; the call does nothing once it is gone.
+    queueOnApplicationThread([self = QPointer(this)] {
+        if (self) {
+            self->setAvailability(MotionAvailability::available);
+            self->setDeviceConnected(true);
+        }
+    });
 }
 
 void MotionManager::headphoneDidDisconnect()
 {
     // Updates stay on: when the headset returns, samples flow to the same streams again.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            setAvailability(MotionAvailability::noDevice);
-            setLatestSample(std::nullopt);
-            setDeviceConnected(false);
-        },
-        Qt::QueuedConnection);
+    queueOnApplicationThread([self = QPointer(this)] {
+        if (self) {
+            self->setAvailability(MotionAvailability::noDevice);
+            self->setLatestSample(std::nullopt);
+            self->setDeviceConnected(false);
+        }
+    });
 }
 
 MotionAvailability MotionManager::derivedAvailability() const

@@ -357,6 +357,9 @@ void AppContainer::shutdown()
     // Nothing is shown from here on: the session that ends below opens no window and posts no
     // notification that no running copy would answer.
     m_quitting = true;
+    // An import's worker may hold the store's write lock: it is called off (it stores nothing)
+    // and waited for, so that the session's save below reaches the store before the process ends.
+    m_historyStore->callOffExternalWrites();
     // A snooze resumes the session first, so that it is saved as running.
     m_snooze->resume();
     m_session->stopMonitoring();

@@ -1,11 +1,14 @@
 #include "app/storage/HistoryStore.h"
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Clock.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
+#include "app/storage/ExternalWrite.h"
 #include "app/storage/ModelContext.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -13,16 +16,6 @@
 #include <vector>
 
 namespace stelvane {
-
-namespace {
-
-// Later end first, then more monitored time.
-bool ranksAbove(const PostureSession& a, const PostureSession& b)
-{
-    return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
-}
-
-} // namespace
 
 HistoryStore::HistoryStore(ModelContext& modelContext, const Clock& clock, Calendar calendar, QObject* parent)
     : QObject(parent)
@@ -227,6 +220,12 @@ WeeklyPostureSummary HistoryStore::weeklySummary(Date date, const Calendar& cale
     return WeeklyPostureSummary::make(weekStart, std::move(perDay));
 }
 
+bool HistoryStore::outranks(const PostureSession& a, const PostureSession& b)
+{
+    // Later end first, then more monitored time.
+    return std::pair(a.endDate, a.totalDuration()) > std::pair(b.endDate, b.totalDuration());
+}
+
 QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& sessions)
 {
     QHash<QUuid, qsizetype> retainedAt;
@@ -241,7 +240,7 @@ QList<PostureSession> HistoryStore::uniqueSessions(const QList<PostureSession>& 
             continue;
         }
         repeated = true;
-        if (ranksAbove(sessions[i], sessions[*found])) {
+        if (outranks(sessions[i], sessions[*found])) {
             retained[static_cast<std::size_t>(*found)] = false;
             retained[static_cast<std::size_t>(i)] = true;
             *found = i;
@@ -293,8 +292,54 @@ void HistoryStore::finishInsertBatch()
     }
 }
 
+std::shared_ptr<ExternalWrite> HistoryStore::beginExternalWrite()
+{
+    if (m_externalWritesCalledOff || m_externalWrite) {
+        return nullptr;
+    }
+    const quint64 serial = ++m_externalWriteSerial;
+    // The end comes back through the application object, which outlives the store.
+    m_externalWrite = std::make_shared<ExternalWrite>([store = QPointer<HistoryStore>(this), serial] {
+        queueOnApplicationThread([store, serial] {
+            if (store) {
+                store->endExternalWrite(serial);
+            }
+        });
+    });
+    return m_externalWrite;
+}
+
+void HistoryStore::endExternalWrite(quint64 serial)
+{
+    // A write called off at quitting has had its held saves written already.
+    if (!m_externalWrite || serial != m_externalWriteSerial) {
+        return;
+    }
+    m_externalWrite.reset();
+    if (std::exchange(m_saveHeld, false)) {
+        save();
+    }
+}
+
+void HistoryStore::callOffExternalWrites()
+{
+    m_externalWritesCalledOff = true;
+    if (const auto write = std::exchange(m_externalWrite, nullptr)) {
+        write->callOffAndWait();
+    }
+    if (std::exchange(m_saveHeld, false)) {
+        save();
+    }
+}
+
 std::expected<void, StoreError> HistoryStore::saveContext()
 {
+    if (m_externalWrite) {
+        // Waiting for the outside write's lock would freeze this thread and then fail; the
+        // changes stay pending meanwhile, and reads see them.
+        m_saveHeld = true;
+        return {};
+    }
     finishInsertBatch();
     auto saved = m_modelContext->save();
     if (!saved) {
@@ -377,13 +422,13 @@ void HistoryStore::pruneDuplicates()
     keepers.reserve(static_cast<qsizetype>(stored->size()));
     for (const StoredSession& row : *stored) {
         const StoredSession*& keeper = keepers[row.session.id];
-        if (!keeper || ranksAbove(row.session, keeper->session)) {
+        if (!keeper || outranks(row.session, keeper->session)) {
             keeper = &row;
         }
     }
     bool marked = false;
     for (const StoredSession& row : *stored) {
-        if (ranksAbove(keepers.value(row.session.id)->session, row.session)) {
+        if (outranks(keepers.value(row.session.id)->session, row.session)) {
             m_modelContext->remove(row.key);
             marked = true;
         }

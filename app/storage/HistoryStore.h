@@ -15,11 +15,13 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace stelvane {
 
 class Clock;
+class ExternalWrite;
 
 // The one gateway to the session history: queries by identity and by day, the few mutations
 // that are not plain inserts, and the change counter `revision` that screens and the widget
@@ -96,8 +98,11 @@ public:
     // One record per identifier: a later copy replaces the kept one only when it ends later,
     // or ends at the same time with more monitored time. The list itself when nothing repeats.
     static QList<PostureSession> uniqueSessions(const QList<PostureSession>& sessions);
+    // That rule for two copies of one identifier: whether the later copy `a` replaces `b`.
+    static bool outranks(const PostureSession& a, const PostureSession& b);
 
     // Saves the context; on failure logs, sets lastSaveFailed and keeps the changes pending.
+    // While an outside write runs, the save is held until its end (see beginExternalWrite).
     void save();
     // A finished session: inserts it, saves and moves revision whatever the save did. A failed
     // save keeps the record pending for the next save, as save() does, and returns the error.
@@ -123,6 +128,17 @@ public:
     // Rolls an open batch back.
     void abandonInsertBatch();
 
+    // A write through a connection of its own on a worker (an import's insert) that holds the
+    // store's write lock for a long transaction. Until it ends, saves leave their changes
+    // pending, where reads see them, instead of waiting for the lock, and report no failure;
+    // the first turn after its end writes them. Nothing while another one runs, or once they
+    // have been called off for good.
+    std::shared_ptr<ExternalWrite> beginExternalWrite();
+    // For quitting: calls the running outside write off and waits until its worker holds
+    // nothing (an import then stores none of its sessions, or all when it had committed),
+    // writes the saves held meanwhile, and refuses any later outside write.
+    void callOffExternalWrites();
+
     // Deletes every session and saves; revision moves when the deleting step worked.
     void deleteAll();
     // The deleting step of deleteAll alone; does not save.
@@ -140,6 +156,8 @@ private:
     void setLastSaveFailed(bool failed);
     // Commits an open insert batch before another change of the history.
     void finishInsertBatch();
+    // The outside write numbered `serial` has ended: the saves held meanwhile are written.
+    void endExternalWrite(quint64 serial);
     // Records the outcome of a read: the flag, and the store's message when a run of
     // failures starts.
     void noteRead(const StoreError* failure) const;
@@ -162,6 +180,11 @@ private:
         QList<PostureSession> sessions;
     };
     mutable std::optional<SummaryRead> m_lastSummaryRead;
+    std::shared_ptr<ExternalWrite> m_externalWrite;
+    quint64 m_externalWriteSerial = 0;
+    bool m_externalWritesCalledOff = false;
+    // A save was asked for while an outside write held the lock.
+    bool m_saveHeld = false;
 };
 
 } // namespace stelvane

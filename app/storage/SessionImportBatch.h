@@ -41,11 +41,12 @@ public:
 
     // The whole plan in one transaction of a connection of its own to `storeFile`; touches
     // nothing but the file, so it runs on any thread. The history's owner then moves its
-    // revision. A main thread that saves meanwhile waits for the store as it waits for any
-    // other writer. saveFailed when the store cannot be opened, read or written, or when
-    // `stillWanted` (asked before each session and before the commit) says no; nothing is
-    // stored then. The commit leaves the log as it is, for the caller to copy back into the
-    // store (WalCheckpointer::checkpointNow) when the outcome is on its way.
+    // revision. The history holds its saves meanwhile (HistoryStore::beginExternalWrite), so
+    // the main thread never waits for this lock. saveFailed when the store cannot be opened,
+    // read or written, or when `stillWanted` (asked before each session and before the
+    // commit) says no; nothing is stored then. The commit leaves the log as it is, for the
+    // caller to copy back into the store (WalCheckpointer::checkpointNow) when the outcome is
+    // on its way.
     static std::expected<SessionImportOutcome, SessionBackupError> write(
         const QString& storeFile, SessionImportOutcome::Plan plan, const std::function<bool()>& stillWanted);
 

@@ -265,18 +265,28 @@ std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database)
 
 namespace {
 
-// The rows of a request, each made by `make` and appended to a `Rows` list.
-template <class Rows, class Make>
-std::expected<Rows, StoreError> fetchRows(SqlDatabase& database, const SessionFetch& request, Make make)
+// The statement of a request with its values bound.
+std::expected<SqlStatement, StoreError> prepareFetch(SqlDatabase& database, const SessionFetch& request)
 {
     auto statement = database.prepare(fetchText(request));
     if (!statement) {
-        return std::unexpected(statement.error());
+        return statement;
     }
     if (request.filter() == SessionFetch::Filter::id) {
         statement->bind(1, request.id().toRfc4122());
     } else if (request.filter() == SessionFetch::Filter::startRange) {
         statement->bind(1, request.start().secondsSinceReference).bind(2, request.end().secondsSinceReference);
+    }
+    return statement;
+}
+
+// The rows of a request, each made by `make` and appended to a `Rows` list.
+template <class Rows, class Make>
+std::expected<Rows, StoreError> fetchRows(SqlDatabase& database, const SessionFetch& request, Make make)
+{
+    auto statement = prepareFetch(database, request);
+    if (!statement) {
+        return std::unexpected(statement.error());
     }
     Rows rows;
     if (request.filter() == SessionFetch::Filter::all) {
@@ -304,6 +314,16 @@ std::expected<QList<PostureSession>, StoreError> fetchSessions(SqlDatabase& data
 {
     return fetchRows<QList<PostureSession>>(
         database, request, [](const SqlStatement& row) { return readRow(row).session; });
+}
+
+std::expected<void, StoreError> visitSessions(
+    SqlDatabase& database, const SessionFetch& request, const std::function<void(PostureSession)>& visit)
+{
+    auto statement = prepareFetch(database, request);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    return forEachRow(*statement, [&visit](const SqlStatement& row) { visit(readRow(row).session); });
 }
 
 std::expected<qint64, StoreError> countEarlier(SqlDatabase& database, Date date, const QUuid& excluded)

@@ -29,6 +29,10 @@ std::expected<bool, StoreError> holdsAnyRow(SqlDatabase& database);
 std::expected<std::vector<StoredSession>, StoreError> fetch(SqlDatabase& database, const SessionFetch& request);
 // The same rows' sessions alone, without their keys.
 std::expected<QList<PostureSession>, StoreError> fetchSessions(SqlDatabase& database, const SessionFetch& request);
+// The same sessions handed to `visit` one at a time as they are read, for a caller that keeps
+// less of each than its row (a long history's series are never all in memory at once).
+std::expected<void, StoreError> visitSessions(
+    SqlDatabase& database, const SessionFetch& request, const std::function<void(PostureSession)>& visit);
 
 // Over the rows that started before `date` and whose identifier is not `excluded`, read from
 // the summary index alone (never the series): how many there are, and the longest good streak

@@ -12,21 +12,22 @@ std::expected<QHash<QUuid, SessionBackupRecord>, SessionBackupError> StoredBacku
     if (!database) {
         return std::unexpected(SessionBackupError::saveFailed(database.error().message));
     }
-    auto rows = SessionTable::fetch(*database, SessionFetch::all());
-    if (!rows) {
-        return std::unexpected(SessionBackupError::saveFailed(rows.error().message));
-    }
-    QList<PostureSession> sessions;
-    sessions.reserve(static_cast<qsizetype>(rows->size()));
-    for (StoredSession& row : *rows) {
-        sessions.append(std::move(row.session));
-    }
-    rows->clear();
+    // One session at a time: only its decoded series is kept, never every stored series
+    // beside the backup that the worker holds.
     QHash<QUuid, SessionBackupRecord> existing;
-    const QList<PostureSession> unique = HistoryStore::uniqueSessions(sessions);
-    existing.reserve(unique.size());
-    for (const PostureSession& session : unique) {
+    // The copy kept for each identifier, without its series, to rank later copies against.
+    QHash<QUuid, PostureSession> kept;
+    auto visited = SessionTable::visitSessions(*database, SessionFetch::all(), [&](PostureSession session) {
+        if (const auto found = kept.constFind(session.id);
+            found != kept.cend() && !HistoryStore::outranks(session, *found)) {
+            return;
+        }
         existing.insert(session.id, SessionBackupRecord::fromSession(session));
+        session.sampleSeriesData = QByteArray();
+        kept.insert(session.id, std::move(session));
+    });
+    if (!visited) {
+        return std::unexpected(SessionBackupError::saveFailed(visited.error().message));
     }
     return existing;
 }

@@ -1,6 +1,7 @@
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/storage/ModelStore.h"
 #include "app/storage/SessionBackupDocument.h"
+#include "app/storage/SessionTable.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -57,9 +58,10 @@ protected:
     QString import(HistoryViewModel& model, const QString& file)
     {
         EXPECT_TRUE(model.importBackup(file));
-        runWorker();
-        // The sessions go in a slice a turn.
-        for (int turn = 0; turn < 100 && (turn == 0 || model.isImporting()); ++turn) {
+        // A store file's sessions go in on a second job of the worker's, one in memory a
+        // slice a turn.
+        for (int turn = 0; turn < 100 && model.isImporting(); ++turn) {
+            runWorker();
             test::runQueued();
         }
         EXPECT_FALSE(model.isImporting());
@@ -73,6 +75,8 @@ protected:
     }
 
     qsizetype storedCount() { return m_history.allSessions().value_or(QList<PostureSession>{}).size(); }
+    // Rows in the store, without the history's pending changes.
+    qint64 committedRows() { return SessionTable::rowCount(context().database()).value_or(-1); }
 
     std::vector<std::function<void()>> m_jobs;
 };
@@ -277,10 +281,12 @@ TEST_F(HistoryTransferTest, anImportSaysItRunsPhaseByPhaseAndRefusesASecondUntil
     ASSERT_TRUE(model->importBackup(file));
     EXPECT_TRUE(model->isImporting());
     EXPECT_FALSE(model->importBackup(file));
-    runWorker();
-    EXPECT_TRUE(model->isImporting());
-    EXPECT_FALSE(model->transferResult());
-    test::runQueued();
+    for (int job = 0; job < 2; ++job) {
+        runWorker();
+        EXPECT_TRUE(model->isImporting());
+        EXPECT_FALSE(model->transferResult());
+        test::runQueued();
+    }
 
     using Phase = HistoryViewModel::ImportPhase;
     EXPECT_EQ(
@@ -294,17 +300,54 @@ TEST_F(HistoryTransferTest, anImportSaysItRunsPhaseByPhaseAndRefusesASecondUntil
 TEST_F(HistoryTransferTest, aModelGoneBeforeItsWorkerReturnsIsLeftAlone)
 {
     store({sessionAt(berlin(6, 10, 9))});
-    auto model = makeTransferModel();
+    const QString file = path("export.stelvanebackup");
+    ASSERT_TRUE(makeTransferModel()->exportBackup(file));
+    // Gone while the file is checked, or once the check is back and the insert is on its way.
+    for (const int checksBeforeGoing : {0, 1}) {
+        SCOPED_TRACE(checksBeforeGoing);
+        auto model = makeTransferModel();
+        model->deleteAll();
+        ASSERT_TRUE(model->importBackup(file));
+        for (int check = 0; check < checksBeforeGoing; ++check) {
+            runWorker();
+            test::runQueued();
+        }
+        model.reset();
+
+        runWorker();
+        test::runQueued();
+        EXPECT_EQ(storedCount(), 0);
+        // The history holds no save for an insert that will never come.
+        ASSERT_TRUE(m_history.recordSession(sessionAt(berlin(6, 12, 9))).has_value());
+        EXPECT_EQ(committedRows(), 1);
+    }
+}
+
+// The worker's transaction holds the store's lock; a session finished meanwhile is saved once
+// it ends, with no failure and no wait for the lock.
+TEST_F(HistoryTransferTest, aSaveAskedForDuringTheInsertLandsAfterItWithoutAFailure)
+{
+    store({sessionAt(berlin(6, 10, 9)), sessionAt(berlin(6, 11, 9))});
+    const auto model = makeTransferModel();
     const QString file = path("export.stelvanebackup");
     ASSERT_TRUE(model->exportBackup(file));
     model->deleteAll();
     ASSERT_TRUE(model->importBackup(file));
-    model.reset();
+    runWorker();
+    test::runQueued();
+    ASSERT_EQ(model->importPhase(), HistoryViewModel::ImportPhase::adding);
 
+    const PostureSession finished = sessionAt(berlin(6, 12, 9));
+    EXPECT_TRUE(m_history.recordSession(finished).has_value());
+    EXPECT_FALSE(m_history.lastSaveFailed());
+    EXPECT_EQ(committedRows(), 0);
     runWorker();
     test::runQueued();
 
-    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(model->transferResult()->message(), QStringLiteral("2 sessions imported"));
+    EXPECT_EQ(committedRows(), 3);
+    EXPECT_FALSE(m_history.lastSaveFailed());
+    EXPECT_EQ(model->sessions().size(), 3);
 }
 
 TEST_F(HistoryTransferTest, aFileThatCannotBeWrittenBecomesTheResult)

@@ -47,14 +47,17 @@ protected:
         view->show();
     }
 
-    // Runs the waiting import work, then what it handed back to the main thread.
+    // Runs the waiting import work, then what it handed back to the main thread: the check,
+    // then the insert, which a store file gets as a job of its own.
     void runImport()
     {
         ASSERT_EQ(jobs.size(), 1u);
-        std::function<void()> job = std::move(jobs.front());
-        jobs.clear();
-        job();
-        runQueued();
+        while (!jobs.empty()) {
+            std::function<void()> job = std::move(jobs.front());
+            jobs.erase(jobs.begin());
+            job();
+            runQueued();
+        }
     }
 
     QString shownTitle() const { return dialogs.alerts.empty() ? QString() : dialogs.alerts.front().alert.title; }

@@ -4,6 +4,7 @@
 #include "app/storage/SessionBackupTransfer.h"
 #include "app/storage/SessionImportOutcome.h"
 #include "app/storage/SessionTable.h"
+#include "app/storage/StoredBackupRecords.h"
 #include "tests/storage/BackupTestSupport.h"
 #include "tests/storage/StoreFixtures.h"
 
@@ -421,6 +422,56 @@ TEST_F(BackupImportTest, AHistoryThatCannotBeReadIsNotTakenForAnEmptyOne)
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().kind, SessionBackupError::Case::saveFailed);
     EXPECT_FALSE(context().hasChanges());
+}
+
+// The worker plans against the store's file through a connection of its own, one stored
+// session at a time: of an identifier stored more than once it keeps the copy that the
+// history shows, as the main thread's read does.
+TEST(StoredBackupRecordsTest, OfARepeatedIdentifierTheCopyTheHistoryShowsIsPlannedAgainst)
+{
+    struct Row {
+        const char* name;
+        void (*edit)(PostureSession&);
+        bool laterCopyKept;
+    };
+    const Row rows[] = {
+        {"a later end", [](PostureSession& s) { s.endDate = s.endDate.addingSeconds(60.0); }, true},
+        {"the same end, more monitored time", [](PostureSession& s) { s.goodPostureDuration += 60.0; }, true},
+        {"the same end, less monitored time", [](PostureSession& s) { s.goodPostureDuration -= 60.0; }, false},
+        {"the same rank", [](PostureSession&) {}, false},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Stelvane.store"));
+    auto container = ModelContainer::open(ModelConfiguration::local(file)).value();
+    // Each later copy starts a second earlier, so it is read after the first, and is marked
+    // by its nudge count.
+    QList<QUuid> ids;
+    for (const Row& row : rows) {
+        const PostureSession first = test::validRecord().makeSession();
+        PostureSession later = first;
+        later.startDate = first.startDate.addingSeconds(-1.0);
+        later.warningCount = 99;
+        row.edit(later);
+        container->mainContext().insert(first);
+        container->mainContext().insert(later);
+        ids.append(first.id);
+    }
+    ASSERT_TRUE(container->mainContext().save().has_value());
+    VirtualScheduler clock{test::march13};
+    HistoryStore history(container->mainContext(), clock,
+        Calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US"))));
+
+    const auto read = StoredBackupRecords::read(file);
+    const auto shown = SessionBackupTransfer::existingRecords(history);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(read->size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const SessionBackupRecord record = read->value(ids[i]);
+        EXPECT_EQ(record.warningCount == 99, rows[i].laterCopyKept);
+        EXPECT_EQ(record, shown->value(ids[i]));
+    }
 }
 
 // ---- Files
