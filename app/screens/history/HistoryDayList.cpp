@@ -4,6 +4,9 @@
 #include "app/screens/history/HistoryRowDelegate.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace stelvane {
 
@@ -16,10 +19,10 @@ HistoryDayList::HistoryDayList(const KitEnvironment& kit, const HistoryViewModel
     setModel(m_rows);
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
-    // Rows differ in height only by kind; the list asks the delegate for every row it lays out,
-    // which the batched layout keeps to the rows near the screen.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(64);
+    // Rows differ in height only by kind, which the delegate answers without measuring, so one
+    // pass lays out every row. A batched layout would clamp the scroll position to the first
+    // batch after every change of rows, and could not tell where a far row now stands.
+    setLayoutMode(QListView::SinglePass);
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -28,6 +31,8 @@ HistoryDayList::HistoryDayList(const KitEnvironment& kit, const HistoryViewModel
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, &HistoryDayList::activate);
+    connect(m_rows, &HistoryDayListModel::aboutToMoveRows, this, &HistoryDayList::holdPlace);
+    connect(m_rows, &HistoryDayListModel::rowsMoved, this, &HistoryDayList::restorePlace);
 }
 
 void HistoryDayList::keyPressEvent(QKeyEvent* event)
@@ -39,6 +44,31 @@ void HistoryDayList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void HistoryDayList::holdPlace()
+{
+    // Every row on screen: the first may be the one that goes.
+    m_place.clear();
+    const int height = viewport()->height();
+    for (QModelIndex row = indexAt(QPoint(0, 0)); row.isValid(); row = row.siblingAtRow(row.row() + 1)) {
+        const int top = visualRect(row).top();
+        if (top >= height) {
+            break;
+        }
+        m_place.append({.row = QPersistentModelIndex(row), .top = top});
+    }
+}
+
+void HistoryDayList::restorePlace()
+{
+    const auto kept = std::ranges::find_if(m_place, [](const Place& place) { return place.row.isValid(); });
+    if (kept != m_place.end()) {
+        // The row's rectangle lays the new rows out first.
+        const int moved = visualRect(kept->row).top() - kept->top;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+    }
+    m_place.clear();
 }
 
 void HistoryDayList::activate(const QModelIndex& index)

@@ -37,6 +37,8 @@ HistoryRowDelegate::HistoryRowDelegate(const KitEnvironment& kit, const HistoryV
     : QStyledItemDelegate(parent)
     , m_history(history)
     , m_sessionRow(std::make_unique<HistorySessionRowPainter>(kit, history))
+    , m_headerHeight(qCeil(headerPadding * 2 + std::max(lineHeight(headerTitleFont()), lineHeight(captionFont()))) + 8)
+    , m_sessionHeight(HistorySessionRowPainter::height())
 {
 }
 
@@ -44,11 +46,8 @@ HistoryRowDelegate::~HistoryRowDelegate() = default;
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (index.data(HistoryDayListModel::isHeaderRole).toBool()) {
-        return {option.rect.width(),
-            qCeil(headerPadding * 2 + std::max(lineHeight(headerTitleFont()), lineHeight(captionFont()))) + 8};
-    }
-    return {option.rect.width(), HistorySessionRowPainter::height()};
+    return {
+        option.rect.width(), index.data(HistoryDayListModel::isHeaderRole).toBool() ? m_headerHeight : m_sessionHeight};
 }
 
 void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -31,6 +31,9 @@ private:
 
     const HistoryViewModel& m_history;
     std::unique_ptr<HistorySessionRowPainter> m_sessionRow;
+    // The type ramp is fixed, so each kind of row has one height; the list asks for it row by row.
+    int m_headerHeight = 0;
+    int m_sessionHeight = 0;
 };
 
 } // namespace stelvane
