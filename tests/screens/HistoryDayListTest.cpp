@@ -1,12 +1,18 @@
 #include "app/screens/history/HistoryDayList.h"
 
 #include "app/screens/history/HistoryDayListModel.h"
+#include "app/screens/history/HistoryRowDelegate.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "shared/Color.h"
+#include "shared/SchemePalette.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <functional>
@@ -223,6 +229,43 @@ TEST_F(HistoryDayListTest, AFirstRowOnScreenThatGoesHandsItsPlaceToTheNextThatSt
     const QModelIndex kept = list->indexAt(QPoint(0, secondTop));
     EXPECT_EQ(key(kept), secondKey);
     EXPECT_EQ(list->visualRect(kept).top(), secondTop);
+}
+
+// The ring's left edge, half its width in from where it starts, in the middle of the row.
+QColor ringEdge(const QImage& row)
+{
+    const int x = HistoryRowDelegate::sideInset + static_cast<int>(HistoryRowDelegate::focusRingWidth / 2);
+    return row.pixelColor(x, row.height() / 2);
+}
+
+TEST_F(HistoryDayListTest, TheCurrentRowOfAFocusedListIsRingedInTheAccentColour)
+{
+    storeQuietly({sessionAt(berlin(6, 20, 9))});
+    build();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const int row : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << (scheme == ColorScheme::light ? "light" : "dark") << " row " << row);
+            QStyleOptionViewItem option;
+            option.palette = schemePalette(scheme);
+            option.rect = QRect(QPoint(0, 0), list->visualRect(rows().index(row, 0)).size());
+            option.state = QStyle::State_Enabled;
+            const auto paint = [&](QStyle::State extra) {
+                QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(option.palette.base().color());
+                QPainter painter(&image);
+                QStyleOptionViewItem painted = option;
+                painted.state |= extra;
+                list->itemDelegate()->paint(&painter, painted, rows().index(row, 0));
+                return image;
+            };
+            const QRgb accent = Color::accentTeal.resolved(scheme).rgb();
+            EXPECT_EQ(ringEdge(paint(QStyle::State_HasFocus)).rgb(), accent);
+            EXPECT_EQ(ringEdge(paint(QStyle::State_HasFocus | QStyle::State_MouseOver)).rgb(), accent);
+            // Without the list's focus there is no ring, hovered or not.
+            EXPECT_NE(ringEdge(paint(QStyle::State_None)).rgb(), accent);
+            EXPECT_NE(ringEdge(paint(QStyle::State_MouseOver)).rgb(), accent);
+        }
+    }
 }
 
 } // namespace

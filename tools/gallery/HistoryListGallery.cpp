@@ -4,6 +4,7 @@
 #include "app/screens/history/HistoryDayList.h"
 #include "app/screens/history/HistoryToolbar.h"
 #include "app/screens/history/HistoryView.h"
+#include "app/shell/MainWindow.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
 #include "app/ui_kit/FilePanel.h"
@@ -11,6 +12,7 @@
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHoverEvent>
 #include <QMenu>
@@ -50,6 +52,7 @@ enum class Shown {
     list,
     menu,
     hovered,
+    focusedRow,
     importing,
     imported,
     nothingNew,
@@ -114,9 +117,8 @@ void drawBox(QPainter& painter, const GalleryScene& scene, QMessageBox& box, QSi
     painter.drawRect(boxRect.adjusted(0, 0, -1, -1));
 }
 
-GalleryEntry screenSheet(const QString& state, Shown shown)
+GalleryEntry screenSheet(const QString& state, Shown shown, QSize size = QSize(940, 520))
 {
-    const QSize size(940, 520);
     return GalleryEntry{
         .component = QStringLiteral("history-list"),
         .state = state,
@@ -142,6 +144,12 @@ GalleryEntry screenSheet(const QString& state, Shown shown)
                     const QPointF at = list.visualRect(list.model()->index(2, 0)).center();
                     QHoverEvent hover(QEvent::HoverEnter, at, list.viewport()->mapToGlobal(at), QPointF(-1, -1));
                     QCoreApplication::sendEvent(list.viewport(), &hover);
+                } else if (shown == Shown::focusedRow) {
+                    // Tabbed into, then down to yesterday's first session.
+                    QApplication::setActiveWindow(&frame);
+                    HistoryDayList& list = view->dayList();
+                    list.setFocus(Qt::TabFocusReason);
+                    list.setCurrentIndex(list.model()->index(4, 0));
                 } else if (shown == Shown::importing) {
                     world.model->importBackup(QStringLiteral("/nowhere/backup.stelvanebackup"));
                 } else if (shown == Shown::imported) {
@@ -193,6 +201,12 @@ void addHistoryListEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(screenSheet(QStringLiteral("list"), Shown::list));
     entries.push_back(screenSheet(QStringLiteral("backup-menu"), Shown::menu));
     entries.push_back(screenSheet(QStringLiteral("hovered-row"), Shown::hovered));
+    // The detail column beside the sidebar at the main window's first and smallest sizes.
+    const QSize sidebar(MainWindow::sidebarIdealWidth, 0);
+    entries.push_back(screenSheet(
+        QStringLiteral("focused-row-default-window"), Shown::focusedRow, MainWindow::defaultWindowSize - sidebar));
+    entries.push_back(screenSheet(
+        QStringLiteral("focused-row-minimum-window"), Shown::focusedRow, MainWindow::minimumWindowSize - sidebar));
     entries.push_back(screenSheet(QStringLiteral("importing"), Shown::importing));
     entries.push_back(screenSheet(QStringLiteral("alert-imported"), Shown::imported));
     entries.push_back(screenSheet(QStringLiteral("alert-nothing-new"), Shown::nothingNew));

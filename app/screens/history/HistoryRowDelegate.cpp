@@ -61,6 +61,15 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     } else {
         paintSession(*painter, option, source);
     }
+    // As item views mark their current item: only while the list holds the keyboard focus.
+    if ((option.state & QStyle::State_HasFocus) != 0) {
+        const qreal inset = focusRingWidth / 2;
+        const QRectF ring = QRectF(option.rect).adjusted(sideInset + inset, inset, -sideInset - inset, -inset);
+        painter->setPen(QPen(Color::accentTeal.resolved(option.palette), focusRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(
+            ring, HistorySessionRowPainter::cornerRadius - inset, HistorySessionRowPainter::cornerRadius - inset);
+    }
     painter->restore();
 }
 

@@ -12,11 +12,12 @@ class KitEnvironment;
 
 // Paints the rows of HistoryDayListModel: a day's header (its title and day line on one
 // baseline) and a session row (HistorySessionRowPainter), which fills faintly under the
-// pointer.
+// pointer. The current row of a focused list is ringed in the accent colour.
 class HistoryRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int sideInset = 12;
+    static constexpr qreal focusRingWidth = 2;
 
     // `kit` and `history` must outlive the delegate.
     HistoryRowDelegate(const KitEnvironment& kit, const HistoryViewModel& history, QObject* parent = nullptr);

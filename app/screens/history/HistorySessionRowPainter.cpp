@@ -19,7 +19,6 @@ namespace {
 constexpr qreal rowPadding = 6;
 constexpr qreal rowSpacing = 12;
 constexpr qreal lineSpacing = 2;
-constexpr qreal cornerRadius = 6;
 constexpr qreal bellGap = 4;
 
 QFont captionFont()

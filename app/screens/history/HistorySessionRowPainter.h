@@ -23,6 +23,8 @@ public:
     static constexpr qreal ringDiameter = 38;
     static constexpr qreal ringLineWidth = 5;
     static constexpr qreal hoverOpacity = 0.06;
+    // The corners of the hover fill.
+    static constexpr qreal cornerRadius = 6;
 
     // `kit` and `history` must outlive the painter.
     HistorySessionRowPainter(const KitEnvironment& kit, const HistoryViewModel& history);
