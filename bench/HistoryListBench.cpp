@@ -2,6 +2,7 @@
 #include "app/foundation/VirtualScheduler.h"
 #include "app/screen_models/HistoryViewModel.h"
 #include "app/screens/history/HistoryDayList.h"
+#include "app/screens/history/HistoryDayListModel.h"
 #include "app/screens/history/HistoryView.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -152,6 +154,65 @@ void BM_HistoryListMemory(benchmark::State& state)
     state.counters["first_frame_KiB"] = firstFrame;
     state.counters["scrolled_KiB"] = scrolled;
 }
+
+// A reload that finds one new session (the newest) under a list of ten thousand scrolled half-way
+// down, as a session ends while the History screen is open: from the reload to the next painted
+// rows. "list_ms" is the part the list takes in the model's change signal; "kept" is 1 when the
+// first row on screen stayed in place each time, "scroll_start_px" and "scroll_px" the scroll
+// position before the first reload and after the last.
+void BM_HistoryListNewSession(benchmark::State& state)
+{
+    KitEnvironment kit;
+    ListHistory world(bench::sessionCount);
+    QElapsedTimer listTime;
+    double listSeconds = 0;
+    // Connected before and after the screen's own slots, so that the two bracket them.
+    QObject::connect(world.model.get(), &HistoryViewModel::changed, [&] { listTime.start(); });
+    auto view = showScreen(kit, *world.model);
+    QObject::connect(world.model.get(), &HistoryViewModel::changed,
+        [&] { listSeconds += static_cast<double>(listTime.nsecsElapsed()) / 1e9; });
+    HistoryDayList& list = view->dayList();
+    QScrollBar& scroll = *list.verticalScrollBar();
+    scroll.setValue(scroll.maximum() / 2);
+    state.counters["scroll_start_px"] = scroll.value();
+    PaintWatch watch;
+    list.viewport()->installEventFilter(&watch);
+    // A session by its identifier, a day by its text, which a new session today leaves alone.
+    const auto key = [](const QModelIndex& row) {
+        return row.data(HistoryDayListModel::isHeaderRole).toBool()
+            ? row.data(Qt::DisplayRole).toString()
+            : row.data(HistoryDayListModel::sessionIdRole).toUuid().toString();
+    };
+    Date start = world.clock.now();
+    bool kept = true;
+    for (auto _ : state) {
+        const QModelIndex first = list.indexAt(QPoint(0, 0));
+        const QString firstKey = key(first);
+        const int firstTop = list.visualRect(first).top();
+        start = start.addingSeconds(60);
+        if (!world.history.insertSessions({bench::sessionStarting(start, {})})) {
+            state.SkipWithError("the new session could not be stored");
+            break;
+        }
+        watch.painted = false;
+        QElapsedTimer frame;
+        frame.start();
+        world.model->reload();
+        while (!watch.painted) {
+            QCoreApplication::processEvents();
+        }
+        state.SetIterationTime(static_cast<double>(frame.nsecsElapsed()) / 1e9);
+        const QModelIndex now = list.indexAt(QPoint(0, 0));
+        kept = kept && first.isValid() && key(now) == firstKey && list.visualRect(now).top() == firstTop;
+    }
+    list.viewport()->removeEventFilter(&watch);
+    state.counters["list_ms"] = benchmark::Counter(listSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["kept"] = kept ? 1 : 0;
+    state.counters["scroll_px"] = scroll.value();
+    state.counters["rows"] = list.model()->rowCount();
+}
+
+BENCHMARK(BM_HistoryListNewSession)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HistoryListMemory)->Arg(1'000)->Arg(bench::sessionCount)->Iterations(3)->Unit(benchmark::kMillisecond);
 
