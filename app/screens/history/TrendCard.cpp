@@ -14,6 +14,7 @@
 #include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/RollingText.h"
 #include "app/ui_kit/SegmentedPicker.h"
 #include "app/ui_kit/TextButton.h"
 #include "app/ui_kit/TrendChartView.h"
@@ -232,6 +233,7 @@ QAbstractButton& TrendCard::laterButton() const
 void TrendCard::finishTransitions()
 {
     m_fade->jumpToEnd();
+    m_chart->summaryValue().finishTransition();
 }
 
 void TrendCard::showEvent(QShowEvent* event)

@@ -71,7 +71,7 @@ public:
     TrendEmptyState& emptyState() const { return *m_empty; }
     TrendRangePanel& jumpPanel() const { return *m_jumpPanel; }
     TrendRangePanel& customRangePanel() const { return *m_customRangePanel; }
-    // Lands a running change of metric.
+    // Lands a running change of metric and the value's roll.
     void finishTransitions();
 
 protected:
