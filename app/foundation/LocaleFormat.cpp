@@ -1,5 +1,7 @@
 #include "app/foundation/LocaleFormat.h"
 
+#include "app/foundation/IcuSupport.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -24,42 +26,7 @@
 
 namespace stelvane {
 
-namespace {
-
-icu::UnicodeString toIcu(QStringView text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.data()), static_cast<int32_t>(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text)
-{
-    return QString::fromUtf16(text.getBuffer(), text.length());
-}
-
-// The zone's offset at the instant, or its standard offset where Qt cannot place the instant.
-int offsetFromUtc(const QTimeZone& zone, double ms)
-{
-    // Qt's dates end well inside +-1e17 ms.
-    constexpr double limit = 1e17;
-    const QDateTime at
-        = ms > -limit && ms < limit ? QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC) : QDateTime();
-    if (at.isValid()) {
-        return zone.offsetFromUtc(at);
-    }
-    return zone.standardTimeOffset(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
-}
-
-icu::Locale toIcuLocale(const QLocale& locale)
-{
-    // QLocale::name() keeps the territory ("de_DE") that bcp47Name() drops when it is the
-    // likely one; ICU needs it for regional data such as the measurement system.
-    if (locale.language() == QLocale::C) {
-        return icu::Locale("en_US_POSIX");
-    }
-    return icu::Locale(locale.name().toLatin1().constData());
-}
-
-} // namespace
+using namespace icu_support;
 
 struct LocaleFormat::Impl {
     QLocale locale;
@@ -71,13 +38,7 @@ struct LocaleFormat::Impl {
     QHash<QString, QString> patterns;
     // Keyed by pattern and zone id; SimpleDateFormat is not safe for concurrent use, so every
     // use happens under the mutex.
-    struct Formatter {
-        std::shared_ptr<icu::SimpleDateFormat> format;
-        // For a zone ICU does not know: a fixed offset, set for each instant from Qt's rules.
-        bool fixedOffset = false;
-        std::optional<int> offsetSeconds;
-    };
-    QHash<QString, Formatter> formatters;
+    QHash<QString, ZonedFormatter<icu::SimpleDateFormat>> formatters;
     // Built once per unit and width: an unlocalized formatter is set up anew at every use,
     // which costs tens of microseconds. Formatting with a built one is safe from any thread.
     std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> massFormatters;
@@ -188,32 +149,24 @@ QString LocaleFormat::date(Date instant, QStringView skeleton, const QTimeZone& 
     if (pattern.isEmpty()) {
         return {};
     }
-    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
+    const QByteArray zoneId = zoneIdOf(zone);
     const QString key = pattern + QChar(u'\n') + QString::fromLatin1(zoneId);
     auto formatter = d->formatters.find(key);
     if (formatter == d->formatters.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::TimeZone> icuZone(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
-        // ICU answers an id it does not know, such as Qt's "UTC+05:30", with its GMT "unknown"
-        // zone; such a zone is given Qt's offset instead.
-        const bool fixedOffset = *icuZone == icu::TimeZone::getUnknown();
-        auto calendar = std::make_unique<icu::GregorianCalendar>(icuZone.release(), d->icuLocale, status);
-        auto format = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), d->icuLocale, status);
+        ZonedFormatter<icu::SimpleDateFormat> made;
+        made.format = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), d->icuLocale, status);
         if (U_FAILURE(status)) {
             return {};
         }
-        format->adoptCalendar(calendar.release());
-        formatter = d->formatters.insert(key, Impl::Formatter{format, fixedOffset, std::nullopt});
-    }
-    if (formatter->fixedOffset) {
-        const int offset = offsetFromUtc(zone, ms);
-        if (offset != formatter->offsetSeconds) {
-            formatter->format->adoptTimeZone(
-                new icu::SimpleTimeZone(offset * 1000, icu::UnicodeString::fromUTF8(zoneId.constData())));
-            formatter->offsetSeconds = offset;
+        made.format->adoptCalendar(new icu::GregorianCalendar(d->icuLocale, status));
+        if (U_FAILURE(status)) {
+            return {};
         }
+        made.setZone(zoneId);
+        formatter = d->formatters.insert(key, std::move(made));
     }
+    formatter->followOffset(zone, zoneId, ms);
     icu::UnicodeString text;
     formatter->format->format(ms, text);
     return fromIcu(text);

@@ -16,6 +16,12 @@ std::optional<Date> monthStart(Date date, const Calendar& calendar)
     return parts ? calendar.startOfDay(QDate(parts->year, parts->month, 1)) : std::nullopt;
 }
 
+std::optional<Date> startOfSameDay(Date day, const Calendar& from, const Calendar& to)
+{
+    const std::optional<QDate> date = from.day(day);
+    return date ? to.startOfDay(*date) : std::nullopt;
+}
+
 std::optional<Date> monthStartAt(qint64 index, const Calendar& calendar)
 {
     // Beyond any year an int holds; checked first, so the arithmetic below cannot overflow.

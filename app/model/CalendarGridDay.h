@@ -30,6 +30,10 @@ std::optional<Date> monthStart(Date date, const Calendar& calendar);
 // The first instant of the month whose monthIndex is `index`; nothing when it cannot be formed.
 std::optional<Date> monthStartAt(qint64 index, const Calendar& calendar);
 
+// The start in `to` of the calendar date on which `day` falls in `from`: a day kept across a
+// change of time zone. Nothing when either calendar cannot read or form the date.
+std::optional<Date> startOfSameDay(Date day, const Calendar& from, const Calendar& to);
+
 // The month holding `dateInMonth` as whole weeks in the calendar's order: the tail of the
 // previous month, the month, the head of the next, 28, 35 or 42 cells. Days are added on the
 // calendar's wall clock. A cell the calendar cannot form is left out; a date that is not

@@ -3,6 +3,7 @@
 #include "app/foundation/CalendarSource.h"
 #include "app/foundation/Clock.h"
 #include "app/foundation/LocaleFormat.h"
+#include "app/model/CalendarGridDay.h"
 #include "app/model/DailyPostureSummary.h"
 #include "app/model/NeckLoad.h"
 #include "app/storage/HistoryStore.h"
@@ -88,14 +89,12 @@ HistoryTrendViewModel::HistoryTrendViewModel(Sources sources, QObject* parent)
 void HistoryTrendViewModel::setCalendar(const Calendar& calendar)
 {
     // The same calendar dates, started at the new zone's midnights.
-    const auto inNewCalendar = [&](Date day) {
-        const std::optional<QDate> date = m_calendar.day(day);
-        return date ? calendar.startOfDay(*date).value_or(day) : day;
-    };
     Batch batch(*this);
-    assign(m_rangeStart, inNewCalendar(m_rangeStart));
-    assign(m_rangeEnd, inNewCalendar(m_rangeEnd));
+    assign(m_rangeStart, startOfSameDay(m_rangeStart, m_calendar, calendar).value_or(m_rangeStart));
+    assign(m_rangeEnd, startOfSameDay(m_rangeEnd, m_calendar, calendar).value_or(m_rangeEnd));
     m_calendar = calendar;
+    // Whatever moved, the views reckon their days in the new calendar from now on.
+    noteChange();
     refresh();
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/foundation/CalendarSource.h"
 #include "app/foundation/Clock.h"
-#include "app/foundation/LocaleFormat.h"
+#include "app/foundation/LocaleIntervalFormat.h"
 #include "app/foundation/Rounding.h"
 #include "app/storage/HistoryStore.h"
 
@@ -127,14 +127,8 @@ QString InsightsViewModel::weekRangeLabel() const
 {
     const Date start = m_summary.weekStart;
     const Date end = m_calendar.addingDays(start, 6).value_or(start);
-    const LocaleFormat format(m_calendar.locale());
-    const QTimeZone& zone = m_calendar.timeZone();
-    const auto startDay = m_calendar.day(start);
-    const auto endDay = m_calendar.day(end);
-    const bool sameYear = startDay && endDay && startDay->year() == endDay->year();
-    const bool sameMonth = sameYear && startDay->month() == endDay->month();
-    const QStringView endSkeleton = sameMonth ? u"d" : sameYear ? u"MMMd" : u"yMMMd";
-    return format.date(start, u"MMMd", zone) + QChar(0x2013) + format.date(end, endSkeleton, zone);
+    // The locale's interval form names the month and the year once where both days share them.
+    return LocaleIntervalFormat(m_calendar.locale()).format(start, end, u"MMMd", m_calendar.timeZone());
 }
 
 QString InsightsViewModel::weekScoreText() const

@@ -69,6 +69,8 @@ public:
     Date shownWeekDate() const;
 
     QList<DayBar> dayBars() const;
+    // The shown week's first and last day in the locale's interval form: "17\u201323 Jun" in
+    // en_GB, with the years only across a new year.
     QString weekRangeLabel() const;
     QString weekScoreText() const;
     QString weekSessionCountText() const;

@@ -44,6 +44,16 @@ CalendarWeekdayHeader::CalendarWeekdayHeader(CalendarWeekdayHeaderContent conten
     Accessibility::describe(*this, {}, QAccessible::NoRole);
 }
 
+void CalendarWeekdayHeader::setContent(CalendarWeekdayHeaderContent content)
+{
+    if (content == m_content) {
+        return;
+    }
+    m_content = std::move(content);
+    updateGeometry();
+    update();
+}
+
 QSize CalendarWeekdayHeader::sizeHint() const
 {
     const QFontMetricsF metrics(symbolFont());

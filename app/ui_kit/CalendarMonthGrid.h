@@ -34,6 +34,7 @@ public:
     explicit CalendarWeekdayHeader(CalendarWeekdayHeaderContent content, QWidget* parent = nullptr);
 
     const CalendarWeekdayHeaderContent& content() const { return m_content; }
+    void setContent(CalendarWeekdayHeaderContent content);
 
     QSize sizeHint() const override;
 

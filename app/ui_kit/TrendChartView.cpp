@@ -3,6 +3,7 @@
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/RollingText.h"
 #include "shared/TypeRamp.h"
 
 #include <QFontMetricsF>
@@ -86,9 +87,14 @@ TrendChartView::TrendChartView(const KitEnvironment& kit, QWidget* parent)
     , m_kit(kit)
     , m_calendar(QTimeZone::utc(), Qt::Monday, QLocale::c())
     , m_locale(QLocale::c())
+    , m_value(new RollingText(kit.reduceMotion(), this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
+    // A roll repaints the summary row only.
+    connect(
+        m_value, &RollingText::frameChanged, this, [this] { update(0, 0, width(), coveringPixels(summaryHeight())); });
+    // The first data's value shows at once.
     describe();
 }
 
@@ -101,7 +107,7 @@ void TrendChartView::refresh(TrendChartData data, Calendar calendar, LocaleForma
     m_locale = std::move(locale);
     m_layoutArea.reset();
     m_barLayerKey.reset();
-    describe();
+    summaryChanged();
     update();
 }
 
@@ -111,7 +117,7 @@ void TrendChartView::setSelectedDate(std::optional<Date> date)
         return;
     }
     m_selectedDate = date;
-    describe();
+    summaryChanged();
     update();
     Q_EMIT selectedDateChanged(date);
 }
@@ -172,9 +178,8 @@ void TrendChartView::paintSummary(QPainter& painter, const QRectF& rect, const T
 {
     const TrendSummaryLayout layout = trendSummaryLayout(summary, rect.width());
     const QPointF origin = rect.topLeft();
-    painter.setFont(valueFont());
     painter.setPen(Color::primaryLabel.resolved(palette()));
-    painter.drawText(origin + layout.valueBaseline, summary.valueText);
+    m_value->paint(painter, origin + layout.valueBaseline, valueFont());
     painter.setFont(captionFont());
     painter.setPen(Color::secondaryLabel.resolved(palette()));
     painter.drawText(origin + layout.captionBaseline, summary.caption);
@@ -299,6 +304,12 @@ void TrendChartView::leaveEvent(QEvent* event)
 {
     setSelectedDate(std::nullopt);
     QWidget::leaveEvent(event);
+}
+
+void TrendChartView::summaryChanged()
+{
+    m_value->setText(summary().valueText);
+    describe();
 }
 
 void TrendChartView::describe()

@@ -12,6 +12,7 @@
 namespace stelvane {
 
 class KitEnvironment;
+class RollingText;
 
 // Where the summary row's parts lie in a view `width` wide: the value and caption on the
 // leading side, the change badge on the trailing side on the value's first baseline, and the
@@ -49,6 +50,8 @@ public:
     void setSelectedDate(std::optional<Date> date);
 
     TrendSummary summary() const;
+    // The summary's value, whose digits roll into place when it changes.
+    RollingText& summaryValue() const { return *m_value; }
     // The plot's layout for the current size.
     const TrendChartLayout& chartLayout() const;
     QRectF chartArea() const;
@@ -76,6 +79,8 @@ private:
     void paintBar(QPainter& painter, const TrendChartLayout::Bar& bar) const;
     // Every bar at full opacity, drawn once per data, size, palette and pixel ratio.
     const QPixmap& barLayer(const TrendChartLayout& layout, const QRectF& area, qreal pixelRatio) const;
+    // After anything the summary shows may have changed.
+    void summaryChanged();
     void describe();
 
     const KitEnvironment& m_kit;
@@ -83,6 +88,7 @@ private:
     Calendar m_calendar;
     LocaleFormat m_locale;
     std::optional<Date> m_selectedDate;
+    RollingText* m_value = nullptr;
     mutable std::optional<QRectF> m_layoutArea;
     mutable std::optional<Date> m_layoutSelection;
     mutable TrendChartLayout m_layout;

@@ -1,4 +1,5 @@
 #include "app/foundation/LocaleFormat.h"
+#include "app/foundation/LocaleIntervalFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 using stelvane::Date;
 using stelvane::LocaleFormat;
+using stelvane::LocaleIntervalFormat;
 using stelvane::MassUnit;
 using stelvane::UnitWidth;
 
@@ -135,6 +137,22 @@ TEST(LocaleFormat, ZonesICUDoesNotKnowKeepTheirOffset)
     EXPECT_EQ(english.date(instant, u"dMMMjm", QTimeZone(-9 * 3600)), QStringLiteral("Nov 14, 1:13\u202FPM"));
     EXPECT_EQ(
         english.date(instant.addingSeconds(-3600), u"jmm", QTimeZone(5 * 3600 + 1800)), QStringLiteral("2:43\u202FAM"));
+}
+
+// A week's days in the zone passed in, one an ICU zone and one Qt's own offset; the
+// instant's day differs between them. The Japanese machine locale is not asked.
+TEST(LocaleIntervalFormat, WritesSharedFieldsOnceInTheZonePassedIn)
+{
+    const LocaleIntervalFormat british(QLocale(QStringLiteral("en_GB")));
+    const Date sixDaysOn = instant.addingSeconds(6 * 86'400.0);
+    EXPECT_EQ(
+        british.format(instant, sixDaysOn, u"MMMd", QTimeZone("Europe/Berlin")), QStringLiteral("14\u201320 Nov"));
+    EXPECT_EQ(
+        british.format(instant, sixDaysOn, u"MMMd", QTimeZone(5 * 3600 + 1800)), QStringLiteral("15\u201321 Nov"));
+    EXPECT_EQ(british.format(instant, instant, u"MMMd", QTimeZone("Europe/Berlin")), QStringLiteral("14 Nov"));
+    const Date nan{std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_TRUE(british.format(instant, nan, u"MMMd", QTimeZone("UTC")).isEmpty());
+    EXPECT_TRUE(british.format(nan, instant, u"MMMd", QTimeZone("UTC")).isEmpty());
 }
 
 TEST(LocaleFormat, VeryShortWeekdaySymbolsStartOnSunday)

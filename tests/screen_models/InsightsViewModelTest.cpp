@@ -58,7 +58,7 @@ TEST_F(InsightsViewModelTest, anEmptyWeekScoresFullWithSevenBarsWithoutData)
     EXPECT_EQ(model->weekSessionCountText(), QStringLiteral("0"));
     EXPECT_EQ(model->priorWeekText(), std::nullopt);
     EXPECT_EQ(model->weekComparisonText(), std::nullopt);
-    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Jun 17\u201323"));
+    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Jun 17\u2009\u2013\u200923"));
 
     const QList<DayBar> bars = model->dayBars();
     ASSERT_EQ(bars.size(), 7);
@@ -166,7 +166,7 @@ TEST_F(InsightsViewModelTest, movingBetweenWeeksRefreshesButNotPastThisWeek)
     model->showPreviousWeek();
     EXPECT_EQ(model->weeksBack(), 1);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Jun 10\u201316"));
+    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Jun 10\u2009\u2013\u200916"));
     EXPECT_EQ(model->breaksThisWeek(), 1);
     EXPECT_EQ(model->weekSessionCountText(), QStringLiteral("1"));
     for (const DayBar& bar : model->dayBars()) {
@@ -179,24 +179,37 @@ TEST_F(InsightsViewModelTest, movingBetweenWeeksRefreshesButNotPastThisWeek)
     EXPECT_EQ(model->breaksThisWeek(), 0);
 }
 
-TEST(InsightsWeekLabel, namesTheMonthAndYearOnlyWhereTheyChange)
+// The locale's interval form: each shared field once, the years only across a new year.
+TEST(InsightsWeekLabel, followsTheLocalesIntervalForm)
 {
     struct Case {
+        const char* locale;
         Date now;
-        const char* label;
+        const char16_t* label;
     };
+    const Date sameMonth = berlin(2025, 3, 5, 12);
+    const Date acrossMonths = berlin(2025, 4, 2, 12);
+    const Date acrossYears = berlin(2026, 1, 1, 12);
     const Case cases[] = {
-        {berlin(2025, 3, 5, 12), "Mar 3\u20139"},
-        {berlin(2025, 4, 2, 12), "Mar 31\u2013Apr 6"},
-        {berlin(2026, 1, 1, 12), "Dec 29\u2013Jan 4, 2026"},
+        {"en_GB", sameMonth, u"3\u20139 Mar"},
+        {"en_GB", acrossMonths, u"31 Mar\u2009\u2013\u20096 Apr"},
+        {"en_GB", acrossYears, u"29 Dec 2025\u2009\u2013\u20094 Jan 2026"},
+        {"en_US", sameMonth, u"Mar 3\u2009\u2013\u20099"},
+        {"en_US", acrossMonths, u"Mar 31\u2009\u2013\u2009Apr 6"},
+        {"en_US", acrossYears, u"Dec 29, 2025\u2009\u2013\u2009Jan 4, 2026"},
+        {"de_DE", sameMonth, u"3.\u20139. M\u00E4rz"},
+        {"de_DE", acrossMonths, u"31. M\u00E4rz\u2009\u2013\u20096. Apr."},
+        {"de_DE", acrossYears, u"29. Dez. 2025\u2009\u2013\u20094. Jan. 2026"},
     };
     for (const Case& c : cases) {
-        const CalendarSource calendars{test::calendarIn("Europe/Berlin")};
+        SCOPED_TRACE(c.locale);
+        const CalendarSource calendars{
+            test::calendarIn("Europe/Berlin", Qt::Monday, QLocale(QString::fromLatin1(c.locale)))};
         const VirtualScheduler clock{c.now};
         const auto container = ModelContainer::open(ModelConfiguration::temporary()).value();
         HistoryStore history(container->mainContext(), clock, calendars.current());
         const InsightsViewModel model({.history = history, .clock = clock, .calendars = calendars});
-        EXPECT_EQ(model.weekRangeLabel(), QString::fromUtf8(c.label));
+        EXPECT_EQ(model.weekRangeLabel(), QString::fromUtf16(c.label));
     }
 }
 
@@ -210,7 +223,7 @@ TEST_F(InsightsViewModelTest, theWeekEndsAtMondayMidnightAcrossADaylightSavingCh
     EXPECT_EQ(model->breaksThisWeek(), 5);
     EXPECT_EQ(model->summary().perDay.front().sessionCount, 1);
     EXPECT_EQ(model->priorSummary().perDay.back().sessionCount, 1);
-    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Apr 1\u20137"));
+    EXPECT_EQ(model->weekRangeLabel(), QStringLiteral("Apr 1\u2009\u2013\u20097"));
 }
 
 // Thursday 03:00 in Berlin is still Wednesday evening in New York.

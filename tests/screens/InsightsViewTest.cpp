@@ -35,12 +35,12 @@ TEST(InsightsView, PagesBackAndForthByClickAndKey)
     EXPECT_FALSE(view.nextButton().isEnabled());
     EXPECT_TRUE(view.previousButton().isEnabled());
     EXPECT_EQ(view.previousButton().toolTip(), QStringLiteral("Previous week"));
-    EXPECT_EQ(view.weekLabel().text(), QStringLiteral("17 Jun\u201323"));
+    EXPECT_EQ(view.weekLabel().text(), QStringLiteral("17\u201323 Jun"));
 
     QTest::mouseClick(&view.previousButton(), Qt::LeftButton);
     EXPECT_EQ(world.insights.weeksBack(), 1);
     EXPECT_TRUE(view.nextButton().isEnabled());
-    EXPECT_EQ(view.weekLabel().text(), QStringLiteral("10 Jun\u201316"));
+    EXPECT_EQ(view.weekLabel().text(), QStringLiteral("10\u201316 Jun"));
     QTest::keyClick(&view.previousButton(), Qt::Key_Space);
     EXPECT_EQ(world.insights.weeksBack(), 2);
     // Two weeks back holds nothing: the empty-week card stands in for the report.

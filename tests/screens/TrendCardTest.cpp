@@ -252,6 +252,51 @@ TEST_F(TrendCardTest, aPopoverOpensOnTheMonthOfTheRangeEndAndClosesWhenTheEndMov
     EXPECT_FALSE(card.showsCustomRangePicker());
 }
 
+// At 03:00 on Thursday in Berlin it is still Wednesday evening in New York.
+TEST_F(TrendCardTest, thePopoversCalendarsFollowANewTimeZone)
+{
+    m_clock.setWallClock(berlin(6, 20, 3));
+    record({{5, 2}});
+    TrendCard& card = makeCard();
+    m_model->applyWindow(berlin(6, 10));
+    card.openCustomRangePicker();
+    clickDay(card.customRangePanel(), berlin(6, 4));
+    const auto cellOf = [](const TrendCalendarMonth& calendar, Date day) -> std::optional<TrendCalendarDay> {
+        for (const TrendCalendarDayButton* button : calendar.dayButtons()) {
+            if (button->day().cell.date == day) {
+                return button->day();
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(cellOf(card.customRangePanel().calendar(), berlin(6, 20)).value().today);
+
+    m_zone = "America/New_York";
+    ASSERT_TRUE(m_calendars.reload());
+    const auto newYork = [](int day) { return test::local("America/New_York", 2024, 6, day); };
+    // The same days, the pending start and the open popover stay; today is a day earlier.
+    EXPECT_TRUE(card.showsCustomRangePicker());
+    EXPECT_EQ(card.pendingRangeAnchor(), newYork(4));
+    EXPECT_EQ(card.visibleMonth(), newYork(10));
+    for (const TrendRangePanel* panel : {&card.customRangePanel(), &card.jumpPanel()}) {
+        const TrendCalendarMonth& calendar = panel->calendar();
+        EXPECT_EQ(calendar.visibleMonth(), newYork(10));
+        EXPECT_EQ(calendar.cells().front().date, test::local("America/New_York", 2024, 5, 27));
+        const std::optional<TrendCalendarDay> wednesday = cellOf(calendar, newYork(19));
+        ASSERT_TRUE(wednesday.has_value());
+        EXPECT_TRUE(wednesday->today);
+        EXPECT_TRUE(wednesday->selectable);
+        const std::optional<TrendCalendarDay> thursday = cellOf(calendar, newYork(20));
+        ASSERT_TRUE(thursday.has_value());
+        EXPECT_FALSE(thursday->today);
+        EXPECT_FALSE(thursday->selectable);
+    }
+    EXPECT_TRUE(cellOf(card.customRangePanel().calendar(), newYork(4)).value().selected);
+
+    clickDay(card.customRangePanel(), newYork(12));
+    EXPECT_EQ(range(), (DayRange{newYork(4), newYork(12)}));
+}
+
 TEST_F(TrendCardTest, theMetricPickerSwitchesTheChartInPlaceAndFadesUnlessMotionIsReduced)
 {
     record({{6, 3}});

@@ -1,6 +1,8 @@
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/RollingText.h"
 #include "app/ui_kit/TrendChartPresentation.h"
 #include "app/ui_kit/TrendChartView.h"
+#include "shared/TypeRamp.h"
 #include "tests/model/DayChartSupport.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/ui_kit/RenderSupport.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 
 using namespace stelvane;
+using namespace Qt::StringLiterals;
 using stelvane::test::at;
 using stelvane::test::calendarIn;
 using stelvane::test::infinity;
@@ -263,6 +266,45 @@ TEST(TrendChartLayoutTest, PointsAtTheEdgesMapToTheirDays)
 }
 
 // The view offscreen, moved over by the pointer.
+// Kept characters slide to their new place; the rest leave upward and fade while the new ones
+// rise from below the baseline.
+TEST(RollingTextFrame, KeepsWhatBothTextsShareAndRollsTheRest)
+{
+    const QFontMetricsF metrics(TypeRamp::largeNumber());
+    const qreal rise = metrics.ascent();
+    const auto x = [&](const char16_t* text) { return metrics.horizontalAdvance(QString::fromUtf16(text)); };
+    struct Row {
+        const char* name;
+        const char16_t* from;
+        const char16_t* to;
+        std::vector<RollingGlyph> frame; // halfway
+    };
+    const Row rows[] = {
+        {"one digit", u"63%", u"64%",
+            {{u"6"_s, {0, 0}, 1}, {u"%"_s, {x(u"63"), 0}, 1}, {u"3"_s, {x(u"6"), -rise / 2}, 0.5},
+                {u"4"_s, {x(u"6"), rise / 2}, 0.5}}},
+        {"a digit more", u"9%", u"10%",
+            {{u"%"_s, {(x(u"9") + x(u"10")) / 2, 0}, 1}, {u"9"_s, {0, -rise / 2}, 0.5}, {u"1"_s, {0, rise / 2}, 0.5},
+                {u"0"_s, {x(u"1"), rise / 2}, 0.5}}},
+        {"the unit stays", u"+~5 kg", u"+~12 kg",
+            {{u"+"_s, {0, 0}, 1}, {u"~"_s, {x(u"+"), 0}, 1}, {u"g"_s, {(x(u"+~5 k") + x(u"+~12 k")) / 2, 0}, 1},
+                {u"k"_s, {(x(u"+~5 ") + x(u"+~12 ")) / 2, 0}, 1}, {u" "_s, {(x(u"+~5") + x(u"+~12")) / 2, 0}, 1},
+                {u"5"_s, {x(u"+~"), -rise / 2}, 0.5}, {u"1"_s, {x(u"+~"), rise / 2}, 0.5},
+                {u"2"_s, {x(u"+~1"), rise / 2}, 0.5}}},
+        {"nothing shared", u"\u2014", u"7%",
+            {{u"\u2014"_s, {0, -rise / 2}, 0.5}, {u"7"_s, {0, rise / 2}, 0.5}, {u"%"_s, {x(u"7"), rise / 2}, 0.5}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString from = QString::fromUtf16(row.from);
+        const QString to = QString::fromUtf16(row.to);
+        EXPECT_EQ(rollingTextFrame(from, to, 0.5, metrics), row.frame);
+        // At rest the whole text is drawn as one.
+        EXPECT_EQ(rollingTextFrame(from, to, 0, metrics), (std::vector<RollingGlyph>{{from, {}, 1}}));
+        EXPECT_EQ(rollingTextFrame(from, to, 1, metrics), (std::vector<RollingGlyph>{{to, {}, 1}}));
+    }
+}
+
 class TrendChartViewTest : public testing::Test {
 protected:
     TrendChartViewTest()
@@ -312,6 +354,34 @@ TEST_F(TrendChartViewTest, PointingAtABarShowsItsDayAndLeavingBringsBackTheAvera
     EXPECT_EQ(m_view.summary(), average);
     EXPECT_EQ(m_view.chartLayout().bars.at(0).opacity, 1);
     EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(TrendChartViewTest, TheValueRollsToANewValueAndAtOnceUnderReduceMotion)
+{
+    // The first data showed at once.
+    RollingText& value = m_view.summaryValue();
+    const QFontMetricsF metrics(TypeRamp::largeNumber());
+    EXPECT_FALSE(value.isRolling());
+    EXPECT_EQ(value.text(), QStringLiteral("63%"));
+
+    m_view.setSelectedDate(m_points.at(4).day);
+    EXPECT_TRUE(value.isRolling());
+    EXPECT_EQ(value.text(), QStringLiteral("64%"));
+    value.holdAt(0.5);
+    EXPECT_EQ(value.frame(metrics).size(), 4U);
+    value.finishTransition();
+    EXPECT_EQ(value.frame(metrics), (std::vector<RollingGlyph>{{QStringLiteral("64%"), {}, 1}}));
+
+    // A new metric rolls too; switching reduce motion on lands it.
+    m_view.refresh(chartOf(TrendMetric::time, m_points, 6, 1), berlinCalendar(), localeNamed("en_US"));
+    EXPECT_TRUE(value.isRolling());
+    m_kit.reduceMotion().setOn(true);
+    EXPECT_FALSE(value.isRolling());
+    EXPECT_EQ(value.frame(metrics), (std::vector<RollingGlyph>{{QStringLiteral("12m"), {}, 1}}));
+
+    m_view.setSelectedDate(std::nullopt);
+    EXPECT_FALSE(value.isRolling());
+    EXPECT_EQ(value.frame(metrics), (std::vector<RollingGlyph>{{QStringLiteral("6m"), {}, 1}}));
 }
 
 TEST_F(TrendChartViewTest, ADayWithoutDataSelectsNothing)

@@ -94,6 +94,11 @@ void addHistoryScreenEntries(std::vector<GalleryEntry>& entries)
     addInsights(entries, QStringLiteral("empty-week"), {});
     addInsights(
         entries, QStringLiteral("week-without-breaks"), [](HistoryScreensWorld& world) { world.weekWithoutBreaks(); });
+    // 26 December 2022 to 1 January 2023: the longest week label, with both years.
+    addInsights(entries, QStringLiteral("new-year-week"), [](HistoryScreensWorld& world) {
+        constexpr int weeksBack = 77;
+        world.insights.setWeeksBack(weeksBack);
+    });
 }
 
 } // namespace stelvane

@@ -2,6 +2,7 @@
 #include "app/screens/history/TrendCalendarMonth.h"
 #include "app/ui_kit/CardView.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/RollingText.h"
 #include "app/ui_kit/TrendChartView.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
@@ -81,8 +82,9 @@ TrendChartData trendData(TrendMetric metric, const QList<DailyTrendPoint>& point
 }
 
 // The chart on its card, as the trends card shows it.
-GalleryEntry chartSheet(
-    const char* state, TrendChartData data, QLocale locale, int width, std::optional<int> hoveredDay = std::nullopt)
+// A hover rolls the value to the day's; `rollAt` holds that roll part-way.
+GalleryEntry chartSheet(const char* state, TrendChartData data, QLocale locale, int width,
+    std::optional<int> hoveredDay = std::nullopt, std::optional<qreal> rollAt = std::nullopt)
 {
     constexpr int chartHeight = 360;
     return GalleryEntry{
@@ -105,6 +107,10 @@ GalleryEntry chartSheet(
                     QMouseEvent move(QEvent::MouseMove, point, chart->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
                         Qt::NoModifier);
                     QCoreApplication::sendEvent(chart, &move);
+                }
+                chart->summaryValue().finishTransition();
+                if (rollAt) {
+                    chart->summaryValue().holdAt(*rollAt);
                 }
                 drawWidget(painter, scene, card, QRect(margin, margin, width, chartHeight));
             },
@@ -161,6 +167,8 @@ void addTrendEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(chartSheet("load-en-us", trendData(TrendMetric::load, month, monthLabel), us, 620));
     entries.push_back(chartSheet("time-30-days", trendData(TrendMetric::time, month, monthLabel), us, 620));
     entries.push_back(chartSheet("posture-hovered", trendData(TrendMetric::posture, month, monthLabel), us, 620, 24));
+    entries.push_back(
+        chartSheet("posture-rolling", trendData(TrendMetric::posture, month, monthLabel), us, 620, 24, 0.4));
     entries.push_back(chartSheet("posture-90-days",
         trendData(TrendMetric::posture, trendDays(90), QStringLiteral("Dec 19, 2025 \u2013 Mar 18, 2026")), us, 620));
     entries.push_back(chartSheet(

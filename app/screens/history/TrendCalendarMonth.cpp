@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace stelvane {
 
 namespace {
@@ -55,9 +57,8 @@ TrendCalendarMonth::TrendCalendarMonth(
     header->addWidget(m_next, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    stack->addWidget(
-        new CalendarWeekdayHeader({orderedWeekdaySymbols(m_locale.veryShortStandaloneWeekdaySymbols(), mondayFirst),
-            gridSpacing, Qt::AlignCenter, 0}));
+    m_weekdays = new CalendarWeekdayHeader({weekdaySymbols(), gridSpacing, Qt::AlignCenter, 0});
+    stack->addWidget(m_weekdays);
 
     m_grid = new CalendarMonthGrid(gridSpacing, QStringLiteral("Calendar"),
         QStringLiteral("Use the arrow keys to move between days, return to select"),
@@ -81,6 +82,26 @@ TrendCalendarMonth::~TrendCalendarMonth()
     // it calls back into this calendar, which must still be whole then.
     delete m_grid;
     m_grid = nullptr;
+}
+
+void TrendCalendarMonth::setCalendar(const Calendar& calendar)
+{
+    const Calendar mondayWeeks = calendar.withFirstWeekday(Qt::Monday);
+    if (mondayWeeks == m_calendar) {
+        return;
+    }
+    const Calendar previous = std::exchange(m_calendar, mondayWeeks);
+    m_visibleMonth = startOfSameDay(m_visibleMonth, previous, m_calendar).value_or(m_visibleMonth);
+    if (m_focusedDay) {
+        m_focusedDay = startOfSameDay(*m_focusedDay, previous, m_calendar).value_or(*m_focusedDay);
+    }
+    if (m_locale.locale() != calendar.locale()) {
+        m_locale = LocaleFormat(calendar.locale());
+        CalendarWeekdayHeaderContent weekdays = m_weekdays->content();
+        weekdays.symbols = weekdaySymbols();
+        m_weekdays->setContent(std::move(weekdays));
+    }
+    rebuildCells();
 }
 
 void TrendCalendarMonth::setVisibleMonth(Date month)
@@ -184,6 +205,11 @@ void TrendCalendarMonth::applyDays(std::chrono::milliseconds duration)
             = trendCalendarDay(button->day().cell, m_selectableRange, m_highlight, cursor, now, m_calendar);
         button->setDay(day, trendCalendarDayLabel(day, m_calendar, m_locale), duration);
     }
+}
+
+QStringList TrendCalendarMonth::weekdaySymbols() const
+{
+    return orderedWeekdaySymbols(m_locale.veryShortStandaloneWeekdaySymbols(), mondayFirst);
 }
 
 void TrendCalendarMonth::updateHeader()

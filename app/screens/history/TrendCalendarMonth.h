@@ -14,6 +14,7 @@
 namespace stelvane {
 
 class CalendarMonthGrid;
+class CalendarWeekdayHeader;
 class Clock;
 class KitEnvironment;
 class KitTextBlock;
@@ -32,11 +33,16 @@ class TrendCalendarMonth : public QWidget {
 public:
     static constexpr int width = 244;
 
-    // `calendar` is the user's; `clock` tells today. Both are read, not kept beyond the clock
-    // reference, which must outlive the calendar widget.
+    // `calendar` is the user's until `setCalendar`; `clock` tells today and must outlive the
+    // calendar widget.
     TrendCalendarMonth(const KitEnvironment& kit, const Clock& clock, const Calendar& calendar, qreal gridSpacing,
         QWidget* parent = nullptr);
     ~TrendCalendarMonth() override;
+
+    // Reckons in `calendar` (the user's, weeks still from Monday) from now on: after a change
+    // of time zone or locale. The visible month and the keyboard's day move to the same
+    // calendar dates in it, silently, as the card moves its own copy of the month.
+    void setCalendar(const Calendar& calendar);
 
     // Any date inside the month shown; the card owns it and the header's buttons page it.
     Date visibleMonth() const { return m_visibleMonth; }
@@ -72,6 +78,7 @@ private:
     void rebuildCells();
     void applyDays(std::chrono::milliseconds duration);
     void updateHeader();
+    QStringList weekdaySymbols() const;
     void move(GridMove direction);
     KeyPressResult activate();
 
@@ -86,6 +93,7 @@ private:
     bool m_gridFocused = false;
     QList<CalendarGridDay> m_cells;
     KitTextBlock* m_title = nullptr;
+    CalendarWeekdayHeader* m_weekdays = nullptr;
     QAbstractButton* m_previous = nullptr;
     QAbstractButton* m_next = nullptr;
     CalendarMonthGrid* m_grid = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/foundation/Clock.h"
 #include "app/foundation/LocaleFormat.h"
+#include "app/model/CalendarGridDay.h"
 #include "app/screen_models/HistoryTrendViewModel.h"
 #include "app/screens/history/CalendarPageButton.h"
 #include "app/screens/history/TrendCalendarMonth.h"
@@ -13,6 +14,7 @@
 #include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/RollingText.h"
 #include "app/ui_kit/SegmentedPicker.h"
 #include "app/ui_kit/TextButton.h"
 #include "app/ui_kit/TrendChartView.h"
@@ -22,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace stelvane {
 
@@ -57,6 +61,7 @@ TrendCard::TrendCard(const KitEnvironment& kit, const Clock& clock, HistoryTrend
     : CardView(nullptr, CardStyle{}, parent)
     , m_kit(kit)
     , m_model(model)
+    , m_calendar(model.calendar())
     , m_fade(new KitAnimation(&kit.reduceMotion(), this))
 {
     m_visibleMonth = model.calendar().startOfDay(clock.now()).value_or(clock.now());
@@ -228,6 +233,7 @@ QAbstractButton& TrendCard::laterButton() const
 void TrendCard::finishTransitions()
 {
     m_fade->jumpToEnd();
+    m_chart->summaryValue().finishTransition();
 }
 
 void TrendCard::showEvent(QShowEvent* event)
@@ -241,6 +247,10 @@ void TrendCard::showEvent(QShowEvent* event)
 void TrendCard::showModel()
 {
     const HistoryTrendViewModel& model = m_model;
+    const bool newCalendar = m_calendar != model.calendar();
+    if (newCalendar) {
+        followCalendar(model.calendar());
+    }
     m_tracked->setText(model.trackedDaysText());
     m_windowMenu->setWindow(model.isCustomRange(), model.windowDays());
     m_earlier->setEnabled(trendCanShowEarlier(model));
@@ -255,7 +265,7 @@ void TrendCard::showModel()
     m_chart->setVisible(hasData);
     m_empty->setVisible(!hasData);
     TrendChartData shown = TrendChartData::of(model, m_metric);
-    if (!(shown == m_chart->data())) {
+    if (newCalendar || !(shown == m_chart->data())) {
         m_chart->refresh(std::move(shown), model.calendar(), LocaleFormat(model.calendar().locale()));
     }
 
@@ -268,6 +278,22 @@ void TrendCard::showModel()
         }
     }
     showPanels();
+}
+
+void TrendCard::followCalendar(const Calendar& calendar)
+{
+    const Calendar previous = std::exchange(m_calendar, calendar);
+    m_visibleMonth = startOfSameDay(m_visibleMonth, previous, calendar).value_or(m_visibleMonth);
+    // The same days in the new zone are not a new range end or a new start: popovers stay.
+    for (std::optional<Date>* day : {&m_pendingRangeAnchor, &m_shownRangeEnd}) {
+        if (*day) {
+            *day = startOfSameDay(**day, previous, calendar).value_or(**day);
+        }
+    }
+    for (TrendRangePanel* panel : {m_jumpPanel, m_customRangePanel}) {
+        panel->setCalendar(calendar);
+        panel->setVisibleMonth(m_visibleMonth);
+    }
 }
 
 void TrendCard::showPanels()

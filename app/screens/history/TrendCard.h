@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
 #include "app/screen_models/TrendMetric.h"
 #include "app/screens/history/TrendCardTexts.h"
@@ -70,7 +71,7 @@ public:
     TrendEmptyState& emptyState() const { return *m_empty; }
     TrendRangePanel& jumpPanel() const { return *m_jumpPanel; }
     TrendRangePanel& customRangePanel() const { return *m_customRangePanel; }
-    // Lands a running change of metric.
+    // Lands a running change of metric and the value's roll.
     void finishTransitions();
 
 protected:
@@ -80,6 +81,8 @@ private:
     QWidget* makeHeader();
     QWidget* makePeriodControls();
     void showModel();
+    // Moves the view state's days to the same dates in the model's new calendar and hands it on.
+    void followCalendar(const Calendar& calendar);
     void showPanels();
     void openPicker(TrendRangePickerMode mode);
     void setPickerShown(TrendRangePickerMode mode, bool shown);
@@ -88,6 +91,7 @@ private:
 
     const KitEnvironment& m_kit;
     HistoryTrendViewModel& m_model;
+    Calendar m_calendar; // the model's, as last shown
 
     TrendMetric m_metric = TrendMetric::posture;
     bool m_showJumpPicker = false;

@@ -68,6 +68,12 @@ void TrendRangePanel::setVisibleMonth(Date month)
     m_calendar->setVisibleMonth(month);
 }
 
+void TrendRangePanel::setCalendar(const Calendar& calendar)
+{
+    m_calendar->setCalendar(calendar);
+    fitToContent();
+}
+
 QString TrendRangePanel::title() const
 {
     return m_title->text();

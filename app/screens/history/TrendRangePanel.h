@@ -36,12 +36,15 @@ public:
     static constexpr int spacing = 12;
     static constexpr int noteWidth = 240;
 
-    // `calendar` is the user's; `clock`, which tells today, must outlive the panel.
+    // `calendar` is the user's until `setCalendar`; `clock`, which tells today, must outlive the
+    // panel.
     TrendRangePanel(const KitEnvironment& kit, const Clock& clock, const Calendar& calendar, QWidget* anchor);
 
     const TrendRangePanelContent& content() const { return m_content; }
     void setContent(const TrendRangePanelContent& content);
     void setVisibleMonth(Date month);
+    // The calendar's new calendar, after a change of time zone or locale.
+    void setCalendar(const Calendar& calendar);
 
     QString title() const;
     // The texts on show under the title, in order.
