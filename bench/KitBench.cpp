@@ -97,6 +97,7 @@ void BM_PostureSeriesChartPaint(benchmark::State& state)
         chart.paint(&painter, chart.rect());
     }
     const int builds = chart.geometryBuilds();
+    const int layers = chart.plotLayerBuilds();
     for (auto _ : state) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -106,6 +107,9 @@ void BM_PostureSeriesChartPaint(benchmark::State& state)
     }
     if (chart.geometryBuilds() != builds) {
         state.SkipWithError("the paths were built again while painting");
+    }
+    if (chart.plotLayerBuilds() != layers) {
+        state.SkipWithError("the plot was drawn again while painting");
     }
     state.SetLabel("target < 16 ms");
 }

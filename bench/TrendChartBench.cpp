@@ -93,7 +93,7 @@ void BM_TrendChartHoverRepaint(benchmark::State& state)
 BENCHMARK(BM_TrendChartHoverRepaint)->Unit(benchmark::kMillisecond);
 
 // New data: the first paint after a refresh lays the chart out and draws every bar into the
-// layer. Reported, not held to the paint target.
+// layer. Target: under 5 ms, a paint's budget.
 void BM_TrendChartFirstPaint(benchmark::State& state)
 {
     ThreeYears fixture;
@@ -107,6 +107,7 @@ void BM_TrendChartFirstPaint(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
+    state.SetLabel("target < 5 ms");
 }
 
 BENCHMARK(BM_TrendChartFirstPaint)->Unit(benchmark::kMillisecond);

@@ -286,6 +286,7 @@ void PostureSeriesChart::setContent(PostureSeriesChartContent content)
     sameLook.accessibilitySummary = m_content.accessibilitySummary;
     const bool shapeChanged = !(sameLook == m_content);
     m_content = std::move(content);
+    m_plotLayer.clear();
     if (shapeChanged) {
         m_cachedWidth.reset();
         updateGeometry();
@@ -339,7 +340,6 @@ void PostureSeriesChart::paint(QPainter* painter, const QRect& rect) const
     const PostureSeriesGeometry& geometry = m_geometry;
     const QPalette& colours = palette();
     const QColor secondary = Color::secondaryLabel.resolved(colours);
-    const QColor tint = m_content.tint.resolved(colours);
 
     painter->save();
     painter->translate(rect.topLeft());
@@ -351,20 +351,7 @@ void PostureSeriesChart::paint(QPainter* painter, const QRect& rect) const
     layout.caption.draw(*painter, layout.captionRect.topLeft());
 
     painter->translate(layout.chartRect.topLeft());
-    const QRectF& plot = geometry.plot;
-
-    // Grid lines sit on pixel centres so a 1-point line stays crisp.
-    painter->setPen(QPen(Color::separator.resolved(colours), gridWidth));
-    for (const ChartAxisMark& mark : geometry.yMarks) {
-        const qreal y = std::floor(mark.position) + 0.5;
-        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
-    for (const ChartAxisMark& mark : geometry.xMarks) {
-        const qreal x = std::floor(mark.position) + 0.5;
-        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    }
-
-    painter->setPen(secondary);
+    // The texts lie outside the plot's layer, so they are drawn in place.
     painter->setFont(postureSeriesTickFont());
     for (const auto* marks : {&geometry.xMarks, &geometry.yMarks}) {
         for (const ChartAxisMark& mark : *marks) {
@@ -391,35 +378,59 @@ void PostureSeriesChart::paint(QPainter* painter, const QRect& rect) const
         painter->restore();
     }
 
-    if (geometry.neutralRuleY) {
-        QPen rule(secondary, 1);
-        rule.setDashPattern({ruleDash, ruleDash});
-        painter->setPen(rule);
-        const qreal y = std::floor(*geometry.neutralRuleY) + 0.5;
-        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
-
     // Lines may reach half their width past the plot's edges, never further.
     const qreal overhang = lineWidth / 2;
-    painter->setClipRect(plot.adjusted(-overhang, -overhang, overhang, overhang), Qt::IntersectClip);
+    const QRectF clip = geometry.plot.adjusted(-overhang, -overhang, overhang, overhang);
+    m_plotLayer.paint(
+        *painter, clip, colours.cacheKey(), [&](QImage&, QPainter& layerPainter) { paintPlot(layerPainter, clip); });
+    painter->restore();
+}
+
+void PostureSeriesChart::paintPlot(QPainter& painter, const QRectF& clip) const
+{
+    const PostureSeriesGeometry& geometry = m_geometry;
+    const QRectF& plot = geometry.plot;
+    const QPalette& colours = palette();
+    const QColor tint = m_content.tint.resolved(colours);
+
+    // Grid lines sit on pixel centres so a 1-point line stays crisp.
+    painter.setPen(QPen(Color::separator.resolved(colours), gridWidth));
+    for (const ChartAxisMark& mark : geometry.yMarks) {
+        const qreal y = std::floor(mark.position) + 0.5;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    for (const ChartAxisMark& mark : geometry.xMarks) {
+        const qreal x = std::floor(mark.position) + 0.5;
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+
+    if (geometry.neutralRuleY) {
+        QPen rule(Color::secondaryLabel.resolved(colours), 1);
+        rule.setDashPattern({ruleDash, ruleDash});
+        painter.setPen(rule);
+        const qreal y = std::floor(*geometry.neutralRuleY) + 0.5;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+
+    painter.setClipRect(clip, Qt::IntersectClip);
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
     fill.setColorAt(0, Color::withOpacity(tint, areaTopOpacity));
     fill.setColorAt(1, Color::withOpacity(tint, areaBottomOpacity));
     // Square-ended segments take the raster engine's direct line path; stroking the curve, or
     // filling its stroke outline, costs several times as much (see the architecture notes).
     const QPen line(tint, lineWidth, Qt::SolidLine, Qt::SquareCap);
+    const qreal dot = lineWidth / 2;
     for (const PostureSeriesShape& shape : geometry.series) {
-        painter->fillPath(shape.area, fill);
+        painter.fillPath(shape.area, fill);
         if (shape.lineSegments.empty()) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(tint);
-            painter->drawEllipse(shape.points.front(), overhang, overhang);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawEllipse(shape.points.front(), dot, dot);
             continue;
         }
-        painter->setPen(line);
-        painter->drawLines(shape.lineSegments.data(), static_cast<int>(shape.lineSegments.size()));
+        painter.setPen(line);
+        painter.drawLines(shape.lineSegments.data(), static_cast<int>(shape.lineSegments.size()));
     }
-    painter->restore();
 }
 
 void PostureSeriesChart::paintEvent(QPaintEvent*)

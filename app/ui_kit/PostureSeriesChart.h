@@ -3,6 +3,7 @@
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/ChartScale.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/PaintLayer.h"
 #include "shared/Color.h"
 
 #include <QLineF>
@@ -135,6 +136,9 @@ public:
     const PostureSeriesGeometry& geometryFor(qreal width) const;
     // How many times the geometry was built (tests check that a repaint builds none).
     int geometryBuilds() const { return m_geometryBuilds; }
+    // How many times the plot (grid, rule, areas and lines) was drawn into its layer; a
+    // repaint of the same content, size and palette draws it from there.
+    int plotLayerBuilds() const { return m_plotLayer.builds(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -147,11 +151,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The plot in chart coordinates: grid lines, the rule, then each series' area and line,
+    // kept within the plot and half a line beyond it.
+    void paintPlot(QPainter& painter, const QRectF& clip) const;
+
     PostureSeriesChartContent m_content;
     mutable std::optional<qreal> m_cachedWidth;
     mutable PostureSeriesChartLayout m_layout;
     mutable PostureSeriesGeometry m_geometry;
     mutable int m_geometryBuilds = 0;
+    mutable PaintLayer m_plotLayer;
 };
 
 } // namespace stelvane

@@ -1,6 +1,7 @@
 #include "app/ui_kit/TrendChartView.h"
 
 #include "app/ui_kit/Accessibility.h"
+#include "app/ui_kit/BarRaster.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
 #include "app/ui_kit/RollingText.h"
@@ -23,6 +24,7 @@ constexpr qreal badgeHorizontalPadding = 8;
 constexpr qreal badgeVerticalPadding = 4;
 constexpr qreal badgeSymbolSpacing = 4;
 constexpr qreal barRadius = 4;
+constexpr int barTopLightness = 118; // the gradient's top: the bar colour this much lighter
 
 QFont valueFont()
 {
@@ -44,6 +46,11 @@ qreal badgeSymbolSize()
     return TypeRamp::designSize(TextStyle::caption);
 }
 
+qreal barCornerRadius(const QRectF& bar)
+{
+    return std::min({barRadius, bar.width() / 2, bar.height() / 2});
+}
+
 qreal summaryHeight()
 {
     return QFontMetricsF(valueFont()).height() + captionSpacing + QFontMetricsF(captionFont()).height();
@@ -54,7 +61,7 @@ QBrush barBrush(const QColor& color)
 {
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, color.lighter(118));
+    gradient.setColorAt(0, color.lighter(barTopLightness));
     gradient.setColorAt(1, color);
     return QBrush(gradient);
 }
@@ -104,9 +111,13 @@ void TrendChartView::refresh(TrendChartData data, Calendar calendar, LocaleForma
 {
     m_data = std::move(data);
     m_calendar = std::move(calendar);
-    m_locale = std::move(locale);
+    // The same locale keeps the formatter it has: its date patterns are built on first use
+    // and are the slowest part of a new layout.
+    if (m_locale.locale() != locale.locale()) {
+        m_locale = std::move(locale);
+    }
     m_layoutArea.reset();
-    m_barLayerKey.reset();
+    m_barLayer.clear();
     summaryChanged();
     update();
 }
@@ -235,11 +246,9 @@ void TrendChartView::paintChart(QPainter& painter, const QRectF& area) const
     }
 
     // The bars come from their layer: at full opacity, or dimmed under the selected day's bar.
-    const qreal ratio = painterPixelRatio(painter);
-    const QPixmap& layer = barLayer(layout, area, ratio);
     const bool dimmed = std::ranges::any_of(layout.bars, [](const auto& bar) { return bar.opacity < 1; });
     painter.setOpacity(dimmed ? 0.35 : 1.0);
-    painter.drawPixmap(area.topLeft(), layer);
+    paintBarLayer(painter, layout, area);
     painter.setOpacity(1);
     if (dimmed) {
         for (const TrendChartLayout::Bar& bar : layout.bars) {
@@ -255,31 +264,30 @@ void TrendChartView::paintBar(QPainter& painter, const TrendChartLayout::Bar& ba
     if (!(bar.rect.height() > 0)) {
         return;
     }
-    const qreal radius = std::min({barRadius, bar.rect.width() / 2, bar.rect.height() / 2});
+    const qreal radius = barCornerRadius(bar.rect);
     painter.setPen(Qt::NoPen);
     painter.setBrush(barBrush(bar.color.resolved(palette())));
     painter.drawRoundedRect(bar.rect, radius, radius);
 }
 
-const QPixmap& TrendChartView::barLayer(const TrendChartLayout& layout, const QRectF& area, qreal pixelRatio) const
+void TrendChartView::paintBarLayer(QPainter& painter, const TrendChartLayout& layout, const QRectF& area) const
 {
-    const BarLayerKey key{.area = area, .palette = palette().cacheKey(), .pixelRatio = pixelRatio};
-    if (m_barLayerKey == key) {
-        return m_barLayer;
-    }
-    m_barLayer = QPixmap(coveringSize(area.size() * pixelRatio));
-    m_barLayer.setDevicePixelRatio(pixelRatio);
-    m_barLayer.fill(Qt::transparent);
-    QPainter painter(&m_barLayer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-area.topLeft());
-    for (const TrendChartLayout::Bar& bar : layout.bars) {
-        paintBar(painter, bar);
-    }
-    painter.end();
-    m_barLayerKey = key;
-    ++m_barLayerBuilds;
-    return m_barLayer;
+    m_barLayer.paint(painter, area, palette().cacheKey(), [&](QImage& image, QPainter& layerPainter) {
+        // The bars go straight into the image's pixels, drawn as paintBar draws one; the
+        // painter only gives where they lie.
+        const QTransform toPixels = layerPainter.deviceTransform();
+        const qreal scale = toPixels.m11();
+        std::vector<RasterBar> bars;
+        bars.reserve(layout.bars.size());
+        for (const TrendChartLayout::Bar& bar : layout.bars) {
+            const QColor color = bar.color.resolved(palette());
+            bars.push_back({.rect = toPixels.mapRect(bar.rect),
+                .radius = barCornerRadius(bar.rect) * scale,
+                .top = color.lighter(barTopLightness).rgba(),
+                .foot = color.rgba()});
+        }
+        fillRasterBars(image, bars);
+    });
 }
 
 void TrendChartView::paintEvent(QPaintEvent*)

@@ -2,9 +2,9 @@
 
 #include "app/foundation/Calendar.h"
 #include "app/foundation/LocaleFormat.h"
+#include "app/ui_kit/PaintLayer.h"
 #include "app/ui_kit/TrendChartPresentation.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -56,7 +56,7 @@ public:
     const TrendChartLayout& chartLayout() const;
     QRectF chartArea() const;
     // How many times the bars were drawn into their layer (a repaint or a hover draws none).
-    int barLayerBuilds() const { return m_barLayerBuilds; }
+    int barLayerBuilds() const { return m_barLayer.builds(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -78,7 +78,7 @@ private:
     void paintChart(QPainter& painter, const QRectF& area) const;
     void paintBar(QPainter& painter, const TrendChartLayout::Bar& bar) const;
     // Every bar at full opacity, drawn once per data, size, palette and pixel ratio.
-    const QPixmap& barLayer(const TrendChartLayout& layout, const QRectF& area, qreal pixelRatio) const;
+    void paintBarLayer(QPainter& painter, const TrendChartLayout& layout, const QRectF& area) const;
     // After anything the summary shows may have changed.
     void summaryChanged();
     void describe();
@@ -92,15 +92,7 @@ private:
     mutable std::optional<QRectF> m_layoutArea;
     mutable std::optional<Date> m_layoutSelection;
     mutable TrendChartLayout m_layout;
-    struct BarLayerKey {
-        QRectF area;
-        qint64 palette = 0;
-        qreal pixelRatio = 1;
-        friend bool operator==(const BarLayerKey&, const BarLayerKey&) = default;
-    };
-    mutable std::optional<BarLayerKey> m_barLayerKey;
-    mutable QPixmap m_barLayer;
-    mutable int m_barLayerBuilds = 0;
+    mutable PaintLayer m_barLayer;
 };
 
 } // namespace stelvane

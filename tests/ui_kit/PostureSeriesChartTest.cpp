@@ -418,3 +418,45 @@ TEST(PostureSeriesChart, DrawsTheRuleAndTheSeriesInTheTint)
         EXPECT_GT(tintPixels(drawn, right, scheme), 100);
     }
 }
+
+// The plot is kept as a picture between repaints; whatever changes its look draws it again.
+TEST(PostureSeriesChart, ThePlotIsRedrawnForANewSchemeTintOrScaleOnly)
+{
+    PostureSeriesChartContent content = chartOf({p("a", 0, 10), p("a", 1, 14), p("a", 2, 12), p("a", 3, 16)});
+    PostureSeriesChart chart(content);
+    chart.resize(600, chart.heightForWidth(600));
+    const QRect plot = chart.geometryFor(600).plot.translated(chart.layoutFor(600).chartRect.topLeft()).toAlignedRect();
+    const auto tinted = [&](const QImage& image, const DynamicColor& tint, ColorScheme scheme) {
+        return test::countPixels(image, test::opaque(tint.resolved(scheme)), plot);
+    };
+
+    EXPECT_GT(tinted(test::renderOnClear(chart, ColorScheme::light), Color::accentTeal, ColorScheme::light), 100);
+    const int builds = chart.plotLayerBuilds();
+    test::renderOnClear(chart, ColorScheme::light);
+    EXPECT_EQ(chart.plotLayerBuilds(), builds);
+
+    const QImage dark = test::renderOnClear(chart, ColorScheme::dark);
+    EXPECT_GT(tinted(dark, Color::accentTeal, ColorScheme::dark), 100);
+    EXPECT_EQ(tinted(dark, Color::accentTeal, ColorScheme::light), 0);
+
+    content.tint = Color::loadIndigo;
+    chart.setContent(content);
+    const QImage indigo = test::renderOnClear(chart, ColorScheme::dark);
+    EXPECT_GT(tinted(indigo, Color::loadIndigo, ColorScheme::dark), 100);
+    EXPECT_EQ(tinted(indigo, Color::accentTeal, ColorScheme::dark), 0);
+    EXPECT_EQ(chart.plotLayerBuilds(), builds + 2);
+
+    // At 2x the layer is drawn at 2x: the line stays as sharp as drawn in place.
+    chart.setPalette(schemePalette(ColorScheme::dark));
+    QImage sharp(chart.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(Qt::transparent);
+    QPainter painter(&sharp);
+    chart.paint(&painter, chart.rect());
+    painter.end();
+    EXPECT_EQ(chart.plotLayerBuilds(), builds + 3);
+    sharp.setDevicePixelRatio(1);
+    EXPECT_GT(test::countPixels(sharp, test::opaque(Color::loadIndigo.resolved(ColorScheme::dark)),
+                  QRect(plot.topLeft() * 2, plot.size() * 2)),
+        4 * tinted(indigo, Color::loadIndigo, ColorScheme::dark) / 3);
+}
