@@ -3,6 +3,7 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/LegibleInk.h"
 #include "shared/TypeRamp.h"
 
 #include <QFontMetricsF>
@@ -61,6 +62,16 @@ ConnectionPillLook connectionPillLook(const AppConnectionState& state)
     }
     return {QStringLiteral("exclamationmark.octagon.fill"), QStringLiteral("Unavailable"), Color::secondaryLabel,
         state.errorMessage()};
+}
+
+QColor connectionPillFill(const ConnectionPillLook& look, ColorScheme scheme)
+{
+    return Color::withOpacity(look.color.resolved(scheme), fillOpacity);
+}
+
+QColor connectionPillInk(const ConnectionPillLook& look, ColorScheme scheme)
+{
+    return legibleInk(look.color.resolved(scheme), {connectionPillFill(look, scheme)}, scheme);
 }
 
 AccessibleText connectionPillAccessibleText(const AppConnectionState& state)
@@ -136,7 +147,9 @@ void ConnectionStatusPill::paint(QPainter* painter, const QRect& rect) const
 {
     const ConnectionPillLook look = connectionPillLook(m_state);
     const ConnectionPillLayout layout = connectionPillLayout(look.title, m_iconOnly);
-    const QColor color = look.color.resolved(palette());
+    const ColorScheme scheme = Color::schemeOf(palette());
+    const QColor color = look.color.resolved(scheme);
+    const QColor ink = connectionPillInk(look, scheme);
     const QPointF origin(rect.left(), rect.top() + (rect.height() - layout.size.height()) / 2);
     const QRectF capsule(origin, layout.size);
 
@@ -145,7 +158,7 @@ void ConnectionStatusPill::paint(QPainter* painter, const QRect& rect) const
     const qreal radius = capsule.height() / 2;
     QPainterPath shape;
     shape.addRoundedRect(capsule, radius, radius);
-    painter->fillPath(shape, Color::withOpacity(color, fillOpacity));
+    painter->fillPath(shape, connectionPillFill(look, scheme));
     painter->setPen(QPen(Color::withOpacity(color, borderOpacity), 1));
     painter->setBrush(Qt::NoBrush);
     const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -153,10 +166,10 @@ void ConnectionStatusPill::paint(QPainter* painter, const QRect& rect) const
 
     const qreal dpr = painterPixelRatio(*painter);
     const QRectF symbolRect = layout.symbol.translated(origin);
-    painter->drawPixmap(symbolRect.topLeft(), m_kit.symbols().pixmap(look.symbol, symbolRect.width(), color, dpr));
+    painter->drawPixmap(symbolRect.topLeft(), m_kit.symbols().pixmap(look.symbol, symbolRect.width(), ink, dpr));
     if (!m_iconOnly) {
         painter->setFont(titleFont());
-        painter->setPen(color);
+        painter->setPen(ink);
         painter->drawText(
             layout.title.translated(origin), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, look.title);
     }

@@ -22,6 +22,12 @@ struct ConnectionPillLook {
 
 ConnectionPillLook connectionPillLook(const AppConnectionState& state);
 
+// The symbol's and title's colour: the state colour, deepened (light) or lightened (dark) just
+// enough to read at 4.5:1 on the pill's own fill.
+QColor connectionPillInk(const ConnectionPillLook& look, ColorScheme scheme);
+// The fill inside the capsule: the state colour at 0.14.
+QColor connectionPillFill(const ConnectionPillLook& look, ColorScheme scheme);
+
 // "Status", the title (also when only the symbol shows) and the help text.
 AccessibleText connectionPillAccessibleText(const AppConnectionState& state);
 

@@ -22,11 +22,19 @@ void DestructiveButton::changeEvent(QEvent* event)
 
 void DestructiveButton::followScheme()
 {
+    // Only the active and inactive groups turn red: the disabled group keeps inheriting the
+    // scheme's disabled text, so a button that cannot act does not look as if it could.
     // Setting the palette only on a difference ends the palette-change round it starts.
     const QColor resolved = Color::destructiveRed.resolved(palette());
-    if (palette().color(QPalette::ButtonText) != resolved) {
-        QPalette own = palette();
-        own.setColor(QPalette::ButtonText, resolved);
+    QPalette own = palette();
+    bool changed = false;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        if (own.color(group, QPalette::ButtonText) != resolved) {
+            own.setColor(group, QPalette::ButtonText, resolved);
+            changed = true;
+        }
+    }
+    if (changed) {
         setPalette(own);
     }
 }

@@ -5,7 +5,8 @@
 namespace stelvane {
 
 // A push button whose title is drawn in the destructive colour of the scheme it is shown in:
-// the buttons that throw data away, and the confirming button of their confirmations.
+// the buttons that throw data away, and the confirming button of their confirmations. While
+// disabled it writes in the scheme's disabled button text, as every other button does.
 class DestructiveButton final : public QPushButton {
     Q_OBJECT
 public:

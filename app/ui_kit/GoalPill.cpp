@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/LegibleInk.h"
 #include "app/ui_kit/XPBar.h"
 #include "shared/Color.h"
 #include "shared/TypeRamp.h"
@@ -112,11 +113,24 @@ QSize GoalPill::minimumSizeHint() const
     return coveringSize(QSizeF(goalPillMinimumWidth, goalPillHeight()));
 }
 
+GoalPillColors goalPillColors(const GoalPillLook& look, ColorScheme scheme)
+{
+    const QColor teal = Color::accentTeal.resolved(scheme);
+    GoalPillColors colors{.background = Color::withOpacity(teal, backgroundOpacity),
+        .fill = Color::withOpacity(teal, look.fillOpacity),
+        .title = {},
+        .value = {}};
+    colors.title = legibleInk(Color::primaryLabel.resolved(scheme), {colors.background, colors.fill}, scheme);
+    colors.value = legibleInk(Color::secondaryLabel.resolved(scheme), {colors.background, colors.fill}, scheme);
+    return colors;
+}
+
 void GoalPill::paint(QPainter* painter, const QRect& rect) const
 {
     const GoalPillLook look = goalPillLook(m_content);
-    const QPalette& colours = palette();
-    const QColor teal = Color::accentTeal.resolved(colours);
+    const ColorScheme scheme = Color::schemeOf(palette());
+    const QColor teal = Color::accentTeal.resolved(scheme);
+    const GoalPillColors colors = goalPillColors(look, scheme);
     const QRectF pill(rect);
     const qreal radius = pill.height() / 2;
 
@@ -127,12 +141,11 @@ void GoalPill::paint(QPainter* painter, const QRect& rect) const
     const QRectF shape(QPointF(0, 0), pill.size());
     QPainterPath capsule;
     capsule.addRoundedRect(shape, radius, radius);
-    painter->fillPath(capsule, Color::withOpacity(teal, backgroundOpacity));
+    painter->fillPath(capsule, colors.background);
     // The fill is a plain rectangle clipped by the capsule, so a small share keeps a square end.
     painter->save();
     painter->setClipPath(capsule);
-    painter->fillRect(
-        QRectF(0, 0, shape.width() * look.fillFraction, shape.height()), Color::withOpacity(teal, look.fillOpacity));
+    painter->fillRect(QRectF(0, 0, shape.width() * look.fillFraction, shape.height()), colors.fill);
     painter->restore();
     painter->setPen(QPen(Color::withOpacity(teal, look.borderOpacity), 1));
     painter->setBrush(Qt::NoBrush);
@@ -147,8 +160,8 @@ void GoalPill::paint(QPainter* painter, const QRect& rect) const
         const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
         painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     };
-    line(layout.title, titleFont(), Color::primaryLabel.resolved(colours), m_content.title);
-    line(layout.value, valueFont(), Color::secondaryLabel.resolved(colours), m_content.value);
+    line(layout.title, titleFont(), colors.title, m_content.title);
+    line(layout.value, valueFont(), colors.value, m_content.value);
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui_kit/Accessibility.h"
+#include "shared/Color.h"
 
 #include <QRectF>
 #include <QString>
@@ -34,6 +35,17 @@ struct GoalPillLook {
 };
 
 GoalPillLook goalPillLook(const GoalPillContent& content);
+
+// The pill's colours: the teal capsule at 0.08, the teal share over it, and the title (primary)
+// and value (secondary) made legible where the share lies under them.
+struct GoalPillColors {
+    QColor background;
+    QColor fill;
+    QColor title;
+    QColor value;
+};
+
+GoalPillColors goalPillColors(const GoalPillLook& look, ColorScheme scheme);
 
 inline constexpr qreal goalPillMinimumWidth = 170;
 inline constexpr qreal goalPillMinimumHeight = 46;

@@ -65,6 +65,25 @@ void KitAnimation::setValue(qreal value)
     }
 }
 
+void finishAnimations(QObject& root)
+{
+    for (KitAnimation* animation : root.findChildren<KitAnimation*>()) {
+        animation->jumpToEnd();
+    }
+    // A landed kit animation has stopped its own; what still runs belongs to someone else.
+    for (QAbstractAnimation* animation : root.findChildren<QAbstractAnimation*>()) {
+        if (animation->group() || animation->state() != QAbstractAnimation::Running) {
+            continue;
+        }
+        if (animation->totalDuration() < 0) {
+            animation->stop();
+        } else {
+            const bool forward = animation->direction() == QAbstractAnimation::Forward;
+            animation->setCurrentTime(forward ? animation->totalDuration() : 0);
+        }
+    }
+}
+
 namespace {
 
 QEasingCurve cubicBezier(QPointF first, QPointF second)

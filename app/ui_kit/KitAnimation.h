@@ -45,6 +45,11 @@ private:
     qreal m_target = 0;
 };
 
+// Lands every animation owned by `root` or its descendants: kit animations at their targets,
+// other animations at their ends; one that repeats for ever is stopped, which is its rest.
+// For pictures of a final state (the gallery) and tests.
+void finishAnimations(QObject& root);
+
 // The design's standard curves: ease-in-out and ease-out as cubic Béziers through (0.42, 0),
 // (0.58, 1) and (0, 0), (0.58, 1).
 QEasingCurve easeInOutCurve();

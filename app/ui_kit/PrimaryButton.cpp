@@ -4,6 +4,7 @@
 #include "app/ui_kit/KitAnimation.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/PointerHover.h"
 #include "shared/TypeRamp.h"
 
 #include <QEnterEvent>
@@ -303,10 +304,12 @@ void PrimaryButton::mouseMoveEvent(QMouseEvent* event)
 
 void PrimaryButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange) {
-        startTransition();
-    }
     QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        // The disabled look comes and goes at once; hover is wherever the pointer really is.
+        m_pointerInside = pointerIsOver(*this);
+        finishTransition();
+    }
 }
 
 void PrimaryButton::setPointerInside(bool inside)

@@ -60,7 +60,8 @@ PrimaryButtonLayout primaryButtonLayout(const PrimaryButtonContent& content, con
 
 // The application's button for calls to action: filled ("prominent") or tinted ("quiet"),
 // with hover and press feedback that eases over 0.12 s (under reduce motion too), drawn at
-// 0.45 when disabled. `fillsWidth` lets it stretch to the width it is given.
+// 0.45 when disabled; enabling and disabling change the look at once. `fillsWidth` lets it stretch to the width it is
+// given.
 class PrimaryButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/PointerHover.h"
 #include "shared/Color.h"
 #include "shared/TypeRamp.h"
 
@@ -121,6 +122,15 @@ void SettingsToolbarButton::leaveEvent(QEvent* event)
     m_pointerInside = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void SettingsToolbarButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        m_pointerInside = pointerIsOver(*this);
+        update();
+    }
 }
 
 } // namespace stelvane

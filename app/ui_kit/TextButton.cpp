@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/PointerHover.h"
 #include "shared/TypeRamp.h"
 
 #include <QFontMetricsF>
@@ -109,6 +110,15 @@ void TextButton::leaveEvent(QEvent* event)
     m_pointerInside = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void TextButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        m_pointerInside = pointerIsOver(*this);
+        update();
+    }
 }
 
 } // namespace stelvane

@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/KitGeometry.h"
+#include "app/ui_kit/LegibleInk.h"
 #include "app/update/UpdateChecker.h"
 #include "shared/Color.h"
 #include "shared/TypeRamp.h"
@@ -275,14 +276,23 @@ void UpdateBanner::followSpinner()
     }
 }
 
+UpdateBannerColors updateBannerColors(ColorScheme scheme)
+{
+    const QColor fill = Color::withOpacity(Color::accentTeal.resolved(scheme), fillOpacity);
+    return UpdateBannerColors{.fill = fill,
+        .title = legibleInk(Color::primaryLabel.resolved(scheme), {fill}, scheme),
+        .secondary = legibleInk(Color::secondaryLabel.resolved(scheme), {fill}, scheme)};
+}
+
 void UpdateBanner::paint(QPainter* painter, const QRect& rect) const
 {
     if (!m_content) {
         return;
     }
     const UpdateBannerLayout layout = updateBannerLayout(*m_content, rect.width(), actionSize());
-    const QPalette& colours = palette();
-    const QColor teal = Color::accentTeal.resolved(colours);
+    const ColorScheme scheme = Color::schemeOf(palette());
+    const QColor teal = Color::accentTeal.resolved(scheme);
+    const UpdateBannerColors colors = updateBannerColors(scheme);
 
     painter->save();
     painter->translate(rect.topLeft());
@@ -290,12 +300,12 @@ void UpdateBanner::paint(QPainter* painter, const QRect& rect) const
     painter->setRenderHint(QPainter::TextAntialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(QPointF(0, 0), layout.size), cornerRadius, cornerRadius);
-    painter->fillPath(card, Color::withOpacity(teal, fillOpacity));
+    painter->fillPath(card, colors.fill);
 
     m_kit.symbols().paint(*painter, layout.symbol, QStringLiteral("arrow.down.circle.fill"), teal);
-    painter->setPen(Color::primaryLabel.resolved(colours));
+    painter->setPen(colors.title);
     layout.title.draw(*painter, layout.titleOrigin);
-    const QColor secondary = Color::secondaryLabel.resolved(colours);
+    const QColor secondary = colors.secondary;
     painter->setPen(secondary);
     layout.subtitle.draw(*painter, layout.subtitleOrigin);
     layout.caption.draw(*painter, layout.captionOrigin);

@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/KitText.h"
 #include "app/update/UpdateBannerContent.h"
+#include "shared/Color.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -38,6 +39,15 @@ struct UpdateBannerLayout {
 };
 
 UpdateBannerLayout updateBannerLayout(const UpdateBannerContent& content, qreal width, QSizeF actionSize);
+
+// The card's teal fill at 0.12 and its texts, primary and secondary, legible on it.
+struct UpdateBannerColors {
+    QColor fill;
+    QColor title;
+    QColor secondary;
+};
+
+UpdateBannerColors updateBannerColors(ColorScheme scheme);
 
 // The card through which the user meets an update: an available one with its notes and the
 // button that installs it in place or opens its download page, the work in progress, and an

@@ -107,8 +107,11 @@ TEST_F(ConnectionStatusPillTest, PaintsInTheStateColour)
     pill.resize(pill.sizeHint());
     const QImage image = test::renderOnClear(pill, ColorScheme::dark);
     const QColor green(0x5C, 0xCB, 0x8A);
-    // Title (and symbol) in the colour itself.
-    EXPECT_GT(test::countPixels(image, test::opaque(green)), 10);
+    // Title and symbol in the colour, lightened just enough to read on the pill's own fill.
+    const QColor ink = connectionPillInk(connectionPillLook(AppConnectionState::ready()), ColorScheme::dark);
+    EXPECT_NEAR(ink.hueF(), green.hueF(), 0.02);
+    EXPECT_GE(ink.lightnessF(), green.lightnessF());
+    EXPECT_GT(test::countPixels(image, test::opaque(ink)), 10);
     // Inside the border, the fill is the colour at 0.14.
     const QColor fill = image.pixelColor(4, image.height() / 2);
     EXPECT_NEAR(fill.alphaF(), 0.14, 0.01);

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,37 @@ TEST(KitAnimation, JumpsToItsEndUnderReduceMotion)
     KitAnimation kept(nullptr);
     kept.animateTo(1, std::chrono::milliseconds(500), QEasingCurve::OutCubic);
     EXPECT_TRUE(kept.isRunning());
+}
+
+TEST(KitAnimation, FinishingAViewLandsEveryAnimationInIt)
+{
+    QWidget view;
+    auto* child = new QWidget(&view);
+    auto* eased = new KitAnimation(nullptr, child);
+    eased->animateTo(0.8, std::chrono::milliseconds(500), QEasingCurve::OutCubic);
+    auto* ownFade = new QVariantAnimation(&view);
+    ownFade->setStartValue(0.0);
+    ownFade->setEndValue(1.0);
+    ownFade->setDuration(300);
+    ownFade->start();
+    auto* pulse = new QVariantAnimation(child);
+    pulse->setStartValue(0.0);
+    pulse->setEndValue(1.0);
+    pulse->setDuration(1600);
+    pulse->setLoopCount(-1);
+    pulse->start();
+    KitAnimation outside(nullptr);
+    outside.animateTo(1, std::chrono::milliseconds(500), QEasingCurve::OutCubic);
+
+    finishAnimations(view);
+    EXPECT_FALSE(eased->isRunning());
+    EXPECT_EQ(eased->value(), 0.8);
+    EXPECT_EQ(ownFade->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(ownFade->currentValue().toReal(), 1.0);
+    // A pulse has no end: it rests.
+    EXPECT_EQ(pulse->state(), QAbstractAnimation::Stopped);
+    // Only the view's own animations are touched.
+    EXPECT_TRUE(outside.isRunning());
 }
 
 TEST(SettingsToolbarButton, AsksForSettingsAndSaysWhatItDoes)

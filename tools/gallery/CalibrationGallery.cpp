@@ -1,13 +1,10 @@
 #include "app/screens/calibration/CalibratingState.h"
 #include "app/screens/calibration/CalibrationSuccessState.h"
-#include "app/screens/calibration/CalibrationSymbolView.h"
 #include "app/screens/calibration/CalibrationView.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "tests/screens/CalibrationWorld.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SheetPainting.h"
-
-#include <QCoreApplication>
 
 #include <functional>
 
@@ -57,9 +54,6 @@ GalleryEntry calibrationSheet(const QString& state, std::function<void(Calibrati
                 if (act) {
                     act(world, view);
                 }
-                view.calibratingState().symbol().finishEffects();
-                view.successState().symbol().finishEffects();
-                QCoreApplication::processEvents();
                 gallery::drawWidget(painter, scene, view, QRect(QPoint(0, 0), size));
             },
     };

@@ -1,7 +1,9 @@
 #include "tools/gallery/SheetPainting.h"
 
+#include "app/ui_kit/KitAnimation.h"
 #include "shared/TypeRamp.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 
 namespace stelvane::gallery {
@@ -23,6 +25,9 @@ void drawWidget(QPainter& painter, const GalleryScene& scene, QWidget& widget, c
     if (QLayout* layout = widget.layout()) {
         layout->activate();
     }
+    // The picture shows where the view comes to rest, not a frame of its way there.
+    QCoreApplication::processEvents();
+    finishAnimations(widget);
     widget.render(&painter, rect.topLeft(), QRegion(), QWidget::DrawChildren);
 }
 

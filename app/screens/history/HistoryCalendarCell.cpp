@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/Accessibility.h"
 #include "app/ui_kit/KitText.h"
+#include "app/ui_kit/LegibleInk.h"
 #include "shared/ScoreBand.h"
 #include "shared/TypeRamp.h"
 
@@ -84,6 +85,21 @@ CalendarCellLook historyCalendarCellLook(const HistoryCalendarDay& day, bool isS
     return look;
 }
 
+HistoryCalendarCellInks historyCalendarCellInks(const std::optional<DailyPostureSummary>& summary, ColorScheme scheme)
+{
+    if (!summary) {
+        return {.number = Color::secondaryLabel.resolved(scheme),
+            .score = Color::tertiaryLabel.resolved(scheme),
+            .detail = Color::secondaryLabel.resolved(scheme)};
+    }
+    const CalendarCellInk fill = historyCalendarCellFill(summary);
+    const QColor under = Color::withOpacity(fill.color.resolved(scheme), fill.opacity);
+    const QColor primary = legibleInk(Color::primaryLabel.resolved(scheme), {under}, scheme);
+    return {.number = primary,
+        .score = primary,
+        .detail = legibleInk(Color::secondaryLabel.resolved(scheme), {under}, scheme)};
+}
+
 HistoryCalendarCell::HistoryCalendarCell(const KitEnvironment& kit, QWidget* parent)
     : CalendarDayCell(kit, parent)
 {
@@ -131,8 +147,7 @@ QSize HistoryCalendarCell::minimumSizeHint() const
 
 void HistoryCalendarCell::paintFace(QPainter& painter, const QRectF& rect) const
 {
-    const QPalette& colours = palette();
-    const bool tracked = m_state.day.summary.has_value();
+    const HistoryCalendarCellInks inks = historyCalendarCellInks(m_state.day.summary, Color::schemeOf(palette()));
     const QRectF content = rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const HistoryCalendarCellText text = historyCalendarShownText(m_state.text, m_state.density);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -145,21 +160,21 @@ void HistoryCalendarCell::paintFace(QPainter& painter, const QRectF& rect) const
     const QString& dayNumber = text.dayNumber;
     const qreal numberWidth = numberMetrics.horizontalAdvance(dayNumber);
     painter.setFont(number);
-    painter.setPen((tracked ? Color::primaryLabel : Color::secondaryLabel).resolved(colours));
+    painter.setPen(inks.number);
     painter.drawText(QPointF(content.left(), baseline), dayNumber);
 
     const QFontMetricsF smallMetrics(small);
     const qreal scoreRoom = std::max(0.0, content.width() - numberWidth - minimumScoreGap);
     const QString score = smallMetrics.elidedText(text.score, Qt::ElideRight, scoreRoom);
     painter.setFont(small);
-    painter.setPen((tracked ? Color::primaryLabel : Color::tertiaryLabel).resolved(colours));
+    painter.setPen(inks.score);
     painter.drawText(QPointF(content.right() - smallMetrics.horizontalAdvance(score), baseline), score);
 
     if (text.detail) {
         const FittedText detail = fitToWidth(*text.detail, small, content.width(), detailMinimumScale);
         const qreal top = content.top() + numberMetrics.height() + lineSpacing;
         painter.setFont(detail.font);
-        painter.setPen(Color::secondaryLabel.resolved(colours));
+        painter.setPen(inks.detail);
         painter.drawText(QPointF(content.left(), top + QFontMetricsF(detail.font).ascent()), detail.text);
     }
 }

@@ -23,6 +23,17 @@ CalendarCellInk historyCalendarCellFill(const std::optional<DailyPostureSummary>
 // day's teal at 0.7 with 1.5, today's primary colour at 0.35 with 1.5, else none.
 CalendarCellLook historyCalendarCellLook(const HistoryCalendarDay& day, bool isSelected, bool isFocused);
 
+// The face's colours. A tracked day writes its number and score in the primary colour and its
+// detail in the secondary one, each made legible on the day's fill; a day without sessions
+// has its number in the secondary colour and its "—" in the tertiary one.
+struct HistoryCalendarCellInks {
+    QColor number;
+    QColor score;
+    QColor detail;
+};
+
+HistoryCalendarCellInks historyCalendarCellInks(const std::optional<DailyPostureSummary>& summary, ColorScheme scheme);
+
 // The texts a cell draws: a compact cell leaves out the detail.
 HistoryCalendarCellText historyCalendarShownText(HistoryCalendarCellText text, HistoryCalendarCellDensity density);
 

@@ -6,8 +6,6 @@ namespace stelvane {
 
 namespace {
 
-constexpr DynamicColor white{0xFFFFFF, 0xFFFFFF};
-
 bool onCell(const QList<CalendarGridDay>& cells, Date date, const Calendar& calendar)
 {
     return std::ranges::any_of(
@@ -73,7 +71,7 @@ CalendarCellLook trendCalendarCellLook(const TrendCalendarDay& day)
 DynamicColor trendCalendarTextColor(const TrendCalendarDay& day)
 {
     if (day.selected) {
-        return white;
+        return Color::onAccent;
     }
     return day.selectable ? Color::primaryLabel : Color::secondaryLabel;
 }

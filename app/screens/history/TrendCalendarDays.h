@@ -46,7 +46,8 @@ TrendCalendarDay trendCalendarDay(const CalendarGridDay& cell, const DayRange& s
 // Teal when selected, teal at 0.16 in the range, else the primary colour at 0.04; the border
 // marks the focused day (teal, 2.5), else today (primary at 0.35, 1.5).
 CalendarCellLook trendCalendarCellLook(const TrendCalendarDay& day);
-// White on the selected teal, primary when it can be chosen, else secondary.
+// The on-accent colour on the selected teal (white in light, the deep teal in dark, where white
+// would read at 2:1), primary when it can be chosen, else secondary.
 DynamicColor trendCalendarTextColor(const TrendCalendarDay& day);
 // "Thursday, March 5, today, selected": the date in the locale's order, then ", today", then
 // ", selected" or ", in selected range".
