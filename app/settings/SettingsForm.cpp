@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
@@ -216,6 +217,37 @@ SettingsForm::SettingsForm(SettingsViewModel& model, QWidget* parent)
     setWidget(content);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+}
+
+void SettingsForm::resizeEvent(QResizeEvent* event)
+{
+    fitScrollBar();
+    QScrollArea::resizeEvent(event);
+}
+
+bool SettingsForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row shown or hidden changes the column's height; its layout request comes first.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        fitScrollBar();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void SettingsForm::fitScrollBar()
+{
+    // Decided here rather than left to the scroll area, which keeps the bar of a size it saw
+    // before the pane was laid out until a later turn of the event loop: a pane drawn at once
+    // showed a bar over content that fits, or none over content that does not. The column is
+    // measured at the width it has without the bar, so showing the bar never makes it fit.
+    const QWidget* content = widget();
+    if (!content) {
+        return;
+    }
+    const QSize room = maximumViewportSize();
+    const int height
+        = content->hasHeightForWidth() ? content->heightForWidth(room.width()) : content->sizeHint().height();
+    setVerticalScrollBarPolicy(height > room.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 FormSection* SettingsForm::addSection(const QString& title)

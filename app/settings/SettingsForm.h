@@ -111,11 +111,10 @@ private:
 };
 
 // A settings pane's body: titled sections in a column that scrolls vertically when it is
-// taller than the pane, over the window colour. A pane keeps no state: `refresh` shows the
-// model's settings in place whenever they change, and every write the user makes goes
-// through the model and is followed by a refresh, so a switch the model turned back shows
-// that even when nothing was stored. Writes come only from the user's own signals (clicked,
-// activated, stepped), so showing a value never writes it back.
+// taller than the pane, over the window colour; the scroll bar shows only then. A pane keeps no state: `refresh` shows
+// the model's settings in place whenever they change, and every write the user makes goes through the model and is
+// followed by a refresh, so a switch the model turned back shows that even when nothing was stored. Writes come only
+// from the user's own signals (clicked, activated, stepped), so showing a value never writes it back.
 class SettingsForm : public QScrollArea {
     Q_OBJECT
 public:
@@ -124,6 +123,9 @@ public:
     FormSection* addSection(const QString& title);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Shows the settings as they are now; a pane calls it once it is built.
     virtual void refresh() = 0;
     // The model, or none once it is gone.
@@ -142,6 +144,8 @@ protected:
 
 private:
     void applyWrite(const std::function<void(SettingsViewModel&)>& change);
+    // Shows the scroll bar exactly when the column at the full width is taller than the pane.
+    void fitScrollBar();
 
     QPointer<SettingsViewModel> m_model;
     QVBoxLayout* m_column = nullptr;

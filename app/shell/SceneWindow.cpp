@@ -1,20 +1,16 @@
 #include "app/shell/SceneWindow.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace stelvane {
 
-void centreOnScreen(QWidget& window)
+QSize fittedWindowSize(QSize wanted, QSize minimum, const QRect& available, const QMargins& frame)
 {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    const QSize room = available.marginsRemoved(frame).size();
+    return wanted.boundedTo(room).expandedTo(minimum);
 }
 
 SceneWindow::SceneWindow(const SceneLayout& layout, const QString& screenName, QWidget* parent)
@@ -35,20 +31,38 @@ SceneWindow::SceneWindow(const SceneLayout& layout, const QString& screenName, Q
 
 void SceneWindow::present()
 {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    present(screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size()));
+}
+
+void SceneWindow::present(const QRect& available)
+{
     if (!m_placed) {
         m_placed = true;
-        if (m_layout.defaultSize) {
-            resize(m_layout.defaultSize->expandedTo(minimumSizeHint()));
-        } else {
-            adjustSize();
+        if (QLayout* box = layout()) {
+            box->activate();
         }
+        const QSize wanted = m_layout.defaultSize ? *m_layout.defaultSize : sizeHint();
+        const QMargins frame = frameAllowance();
+        resize(fittedWindowSize(wanted.expandedTo(minimumSizeHint()), minimumSize(), available, frame));
         if (m_layout.centred) {
-            centreOnScreen(*this);
+            QRect placed(QPoint(0, 0), size().grownBy(frame));
+            placed.moveCenter(available.center());
+            move(placed.topLeft());
         }
     }
     show();
     raise();
     activateWindow();
+}
+
+QMargins SceneWindow::frameAllowance() const
+{
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+    return frame.isNull() ? QMargins(0, titleBarAllowance, 0, 0) : frame;
 }
 
 } // namespace stelvane

@@ -2,6 +2,8 @@
 
 #include "app/shell/ScreenSlot.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -19,8 +21,10 @@ struct SceneLayout {
     bool centred = false;
 };
 
-// Puts `window` at the centre of the available area of the screen it is on.
-void centreOnScreen(QWidget& window);
+// The size a window opens at on a screen whose area free of panels is `available`: `wanted`
+// within that area less the window's `frame`, so the whole window fits, never below `minimum`
+// (a screen smaller than that is left to the window manager).
+QSize fittedWindowSize(QSize wanted, QSize minimum, const QRect& available, const QMargins& frame);
 
 // A top-level window of one scene (calibration, welcome, session summary, settings): its title,
 // sizes and a slot for its screen. Deleted when closed, so every opening starts afresh.
@@ -32,10 +36,19 @@ public:
     ScreenSlot& slot() const { return *m_slot; }
     const SceneLayout& sceneLayout() const { return m_layout; }
 
-    // Shows the window: sized and placed the first time, raised every time.
+    // A window not shown yet has no frame; this much is kept free above it for the title bar.
+    static constexpr int titleBarAllowance = 40;
+
+    // Shows the window: sized and placed the first time, raised every time. Sized, it is its
+    // default size or else its content's ideal size, within the available area of its screen.
     void present();
+    // The same within `available`, the area of a screen free of panels.
+    void present(const QRect& available);
 
 private:
+    // The window's frame as the window manager drew it, or the title bar's allowance.
+    QMargins frameAllowance() const;
+
     SceneLayout m_layout;
     ScreenSlot* m_slot;
     bool m_placed = false;

@@ -48,6 +48,23 @@ qreal trendSize()
     return TypeRamp::designSize(TextStyle::caption2);
 }
 
+// The header's width besides the title: the symbol, the spacer and the trend arrow with the
+// spacing between them.
+qreal headerExtras(const StatCardContent& content)
+{
+    return (content.systemImage ? symbolSize() + headerSpacing : 0) + headerSpacing + spacerMinimum
+        + (content.trend ? headerSpacing + trendSize() : 0);
+}
+
+// The width `text` takes in `font` at `scale` of its size.
+qreal advanceAt(const QString& text, QFont font, qreal scale)
+{
+    if (scale != 1) {
+        font.setPointSizeF(font.pointSizeF() * scale);
+    }
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
 CardStyle cardStyleFor(StatDensity density)
 {
     return CardStyle{.padding = statCardPadding(density),
@@ -175,6 +192,15 @@ StatCardLayout statCardLayout(const StatCardContent& content, qreal width)
     return layout;
 }
 
+qreal statCardFittingWidth(const StatCardContent& content)
+{
+    const qreal frame = statCardLayout(content, 0).size.width();
+    const qreal header = headerExtras(content) + advanceAt(content.title, titleFont(), statCardTitleMinimumScale);
+    const qreal value = advanceAt(content.value, statCardValueFont(content.density), statCardValueMinimumScale);
+    const qreal caption = content.caption ? advanceAt(*content.caption, captionFont(), 1) : 0;
+    return frame + std::max({header, value, caption});
+}
+
 StatCard::StatCard(const KitEnvironment& kit, StatCardContent content, QWidget* parent)
     : QWidget(parent)
     , m_kit(kit)
@@ -258,10 +284,8 @@ QSize StatCard::sizeHint() const
 {
     const StatCardLayout layout = statCardLayout(m_content, 0);
     const qreal frame = layout.size.width();
-    const qreal header = (m_content.systemImage ? symbolSize() + headerSpacing : 0)
-        + QFontMetricsF(titleFont()).horizontalAdvance(m_content.title) + headerSpacing + spacerMinimum
-        + (m_content.trend ? headerSpacing + trendSize() : 0);
-    const qreal value = QFontMetricsF(statCardValueFont(m_content.density)).horizontalAdvance(m_content.value);
+    const qreal header = headerExtras(m_content) + advanceAt(m_content.title, titleFont(), 1);
+    const qreal value = advanceAt(m_content.value, statCardValueFont(m_content.density), 1);
     return coveringSize(QSizeF(frame + std::max({header, value, naturalWidth}), layout.size.height()));
 }
 

@@ -66,6 +66,11 @@ struct StatCardLayout {
 
 StatCardLayout statCardLayout(const StatCardContent& content, qreal width);
 
+// The narrowest card, room for the shadow included, on which the title, the value and the
+// caption each show whole on their line: the title and the value at the smallest size they
+// may shrink to, the caption at its size. A grid of cards keeps its columns at least this wide.
+qreal statCardFittingWidth(const StatCardContent& content);
+
 // The metric tile: a raised card with a header line (optional symbol in the accent, the
 // title, the trend arrow at the trailing end), the value in large digits and a caption line.
 // While the pointer is over it a 1-point border in the accent at 0.35 eases in over 0.12 s (at

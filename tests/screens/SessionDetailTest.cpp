@@ -1,6 +1,7 @@
 #include "app/screens/monitoring/SessionCards.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/ui_kit/KitEnvironment.h"
+#include "app/ui_kit/KitGeometry.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "tests/screen_models/HistoryModelFixture.h"
 #include "tests/screens/SessionFixtures.h"
@@ -9,6 +10,9 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ranges>
 
 namespace stelvane {
 namespace {
@@ -155,15 +159,22 @@ TEST(SessionCards, DetailStacksTheSectionsAndTheGridFitsItsColumns)
     EXPECT_EQ(detail.timeline().tiltChart()->content().height, 130);
     ASSERT_EQ(detail.grid().tiles().size(), 5u);
     detail.setAttribute(Qt::WA_DontShowOnScreen);
-    // Three columns of at least 130 with 12 between fit 430 points; the fourth tile wraps.
-    detail.resize(430, detail.heightForWidth(430));
+    // Columns are at least 130 and as wide as the widest tile's texts need.
+    const int column = detail.grid().columnMinimum();
+    EXPECT_GE(column, 130);
+    EXPECT_EQ(column, coveringPixels(std::ranges::max(detail.grid().tiles() | std::views::transform([](StatCard* tile) {
+        return statCardFittingWidth(tile->content());
+    }))));
+    // Three such columns with 12 between fit a point short of four; the fourth tile wraps.
+    const int width = 4 * column + 3 * 12 - 1;
+    detail.resize(width, detail.heightForWidth(width));
     detail.show();
     QCoreApplication::processEvents();
     const auto& tiles = detail.grid().tiles();
     EXPECT_EQ(tiles[1]->x() - tiles[0]->x(), tiles[0]->width() + 12);
     EXPECT_EQ(tiles[3]->x(), tiles[0]->x());
     EXPECT_EQ(tiles[3]->y(), tiles[0]->y() + tiles[0]->height() + 12);
-    EXPECT_GE(tiles[0]->width(), 130);
+    EXPECT_GE(tiles[0]->width(), column);
 }
 
 class SessionDetailScreenTest : public test::HistoryModelFixture {

@@ -3,6 +3,7 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "app/settings/AlertsSettingsPane.h"
 #include "app/settings/FormStepper.h"
+#include "app/settings/GeneralSettingsPane.h"
 #include "app/settings/SettingsViewModel.h"
 #include "app/storage/SettingsStore.h"
 #include "app/ui_kit/KitEnvironment.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +117,53 @@ TEST_F(SettingsViewTest, OpensOnGeneralAndKeepsItsSizeOnEveryTab)
     EXPECT_EQ(settings.tabText(4), QStringLiteral("About"));
     EXPECT_EQ(fromRaw<Pane>(u"about"), Pane::about);
     EXPECT_EQ(fromRaw<Pane>(u"About"), std::nullopt);
+}
+
+TEST_F(SettingsViewTest, APaneShowsItsScrollBarOnlyWhileItsContentDoesNotFit)
+{
+    // As each pane comes on screen (what its first frame draws) and once the events have run.
+    SettingsView& settings = open();
+    const struct {
+        Pane pane;
+        bool scrolls;
+    } rows[] = {
+        {Pane::general, false},
+        {Pane::alerts, true},
+        {Pane::detection, false},
+        {Pane::data, false},
+        {Pane::about, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toRaw(row.pane).toStdString());
+        settings.setSelection(row.pane);
+        const auto* form = qobject_cast<QScrollArea*>(settings.paneWidget(row.pane));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->verticalScrollBar()->isVisible(), row.scrolls) << "as it comes on screen";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->verticalScrollBar()->isVisible(), row.scrolls) << "laid out";
+    }
+
+    // A pane made too short for its content gains the bar, and loses it again when it fits.
+    GeneralSettingsPane pane(*model, true);
+    pane.setAttribute(Qt::WA_DontShowOnScreen);
+    pane.resize(SettingsView::contentSize);
+    pane.show();
+    EXPECT_FALSE(pane.verticalScrollBar()->isVisible());
+    pane.resize(SettingsView::contentSize.width(), 200);
+    EXPECT_TRUE(pane.verticalScrollBar()->isVisible());
+    EXPECT_GT(pane.verticalScrollBar()->maximum(), 0);
+    pane.resize(SettingsView::contentSize);
+    EXPECT_FALSE(pane.verticalScrollBar()->isVisible());
+
+    // Sized to its content, the pane gains the bar when a row appears.
+    const int width = SettingsView::contentSize.width();
+    pane.resize(width, pane.widget()->heightForWidth(width));
+    EXPECT_FALSE(pane.verticalScrollBar()->isVisible());
+    loginItem.switchFails = true;
+    pane.findChild<QCheckBox*>(QStringLiteral("launchAtLogin"))->click();
+    ASSERT_TRUE(pane.findChild<QWidget*>(QStringLiteral("loginItemMessageRow"))->isVisibleTo(&pane));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(pane.verticalScrollBar()->isVisible());
 }
 
 TEST_F(SettingsViewTest, EveryControlStoresItsSettingAtOnce)

@@ -8,6 +8,7 @@
 #include "app/screens/history/HistoryView.h"
 #include "app/screens/history/PostureTrendChart.h"
 #include "app/screens/history/TrendCard.h"
+#include "app/screens/monitoring/SessionCards.h"
 #include "app/screens/monitoring/SessionDetailScreen.h"
 #include "app/shell/AppScenes.h"
 #include "app/shell/MainSidebar.h"
@@ -20,6 +21,8 @@
 #include "app/ui_kit/DayTimelineChart.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
+#include "app/ui_kit/StatCard.h"
+#include "tests/screens/SessionFixtures.h"
 #include "tests/shell/ContainerFixture.h"
 
 #include <QAction>
@@ -342,6 +345,44 @@ TEST_F(MainWindowSceneTest, APendingItemSelectsItsSectionClearsTheHistorySelecti
         EXPECT_EQ(window->sessionPath(), row.pushed);
         EXPECT_TRUE(container->history().selection().isEmpty());
         EXPECT_EQ(container->pendingSidebarItem(), std::nullopt);
+    }
+}
+
+TEST_F(MainWindowSceneTest, SessionTilesShowTheirTextsWholeFromTheMinimumToTheDefaultSize)
+{
+    const PostureSession session = test::recordedSession();
+    ASSERT_TRUE(container->historyStore().recordSession(session).has_value());
+    container->history().reload();
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(window);
+    window->pushSession(session.id);
+    auto* splitter = window->findChild<QSplitter*>();
+    ASSERT_TRUE(splitter);
+
+    const struct {
+        const char* name;
+        QSize size;
+        int sidebar;
+    } rows[] = {
+        {"default", MainWindow::defaultWindowSize, MainWindow::sidebarIdealWidth},
+        {"minimum", MainWindow::minimumWindowSize, MainWindow::sidebarIdealWidth},
+        {"minimum with the widest sidebar", MainWindow::minimumWindowSize, MainWindow::sidebarMaximumWidth},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->resize(row.size);
+        splitter->setSizes({row.sidebar, row.size.width() - row.sidebar});
+        QCoreApplication::processEvents();
+        auto* screen = qobject_cast<SessionDetailScreen*>(window->sessionDetail().screen());
+        ASSERT_TRUE(screen && screen->detail());
+        for (const StatCard* tile : screen->detail()->grid().tiles()) {
+            const StatCardContent& content = tile->content();
+            SCOPED_TRACE(content.title.toStdString());
+            const StatCardLayout layout = statCardLayout(content, tile->width());
+            EXPECT_EQ(layout.titleText.text, content.title);
+            EXPECT_EQ(layout.valueText.text, content.value);
+            EXPECT_EQ(layout.captionText, content.caption);
+        }
     }
 }
 

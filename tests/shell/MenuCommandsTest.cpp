@@ -199,9 +199,8 @@ TEST_F(AppCommandsTest, TheSummaryWindowLeadsToTheSessionInHistory)
     container->windows().open(WindowID::summary);
     QWidget* summary = scenes.host().window(WindowID::summary);
     ASSERT_TRUE(summary);
-    // The window opens at the summary's ideal size as far as the screen allows (Qt keeps a
-    // window sized to its content within two thirds of the small offscreen screen), never below
-    // its minimum.
+    // The window opens at the summary's ideal size as far as the screen's free area allows,
+    // never below its minimum.
     const auto* view = summary->findChild<SessionSummaryView*>();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->stats().session().id, session.id);

@@ -1,6 +1,7 @@
 #include "app/shell/SessionSummaryScene.h"
 #include "app/screens/monitoring/SessionSummaryReveal.h"
 #include "app/screens/monitoring/SessionSummaryView.h"
+#include "app/shell/SceneHost.h"
 #include "app/shell/SceneWindow.h"
 #include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,61 @@ TEST_F(SessionSummarySceneTest, ViewInHistoryShowsTheSessionThenClosesAndDoneOnl
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(alive);
         EXPECT_EQ(shownInHistory, qstrcmp(button, "done") == 0 ? QList<QUuid>{} : QList<QUuid>{session.id});
+    }
+}
+
+TEST(SceneWindowSize, TheWantedSizeWithinTheScreenLessTheFrameNeverBelowTheMinimum)
+{
+    const QSize ideal = SessionSummaryView::idealSize;
+    const QSize minimum = SessionSummaryView::minimumSize;
+    const QMargins titleBar(0, SceneWindow::titleBarAllowance, 0, 0);
+    const struct {
+        const char* name;
+        QRect available;
+        QMargins frame;
+        QSize size;
+    } rows[] = {
+        {"1366 x 768 under a 32-point panel", QRect(0, 32, 1366, 736), titleBar, ideal},
+        {"1280 x 720 under a 32-point panel", QRect(0, 32, 1280, 688), titleBar, QSize(580, 648)},
+        {"a drawn frame of 4 and a 30-point title", QRect(0, 0, 1280, 690), QMargins(4, 30, 4, 4), QSize(580, 656)},
+        {"a screen shorter than the minimum", QRect(0, 0, 800, 480), titleBar, QSize(580, 520)},
+        {"a screen narrower than the ideal", QRect(0, 0, 560, 900), titleBar, QSize(560, 660)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fittedWindowSize(ideal, minimum, row.available, row.frame), row.size);
+    }
+}
+
+TEST_F(SessionSummarySceneTest, OnSmallScreensTheWindowFitsAndItsReportScrolls)
+{
+    const PostureSession session = storedSession();
+    container->setLastFinishedSessionID(session.id);
+    const struct {
+        const char* name;
+        QRect available;
+    } screens[] = {
+        {"1366 x 768", QRect(0, 32, 1366, 736)},
+        {"1280 x 720", QRect(0, 32, 1280, 688)},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        SceneWindow window(SceneHost::layoutOf(WindowID::summary), QString());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.slot().setScreen(new SessionSummaryScene(*container, actions));
+        window.present(screen.available);
+        QCoreApplication::processEvents();
+
+        // The window with a title bar, from the frame's corner, lies inside the screen's free area.
+        const QRect frame(window.pos(), window.size().grownBy(QMargins(0, SceneWindow::titleBarAllowance, 0, 0)));
+        EXPECT_TRUE(screen.available.contains(frame)) << frame.height() << " of " << screen.available.height();
+        EXPECT_EQ(window.size().expandedTo(SessionSummaryView::minimumSize), window.size());
+        // The report scrolls inside it, above the buttons.
+        const auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("summaryScroll"));
+        ASSERT_TRUE(scroll);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        const QPushButton* done = window.findChild<QPushButton*>(QStringLiteral("done"));
+        EXPECT_TRUE(window.rect().contains(QRect(done->mapTo(&window, QPoint(0, 0)), done->size())));
     }
 }
 

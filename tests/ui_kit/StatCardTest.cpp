@@ -166,6 +166,43 @@ TEST_F(StatCardTest, ValueShrinksToHalfAndTitleTo085BeforeEliding)
     EXPECT_DOUBLE_EQ(wide.titleText.scale, 1);
 }
 
+TEST_F(StatCardTest, AtItsFittingWidthEveryTextShowsWholeAndAPointLessCutsTheWidest)
+{
+    // Each row's longest line is a different one, with and without the symbol and the arrow.
+    struct Row {
+        const char* name;
+        StatCardContent content;
+        const char* widest; // "title", "value" or "caption"
+    };
+    StatCardContent longTitle = card(StatDensity::compact, QStringLiteral("18%"));
+    longTitle.title = QStringLiteral("Time looking down");
+    longTitle.trend = StatTrend::up;
+    StatCardContent longValue = card(StatDensity::prominent);
+    longValue.value = QStringLiteral("12 h 45 min 30 s");
+    StatCardContent longCaption = card(StatDensity::regular, QStringLiteral("+~34 lb above neutral"));
+    longCaption.systemImage.reset();
+    const Row rows[] = {
+        {"title", longTitle, "title"},
+        {"value", longValue, "value"},
+        {"caption", longCaption, "caption"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StatCardContent& content = row.content;
+        const qreal width = statCardFittingWidth(content);
+        const StatCardLayout fitting = statCardLayout(content, width);
+        EXPECT_EQ(fitting.titleText.text, content.title);
+        EXPECT_EQ(fitting.valueText.text, content.value);
+        EXPECT_EQ(fitting.captionText, content.caption.value_or(QStringLiteral(" ")));
+
+        const StatCardLayout narrower = statCardLayout(content, width - 1);
+        const QString widest = QString::fromLatin1(row.widest);
+        EXPECT_EQ(narrower.titleText.text != content.title, widest == u"title");
+        EXPECT_EQ(narrower.valueText.text != content.value, widest == u"value");
+        EXPECT_EQ(narrower.captionText != content.caption.value_or(QStringLiteral(" ")), widest == u"caption");
+    }
+}
+
 TEST_F(StatCardTest, HoverBorderEasesInOrShowsAtOnceUnderReduceMotion)
 {
     StatCard tile(kit, card(StatDensity::regular, QStringLiteral("Best this week")));

@@ -1,4 +1,5 @@
 #include "app/screens/monitoring/SessionDetailScreen.h"
+#include "app/shell/MainWindow.h"
 #include "tests/screens/SessionFixtures.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/gallery/SessionHistory.h"
@@ -42,11 +43,19 @@ GalleryEntry detailSheet(const QString& state, std::optional<PostureSession> ses
 
 void addSessionEntries(std::vector<GalleryEntry>& entries)
 {
-    const QSize detailSize(780, 1000);
+    // The detail column of the main window at its default and minimum widths beside the sidebar
+    // at its first width (the divider is a point), and at the minimum beside the widest sidebar.
+    const int divider = 1;
+    const auto column = [](int window, int sidebar) { return QSize(window - sidebar - divider, 1000); };
+    const QSize detailSize = column(MainWindow::defaultWindowSize.width(), MainWindow::sidebarIdealWidth);
     entries.push_back(
         detailSheet(QStringLiteral("recorded-600-points"), test::recordedSession(600), "en_GB", detailSize));
     entries.push_back(detailSheet(QStringLiteral("no-samples"), test::recordedSession(0), "en_GB", detailSize));
     entries.push_back(detailSheet(QStringLiteral("us-locale"), test::recordedSession(600), "en_US", detailSize));
+    entries.push_back(detailSheet(QStringLiteral("us-locale-minimum-window"), test::recordedSession(600), "en_US",
+        column(MainWindow::minimumWindowSize.width(), MainWindow::sidebarIdealWidth)));
+    entries.push_back(detailSheet(QStringLiteral("us-locale-minimum-window-widest-sidebar"), test::recordedSession(600),
+        "en_US", column(MainWindow::minimumWindowSize.width(), MainWindow::sidebarMaximumWidth)));
     entries.push_back(detailSheet(QStringLiteral("unavailable"), std::nullopt, "en_GB", QSize(780, 420)));
 }
 

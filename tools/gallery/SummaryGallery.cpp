@@ -1,4 +1,5 @@
 #include "app/screens/monitoring/SessionSummaryView.h"
+#include "app/shell/SceneWindow.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "tests/screens/SessionFixtures.h"
 #include "tools/gallery/Gallery.h"
@@ -108,6 +109,12 @@ void addSummaryEntries(std::vector<GalleryEntry>& entries)
     glowing.secondsIn = 0.3;
     glowing.earned = {{Celebration::BalancedDay{}}};
     entries.push_back(summarySheet(glowing));
+    // As the window opens on a 1280 × 720 screen under a 32-point panel: the report scrolls.
+    SummaryState small = earning;
+    small.name = "screen-1280x720";
+    small.size = fittedWindowSize(SessionSummaryView::idealSize, SessionSummaryView::minimumSize,
+        QRect(0, 32, 1280, 688), QMargins(0, SceneWindow::titleBarAllowance, 0, 0));
+    entries.push_back(summarySheet(small));
     SummaryState reduced = earning;
     reduced.name = "reduce-motion";
     reduced.reduceMotion = true;

@@ -192,14 +192,25 @@ SessionStatsGrid::SessionStatsGrid(const KitEnvironment& kit, const SessionSumma
     const LocaleFormat& locale, int minimumTileWidth, StatDensity density, QWidget* parent)
     : QWidget(parent)
 {
-    auto* grid
-        = new AdaptiveGridLayout({.minimum = minimumTileWidth, .maximum = std::nullopt, .spacing = gridSpacing}, this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    for (StatCardContent& content : sessionStatTiles(stats, density, locale)) {
+    std::vector<StatCardContent> contents = sessionStatTiles(stats, density, locale);
+    // Columns no narrower than the widest tile's texts need, so a narrow window puts fewer
+    // tiles in a row rather than cutting a title or a caption.
+    int columnWidth = minimumTileWidth;
+    for (const StatCardContent& content : contents) {
+        columnWidth = std::max(columnWidth, coveringPixels(statCardFittingWidth(content)));
+    }
+    m_grid = new AdaptiveGridLayout({.minimum = columnWidth, .maximum = std::nullopt, .spacing = gridSpacing}, this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    for (StatCardContent& content : contents) {
         auto* tile = new StatCard(kit, std::move(content));
         m_tiles.push_back(tile);
-        grid->addWidget(tile);
+        m_grid->addWidget(tile);
     }
+}
+
+int SessionStatsGrid::columnMinimum() const
+{
+    return m_grid->column().minimum;
 }
 
 SessionStreaksCard::SessionStreaksCard(const SessionSummaryStats& stats, const LocaleFormat& locale, QWidget* parent)

@@ -16,6 +16,7 @@
 
 namespace stelvane {
 
+class AdaptiveGridLayout;
 class KitEnvironment;
 class ScoreRing;
 
@@ -65,8 +66,8 @@ private:
     ScoreRing* m_ring = nullptr;
 };
 
-// The five figures as stat cards in columns at least `minimumTileWidth` wide, as many as fit,
-// 12 apart in both directions.
+// The five figures as stat cards in columns at least `minimumTileWidth` wide and at least as
+// wide as every tile needs to show its texts whole, as many as fit, 12 apart in both directions.
 class SessionStatsGrid : public QWidget {
     Q_OBJECT
 public:
@@ -74,8 +75,11 @@ public:
         int minimumTileWidth, StatDensity density, QWidget* parent = nullptr);
 
     const std::vector<StatCard*>& tiles() const { return m_tiles; }
+    // The narrowest a column may be.
+    int columnMinimum() const;
 
 private:
+    AdaptiveGridLayout* m_grid = nullptr;
     std::vector<StatCard*> m_tiles;
 };
 
