@@ -87,8 +87,10 @@ CalendarCellLook historyCalendarCellLook(const HistoryCalendarDay& day, bool isS
 HistoryCalendarCell::HistoryCalendarCell(const KitEnvironment& kit, QWidget* parent)
     : CalendarDayCell(kit, parent)
 {
-    // Described before anything asks for the accessible interface, which Qt then keeps.
+    // Described before anything asks for the accessible interface, which Qt then keeps; left
+    // out of the tree until it shows a day of the month.
     Accessibility::describe(*this, {}, QAccessible::NoRole);
+    Accessibility::setHidden(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(historyCalendarCellHeight(m_state.density));
     setEnabled(false);
@@ -114,6 +116,7 @@ void HistoryCalendarCell::setState(const HistoryCalendarCellState& state)
     } else {
         Accessibility::describe(*this, {}, QAccessible::NoRole);
     }
+    Accessibility::setHidden(*this, !day.isInVisibleMonth);
     Accessibility::setSelected(*this, day.isInVisibleMonth && state.isSelected);
     setLook(historyCalendarCellLook(day, state.isSelected, state.isFocused));
     update();
