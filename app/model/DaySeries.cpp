@@ -2,10 +2,8 @@
 
 #include "app/model/DayAxis.h"
 #include "app/model/NeckLoad.h"
-#include "shared/PostureFormat.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace stelvane {
@@ -28,14 +26,6 @@ std::optional<DaySeriesPoint> pointOf(
         // Written so that a NaN load counts as no added load.
         .addedNeckLoadKg = added >= 0.0 ? added : 0.0,
     };
-}
-
-// One decimal place with a "." whatever the process locale, rounded as printf rounds.
-QString oneDecimal(double value)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 } // namespace
@@ -118,13 +108,7 @@ QString DaySeries::accessibilitySummary(const QString& title, const QString& uni
     if (!mean || !highest) {
         return text + QStringLiteral(" A detailed timeline wasn't recorded for this day.");
     }
-    const auto valueText = [&](double v) {
-        if (measure == Measure::addedLoad) {
-            return QStringLiteral("about ") + PostureFormat::wholeMass(v, UnitWidth::wide, locale)
-                + QStringLiteral(" (estimated)");
-        }
-        return oneDecimal(v) + QLatin1Char(' ') + unit;
-    };
+    const auto valueText = [&](double v) { return spokenSeriesValue(v, measure, unit, locale); };
     text += sessionCount == 1 ? QStringLiteral(" 1 session") : QStringLiteral(" %1 sessions").arg(sessionCount);
     text += QStringLiteral(" charted. Average ") + valueText(*mean) + QStringLiteral(", highest ")
         + valueText(highest->value) + QStringLiteral(" at ") + locale.date(highest->date, u"jmm", calendar.timeZone())

@@ -3,6 +3,7 @@
 #include "app/foundation/Calendar.h"
 #include "app/foundation/Date.h"
 #include "app/foundation/LocaleFormat.h"
+#include "app/model/SeriesSpeech.h"
 #include "app/model/SessionSample.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ struct DaySeriesPoint {
 // at exactly midnight belongs to both days it separates (hour 24 of one, hour 0 of the other).
 struct DaySeries {
     // What a chart plots of each point.
-    enum class Measure { tilt, addedLoad };
+    using Measure = SeriesMeasure;
 
     // One session as the day chart needs it: identity, start and recorded series.
     struct Session {

@@ -31,6 +31,48 @@ QString SessionSummaryStats::addedLoadText(const LocaleFormat& locale) const
     return addedNeckLoadText(peakNeckLoadKg(), locale);
 }
 
+QString SessionSummaryStats::timelineDescription(SeriesMeasure measure, const LocaleFormat& locale) const
+{
+    const auto valueOf = [measure](const SessionSample& sample) {
+        if (measure == SeriesMeasure::tilt) {
+            return sample.pitchDegrees;
+        }
+        // Written so that a NaN load counts as no added load, as the chart draws it.
+        const double added = sample.neckLoadKg - PostureSession::neutralNeckLoadKg;
+        return added >= 0.0 ? added : 0.0;
+    };
+    QString text;
+    if (!m_samples.isEmpty()) {
+        const SessionSample& first = m_samples.front();
+        double start = first.elapsed;
+        double end = first.elapsed;
+        double sum = 0.0;
+        const SessionSample* highest = &first;
+        const SessionSample* lowest = &first;
+        for (const SessionSample& sample : m_samples) {
+            start = std::min(start, sample.elapsed);
+            end = std::max(end, sample.elapsed);
+            sum += valueOf(sample);
+            // Only a strictly greater (or smaller) value wins: ties keep the earlier reading.
+            if (valueOf(sample) > valueOf(*highest)) {
+                highest = &sample;
+            }
+            if (valueOf(sample) < valueOf(*lowest)) {
+                lowest = &sample;
+            }
+        }
+        const QString unit = QStringLiteral("degrees");
+        const auto spoken = [&](double value) { return spokenSeriesValue(value, measure, unit, locale); };
+        text = QStringLiteral("Readings from ") + spokenDuration(start) + QStringLiteral(" to ") + spokenDuration(end)
+            + QStringLiteral(" into the session. Average ") + spoken(sum / static_cast<double>(m_samples.size()))
+            + QStringLiteral(", highest ") + spoken(valueOf(*highest)) + QStringLiteral(" at ")
+            + spokenDuration(highest->elapsed) + QStringLiteral(" in, lowest ") + spoken(valueOf(*lowest))
+            + QStringLiteral(". ");
+    }
+    return text + QStringLiteral("Good posture for ") + spokenDuration(m_session.goodPostureDuration)
+        + QStringLiteral(", looking down for ") + spokenDuration(m_session.poorPostureDuration) + QLatin1Char('.');
+}
+
 SessionComparisons SessionSummaryStats::loadComparisons() const
 {
     if (!m_history) {

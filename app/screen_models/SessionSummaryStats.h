@@ -3,6 +3,7 @@
 #include "app/foundation/Calendar.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/model/PostureSession.h"
+#include "app/model/SeriesSpeech.h"
 #include "app/model/SessionSample.h"
 
 #include <QList>
@@ -61,6 +62,12 @@ public:
     // The peak as "~12 kg est." and its part above the neutral load as "+~7 kg".
     QString estimatedLoadText(const LocaleFormat& locale) const;
     QString addedLoadText(const LocaleFormat& locale) const;
+
+    // What a timeline chart of the session shows, in words for assistive technology: when its
+    // readings run (seconds into the session), their average, their highest (the first reading
+    // holding it) and lowest values, then the time in good posture and the time looking down.
+    // The tilt is read in degrees, the load above neutral as an estimate in the locale's unit.
+    QString timelineDescription(SeriesMeasure measure, const LocaleFormat& locale) const;
 
     // Reads the comparison from the history, with "seven days before" taken in `calendar` (by
     // default the history's own). Without a history, or for each read that fails, the figures

@@ -4,6 +4,9 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace stelvane::Accessibility {
 
 namespace {
@@ -13,6 +16,12 @@ const char* const valueProperty = "stelvaneAccessibleValue";
 const char* const hintProperty = "stelvaneAccessibleHint";
 const char* const roleProperty = "stelvaneAccessibleRole";
 const char* const selectedProperty = "stelvaneAccessibleSelected";
+const char* const hiddenProperty = "stelvaneAccessibleHidden";
+
+bool hiddenObject(const QObject* object)
+{
+    return object && object->property(hiddenProperty).toBool();
+}
 
 // Reads the texts from the widget on every question, so later changes need no new interface.
 class DescribedElement : public QAccessibleWidget {
@@ -86,13 +95,69 @@ public:
     }
 };
 
-QAccessibleInterface* describedElementFactory(const QString&, QObject* object)
+// The element of a plain widget: Qt's own, without the children that are hidden. Hidden is read
+// at every question, as a reused calendar cell can turn from a day into a placeholder and back.
+class ContainerElement : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return static_cast<int>(shownChildren().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QAccessibleInterface*> shown = shownChildren();
+        return index >= 0 && static_cast<std::size_t>(index) < shown.size() ? shown[static_cast<std::size_t>(index)]
+                                                                            : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QAccessibleInterface*> shown = shownChildren();
+        const auto found = std::find_if(shown.begin(), shown.end(),
+            [child](const QAccessibleInterface* element) { return child && element->object() == child->object(); });
+        return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    }
+
+private:
+    // The children Qt lists (no windows, menus or focus frames), in its order.
+    std::vector<QAccessibleInterface*> shownChildren() const
+    {
+        std::vector<QAccessibleInterface*> shown;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* element = QAccessibleWidget::child(i);
+            if (element && !hiddenObject(element->object())) {
+                shown.push_back(element);
+            }
+        }
+        return shown;
+    }
+};
+
+QAccessibleInterface* elementFactory(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || !widget->property(roleProperty).isValid()) {
+    if (!widget) {
         return nullptr;
     }
-    return new DescribedElement(widget, static_cast<QAccessible::Role>(widget->property(roleProperty).toInt()));
+    if (widget->property(roleProperty).isValid()) {
+        return new DescribedElement(widget, static_cast<QAccessible::Role>(widget->property(roleProperty).toInt()));
+    }
+    // Asked about the class QWidget itself, Qt has found no element for any class the widget
+    // derives from: it is a plain widget, which Qt would give a QAccessibleWidget as well.
+    if (className == QLatin1String("QWidget")) {
+        return new ContainerElement(widget);
+    }
+    return nullptr;
+}
+
+void installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(elementFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void announce(QWidget& widget, QAccessible::Event event)
@@ -105,11 +170,7 @@ void announce(QWidget& widget, QAccessible::Event event)
 
 void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(describedElementFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installFactory();
 
     const bool first = !widget.property(roleProperty).isValid();
     const QString oldName = widget.property(nameProperty).toString();
@@ -144,6 +205,21 @@ void setSelected(QWidget& widget, bool selected)
     changed.selected = true;
     QAccessibleStateChangeEvent change(&widget, changed);
     QAccessible::updateAccessibility(&change);
+}
+
+void setHidden(QWidget& widget, bool hidden)
+{
+    installFactory();
+    if (isHidden(widget) == hidden) {
+        return;
+    }
+    widget.setProperty(hiddenProperty, hidden);
+    announce(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+}
+
+bool isHidden(const QWidget& widget)
+{
+    return hiddenObject(&widget);
 }
 
 } // namespace stelvane::Accessibility

@@ -26,6 +26,14 @@ void describe(QWidget& widget, const AccessibleText& text, QAccessible::Role rol
 // Marks a described element as selected (a chosen day of a calendar), announcing a change.
 void setSelected(QWidget& widget, bool selected);
 
+// Leaves `widget`, and everything inside it, out of the accessibility tree (or brings it back):
+// the element of its parent lists only the parent's other children, so assistive technology
+// meets no nameless element where a decoration or a placeholder is painted. The parent must be
+// a plain widget (a container, a grid, a card); Qt's own elements of a frame or a scroll area
+// keep listing all their children. A change is announced as the element hiding or showing.
+void setHidden(QWidget& widget, bool hidden = true);
+bool isHidden(const QWidget& widget);
+
 } // namespace Accessibility
 
 // A child that draws nothing and lets the pointer through, laid over part of a drawing that

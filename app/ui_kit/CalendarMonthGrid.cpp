@@ -40,8 +40,8 @@ CalendarWeekdayHeader::CalendarWeekdayHeader(CalendarWeekdayHeaderContent conten
     , m_content(std::move(content))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // No role and no text: assistive technology passes over it.
-    Accessibility::describe(*this, {}, QAccessible::NoRole);
+    // Left out of the accessibility tree: the cells speak their own dates.
+    Accessibility::setHidden(*this);
 }
 
 void CalendarWeekdayHeader::setContent(CalendarWeekdayHeaderContent content)

@@ -15,7 +15,7 @@ namespace stelvane {
 // The row of weekday symbols over a month grid: seven columns sharing the width, `spacing`
 // apart, each symbol in the caption-2 font at semibold weight in the secondary colour, inset
 // by `horizontalInset` on both sides and placed by `alignment` within its column. The cells
-// speak their own dates, so the header is passed over by assistive technology.
+// speak their own dates, so the header is left out of the accessibility tree.
 struct CalendarWeekdayHeaderContent {
     QStringList symbols = {}; // already in display order
     qreal spacing = 0;

@@ -64,8 +64,8 @@ DayCardHeader::DayCardHeader(QString title, QString caption, Speech speech, QWid
     if (speech == Speech::spoken) {
         Accessibility::describe(*this, {m_title + QStringLiteral(", ") + m_caption, {}, {}}, QAccessible::StaticText);
     } else {
-        // No role and no text: assistive technology passes over it.
-        Accessibility::describe(*this, {}, QAccessible::NoRole);
+        // Left out of the accessibility tree: the chart below speaks for it.
+        Accessibility::setHidden(*this);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -258,7 +259,13 @@ AccessibleText postureSeriesAccessibleText(const PostureSeriesChartContent& cont
     if (content.accessibilitySummary) {
         return {.name = *content.accessibilitySummary};
     }
-    return {.name = content.title, .hint = content.caption};
+    QStringList description;
+    for (const QString& part : {content.caption, content.accessibilityDescription}) {
+        if (!part.isEmpty()) {
+            description.append(part);
+        }
+    }
+    return {.name = content.title, .hint = description.join(QLatin1Char(' '))};
 }
 
 PostureSeriesChart::PostureSeriesChart(PostureSeriesChartContent content, QWidget* parent)
@@ -279,11 +286,12 @@ void PostureSeriesChart::setContent(PostureSeriesChartContent content)
     if (content == m_content) {
         return;
     }
-    // The tint is resolved when painting and the summary is only read aloud: neither moves a
-    // path, so neither rebuilds them.
+    // The tint is resolved when painting and the spoken texts are only read aloud: none moves a
+    // path, so none rebuilds them.
     PostureSeriesChartContent sameLook = content;
     sameLook.tint = m_content.tint;
     sameLook.accessibilitySummary = m_content.accessibilitySummary;
+    sameLook.accessibilityDescription = m_content.accessibilityDescription;
     const bool shapeChanged = !(sameLook == m_content);
     m_content = std::move(content);
     m_plotLayer.clear();

@@ -48,7 +48,10 @@ struct PostureSeriesChartContent {
     std::optional<ChartRange> xDomain = std::nullopt;
     std::vector<PostureSeriesAxisTick> xAxisTicks = {};
     qreal height = 130; // of the chart: plot, axes and axis names
+    // One text that stands for the whole chart; without it the chart is read by its title, with
+    // the caption and then `accessibilityDescription` (what the data says) as its description.
     std::optional<QString> accessibilitySummary = std::nullopt;
+    QString accessibilityDescription = {};
 
     friend bool operator==(const PostureSeriesChartContent&, const PostureSeriesChartContent&) = default;
 };
@@ -109,7 +112,7 @@ struct PostureSeriesChartLayout {
 PostureSeriesChartLayout postureSeriesChartLayout(const PostureSeriesChartContent& content, qreal width);
 
 // The chart's one accessibility element: the summary alone when there is one, else the title
-// with the caption as its description.
+// with the caption and the data's description as its description.
 AccessibleText postureSeriesAccessibleText(const PostureSeriesChartContent& content);
 
 // Fonts of the chart's texts.

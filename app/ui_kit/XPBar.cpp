@@ -57,8 +57,8 @@ XPBar::XPBar(double fraction, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    // No role and no text: assistive technology passes over it.
-    Accessibility::describe(*this, {}, QAccessible::NoRole);
+    // Left out of the accessibility tree: the texts beside it say the same.
+    Accessibility::setHidden(*this);
 }
 
 void XPBar::setFraction(double fraction)

@@ -20,7 +20,7 @@ QRectF xpBarFillRect(const QRectF& bar, double fraction);
 void paintXPBar(QPainter& painter, const QRectF& bar, double fraction, const QColor& teal);
 
 // A thin capsule filled to a fraction, in teal. It takes the size its host gives it and is
-// passed over by assistive technology: the figures it shows are told in words nearby.
+// left out of the accessibility tree: the figures it shows are told in words nearby.
 class XPBar : public QWidget {
     Q_OBJECT
 public:

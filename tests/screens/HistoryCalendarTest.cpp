@@ -211,7 +211,9 @@ TEST_F(HistoryCalendarTest, TheMonthButtonsStopAtBothEndsAndAMoveClearsSelection
     ASSERT_TRUE(model->selectedCalendarDay());
     const QWidget* grid = &view->grid();
     const std::vector<HistoryCalendarCell*> cells = view->cells();
+    QAccessibleInterface* gridElement = QAccessible::queryAccessibleInterface(&view->grid());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cells[4])->role(), QAccessible::NoRole); // 31 May
+    EXPECT_EQ(gridElement->indexOfChild(QAccessible::queryAccessibleInterface(cells[4])), -1);
     previous.click();
     EXPECT_EQ(view->monthTitle().text(), QStringLiteral("May 2024"));
     EXPECT_EQ(model->selectedCalendarDay(), std::nullopt);
@@ -223,6 +225,8 @@ TEST_F(HistoryCalendarTest, TheMonthButtonsStopAtBothEndsAndAMoveClearsSelection
     EXPECT_EQ(view->cells(), cells);
     EXPECT_TRUE(view->grid().hasFocus());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cells[4])->role(), QAccessible::Button); // 3 May
+    EXPECT_EQ(gridElement->indexOfChild(QAccessible::queryAccessibleInterface(cells[4])), 2);
+    EXPECT_EQ(gridElement->childCount(), 31);
 
     // With no day focused, Return is left to the screen around the grid.
     struct KeySeen : QObject {
@@ -308,14 +312,13 @@ TEST_F(HistoryCalendarTest, DensityFollowsTheMeasuredColumnAfterTheLayoutPass)
         (HistoryCalendarCellText{.dayNumber = QStringLiteral("11"), .score = QStringLiteral("\u2014"), .detail = {}}));
 }
 
-TEST_F(HistoryCalendarTest, EachDayOfTheMonthIsOneSpokenElementAndPaddingIsSilent)
+TEST_F(HistoryCalendarTest, EachDayOfTheMonthIsOneSpokenElementAndTheRestIsLeftOut)
 {
     focusGrid();
     press(Qt::Key_Return);
     const auto element = [this](Date day) { return QAccessible::queryAccessibleInterface(&cellOf(day)); };
-    const CalendarMonthGrid& grid = view->grid();
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<CalendarMonthGrid*>(&grid))->text(QAccessible::Name),
-        QStringLiteral("Month grid"));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&view->grid());
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Month grid"));
 
     QAccessibleInterface* todays = element(berlin(6, 20));
     EXPECT_EQ(todays->role(), QAccessible::Button);
@@ -328,11 +331,40 @@ TEST_F(HistoryCalendarTest, EachDayOfTheMonthIsOneSpokenElementAndPaddingIsSilen
     EXPECT_TRUE(empty->text(QAccessible::Name).endsWith(QStringLiteral(", no sessions recorded")));
     EXPECT_TRUE(empty->text(QAccessible::Description).isEmpty());
     EXPECT_FALSE(empty->state().selected);
-
-    QAccessibleInterface* padding = element(berlin(5, 31));
-    EXPECT_EQ(padding->role(), QAccessible::NoRole);
-    EXPECT_TRUE(padding->text(QAccessible::Name).isEmpty());
     EXPECT_FALSE(cellOf(berlin(5, 31)).isEnabled());
+
+    // The grid's elements are June's thirty days, in order, each named; the padding days of
+    // May and July are not among them.
+    ASSERT_EQ(grid->childCount(), 30);
+    for (int i = 0; i < grid->childCount(); ++i) {
+        QAccessibleInterface* day = grid->child(i);
+        EXPECT_EQ(day->object(), &cellOf(berlin(6, i + 1)));
+        EXPECT_FALSE(day->text(QAccessible::Name).isEmpty()) << i;
+        EXPECT_EQ(grid->indexOfChild(day), i);
+    }
+    EXPECT_EQ(grid->indexOfChild(element(berlin(5, 31))), -1);
+
+    // Nowhere among the calendar's shown elements is the weekday header, or any element
+    // without a name but the plain containers that group the others. (Widgets the screen
+    // hides, the day card's charts for a day without readings, are reported invisible.)
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(view.get())};
+    int seen = 0;
+    while (!pending.empty()) {
+        QAccessibleInterface* next = pending.back();
+        pending.pop_back();
+        if (next->state().invisible) {
+            continue;
+        }
+        ++seen;
+        EXPECT_EQ(qobject_cast<CalendarWeekdayHeader*>(next->object()), nullptr);
+        EXPECT_TRUE(next->role() == QAccessible::Client || !next->text(QAccessible::Name).isEmpty())
+            << next->object()->metaObject()->className();
+        for (int i = 0; i < next->childCount(); ++i) {
+            pending.push_back(next->child(i));
+        }
+    }
+    EXPECT_GT(seen, 30);
+    ASSERT_NE(view->findChild<CalendarWeekdayHeader*>(), nullptr);
 }
 
 TEST_F(HistoryCalendarTest, TheDayPanelSummarisesTheDayAndItsBarsAndRowsOpenSessions)

@@ -135,6 +135,68 @@ TEST(SessionCards, TimelinePlotsMinutesAndTheLoadAboveNeutralInTheLocalesUnit)
     }
 }
 
+TEST(SessionCards, TimelineChartsTellAssistiveTechnologyWhatTheDataShows)
+{
+    // The fixture: 600 readings every 5 s, the highest tilt (28.0°, a load 8.4 kg above neutral)
+    // at 2,170 s, the lowest (1.4°, 0.4 kg) at 1,230 s; 41 minutes upright, 9 looking down.
+    const QString range = QStringLiteral("Readings from 5 seconds to 50 minutes into the session. ");
+    const QString states = QStringLiteral(" Good posture for 41 minutes, looking down for 9 minutes.");
+    // The tilt reads the same in every locale; the load follows the locale's unit.
+    const QString tilt = QStringLiteral("Forward tilt over time, in degrees. ") + range
+        + QStringLiteral("Average 12.2 degrees, highest 28.0 degrees at 36 minutes in, lowest 1.4 degrees.") + states;
+    struct Row {
+        const char* locale;
+        QString load;
+    };
+    const Row rows[] = {
+        {"en_GB",
+            QStringLiteral("Average about 4 kilograms (estimated), highest about 8 kilograms (estimated) at 36 "
+                           "minutes in, lowest about 0 kilograms (estimated).")},
+        {"en_US",
+            QStringLiteral("Average about 8 pounds (estimated), highest about 18 pounds (estimated) at 36 minutes "
+                           "in, lowest about 1 pound (estimated).")},
+    };
+    KitEnvironment kit;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale);
+        SessionDetailView detail(kit, SessionSummaryStats(test::recordedSession()), berlinIn(row.locale));
+        ASSERT_NE(detail.timeline().tiltChart(), nullptr);
+        ASSERT_NE(detail.timeline().loadChart(), nullptr);
+        const auto spoken = [](PostureSeriesChart* chart) {
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(chart);
+            return std::pair{element->text(QAccessible::Name), element->text(QAccessible::Description)};
+        };
+        const auto [tiltName, tiltDescription] = spoken(detail.timeline().tiltChart());
+        EXPECT_EQ(tiltName, QStringLiteral("Head position"));
+        EXPECT_EQ(tiltDescription, tilt);
+        const auto [loadName, load] = spoken(detail.timeline().loadChart());
+        EXPECT_EQ(loadName, QStringLiteral("Est. added neck load"));
+        EXPECT_TRUE(load.startsWith(detail.timeline().loadChart()->content().caption + QLatin1Char(' ') + range));
+        EXPECT_TRUE(load.endsWith(row.load + states)) << load.toStdString();
+    }
+}
+
+TEST(SessionCards, TimelineDescriptionKeepsTheFirstPeakAndNeedsNoReadingsForTheStates)
+{
+    const QList<SessionSample> series{{60, 3, 5.0}, {120, 9, 8.1}, {180, 9, 8.1}, {240, -2, 5.4}};
+    const SessionSummaryStats stats(PostureSession{.goodPostureDuration = 3599.6,
+        .poorPostureDuration = 0.2,
+        .sampleSeriesData = SessionSample::encodeSeries(series).value()});
+    // Equal highs: the first reading holding the value names the time. Loads under neutral
+    // count as none.
+    EXPECT_EQ(stats.timelineDescription(SeriesMeasure::tilt, metric),
+        QStringLiteral("Readings from 1 minute to 4 minutes into the session. Average 4.8 degrees, highest 9.0 "
+                       "degrees at 2 minutes in, lowest -2.0 degrees. Good posture for 1 hour, looking down for 0 "
+                       "seconds."));
+    EXPECT_EQ(stats.timelineDescription(SeriesMeasure::addedLoad, metric),
+        QStringLiteral("Readings from 1 minute to 4 minutes into the session. Average about 1 kilogram (estimated), "
+                       "highest about 3 kilograms (estimated) at 2 minutes in, lowest about 0 kilograms (estimated). "
+                       "Good posture for 1 hour, looking down for 0 seconds."));
+    const SessionSummaryStats unrecorded(PostureSession{.goodPostureDuration = 90, .poorPostureDuration = 30});
+    EXPECT_EQ(unrecorded.timelineDescription(SeriesMeasure::tilt, metric),
+        QStringLiteral("Good posture for 1 minute, looking down for 30 seconds."));
+}
+
 TEST(SessionCards, WithoutARecordedSeriesTheCardSaysSoAndThePeakIsTheAverage)
 {
     KitEnvironment kit;

@@ -230,6 +230,21 @@ TEST_F(TrendCalendarTest, DaysReadTheirDateAndState)
     EXPECT_EQ(nameOf(button(5)), QStringLiteral("Thursday, March 5"));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(button(18))->state().selected);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(button(17))->state().selected);
+
+    // Every cell of the page, padding days too, is a named element of the grid; the weekday
+    // header is nowhere in the calendar's tree.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(m_calendar->grid());
+    ASSERT_EQ(grid->childCount(), static_cast<int>(m_calendar->dayButtons().size()));
+    for (int i = 0; i < grid->childCount(); ++i) {
+        EXPECT_FALSE(grid->child(i)->text(QAccessible::Name).isEmpty()) << i;
+    }
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(m_calendar.get());
+    ASSERT_NE(m_calendar->findChild<CalendarWeekdayHeader*>(), nullptr);
+    for (int i = 0; i < calendar->childCount(); ++i) {
+        EXPECT_EQ(qobject_cast<CalendarWeekdayHeader*>(calendar->child(i)->object()), nullptr);
+        EXPECT_FALSE(calendar->child(i)->text(QAccessible::Name).isEmpty())
+            << calendar->child(i)->object()->metaObject()->className();
+    }
 }
 
 TEST_F(TrendCalendarTest, WeeksStartOnMondayInEveryLocale)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -37,6 +38,39 @@ TEST(Accessibility, OneElementWithNameValueAndHint)
         widget, {.name = QStringLiteral("Score"), .value = QStringLiteral("No score yet")}, QAccessible::Indicator);
     EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("No score yet"));
     EXPECT_TRUE(element->text(QAccessible::Description).isEmpty());
+}
+
+TEST(Accessibility, AHiddenChildAndWhatItHoldsAreLeftOutOfItsParentsElement)
+{
+    // A plain container with a title, a painted decoration holding a label of its own, and a
+    // button; the decoration hides itself when it is made, as kit widgets do.
+    QWidget container;
+    new QLabel(QStringLiteral("Title"), &container);
+    auto* decoration = new QWidget(&container);
+    new QLabel(QStringLiteral("Inside"), decoration);
+    auto* button = new QPushButton(QStringLiteral("Go"), &container);
+    Accessibility::setHidden(*decoration);
+    EXPECT_TRUE(Accessibility::isHidden(*decoration));
+
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&container);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Client); // as Qt's own element of a plain widget
+    const auto childNames = [element] {
+        QStringList names;
+        for (int i = 0; i < element->childCount(); ++i) {
+            names.append(element->child(i)->text(QAccessible::Name));
+        }
+        return names;
+    };
+    EXPECT_EQ(childNames(), (QStringList{QStringLiteral("Title"), QStringLiteral("Go")}));
+    EXPECT_EQ(element->indexOfChild(QAccessible::queryAccessibleInterface(button)), 1);
+    EXPECT_EQ(element->indexOfChild(QAccessible::queryAccessibleInterface(decoration)), -1);
+    EXPECT_EQ(element->child(2), nullptr);
+
+    // Shown again, it is back in its place; the same element reads the change.
+    Accessibility::setHidden(*decoration, false);
+    EXPECT_EQ(childNames(), (QStringList{QStringLiteral("Title"), QString(), QStringLiteral("Go")}));
+    EXPECT_EQ(element->indexOfChild(QAccessible::queryAccessibleInterface(button)), 2);
 }
 
 TEST(KitText, ToolTipsThatLookLikeMarkupAreEscaped)

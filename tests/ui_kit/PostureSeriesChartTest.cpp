@@ -333,7 +333,7 @@ TEST(PostureSeriesGeometry, YRangeAlwaysHoldsZero)
     }
 }
 
-TEST(PostureSeriesChart, AccessibilityIsTheSummaryOrTheTitleAndCaption)
+TEST(PostureSeriesChart, AccessibilityIsTheSummaryOrTheTitleWithCaptionAndData)
 {
     PostureSeriesChart chart(chartOf({p("a", 0, 4), p("a", 1, 8)}));
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&chart);
@@ -342,6 +342,17 @@ TEST(PostureSeriesChart, AccessibilityIsTheSummaryOrTheTitleAndCaption)
     EXPECT_EQ(element->childCount(), 0);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Head position"));
     EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Forward tilt over time, in degrees."));
+
+    // What the data says follows the caption, and stands alone without one.
+    PostureSeriesChartContent described = chart.content();
+    described.accessibilityDescription = QStringLiteral("Highest 8.0 degrees.");
+    chart.setContent(described);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Head position"));
+    EXPECT_EQ(element->text(QAccessible::Description),
+        QStringLiteral("Forward tilt over time, in degrees. Highest 8.0 degrees."));
+    described.caption.clear();
+    chart.setContent(described);
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Highest 8.0 degrees."));
 
     PostureSeriesChartContent summarised = chart.content();
     summarised.accessibilitySummary = QStringLiteral("Head position: 2 readings, from 4 to 8 degrees.");
@@ -365,10 +376,11 @@ TEST(PostureSeriesChart, PathsAreBuiltForNewDataOrSizeOnly)
     test::renderOnClear(chart, ColorScheme::light);
     EXPECT_EQ(chart.geometryBuilds(), builds + 1);
 
-    // A new tint or summary moves no path.
+    // A new tint, summary or description moves no path.
     PostureSeriesChartContent content = chart.content();
     content.tint = Color::loadIndigo;
     content.accessibilitySummary = QStringLiteral("Three readings.");
+    content.accessibilityDescription = QStringLiteral("Highest 8.0 degrees.");
     chart.setContent(content);
     test::renderOnClear(chart, ColorScheme::light);
     EXPECT_EQ(chart.geometryBuilds(), builds + 1);

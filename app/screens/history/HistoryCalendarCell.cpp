@@ -103,8 +103,10 @@ HistoryCalendarCellInks historyCalendarCellInks(const std::optional<DailyPosture
 HistoryCalendarCell::HistoryCalendarCell(const KitEnvironment& kit, QWidget* parent)
     : CalendarDayCell(kit, parent)
 {
-    // Described before anything asks for the accessible interface, which Qt then keeps.
+    // Described before anything asks for the accessible interface, which Qt then keeps; left
+    // out of the tree until it shows a day of the month.
     Accessibility::describe(*this, {}, QAccessible::NoRole);
+    Accessibility::setHidden(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(historyCalendarCellHeight(m_state.density));
     setEnabled(false);
@@ -130,6 +132,7 @@ void HistoryCalendarCell::setState(const HistoryCalendarCellState& state)
     } else {
         Accessibility::describe(*this, {}, QAccessible::NoRole);
     }
+    Accessibility::setHidden(*this, !day.isInVisibleMonth);
     Accessibility::setSelected(*this, day.isInVisibleMonth && state.isSelected);
     setLook(historyCalendarCellLook(day, state.isSelected, state.isFocused));
     update();

@@ -53,7 +53,7 @@ struct HistoryCalendarCellState {
 // density, the detail under them, on the cell shape of its score and state. A day of the shown
 // month is a button, usable only when it has sessions, spoken by its label with the hint
 // "Shows this day's sessions" when it has them; a neighbouring month's day is drawn at 0.25,
-// takes no click and is passed over by assistive technology.
+// takes no click and is left out of the accessibility tree.
 class HistoryCalendarCell final : public CalendarDayCell {
     Q_OBJECT
 public:

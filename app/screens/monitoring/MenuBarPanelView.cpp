@@ -144,7 +144,7 @@ QWidget* MenuBarPanelView::makeHeader()
     m_ringContext
         = new LineLabel(m_kit, TypeRamp::font(TextStyle::caption2, FontWeight::medium), Color::secondaryLabel);
     // The ring's own label already says it.
-    Accessibility::describe(*m_ringContext, {}, QAccessible::NoRole);
+    Accessibility::setHidden(*m_ringContext);
     auto* ringColumn = stackColumn(nullptr, 4);
     ringColumn->addWidget(m_ring, 0, Qt::AlignHCenter);
     ringColumn->addWidget(m_ringContext, 0, Qt::AlignHCenter);

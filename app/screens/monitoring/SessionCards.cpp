@@ -159,6 +159,8 @@ std::optional<RecordedSeriesCharts> sessionTimelineCharts(
     }
     charts.tilt.height = chartHeight;
     charts.load.height = chartHeight;
+    charts.tilt.accessibilityDescription = stats.timelineDescription(SeriesMeasure::tilt, locale);
+    charts.load.accessibilityDescription = stats.timelineDescription(SeriesMeasure::addedLoad, locale);
     return charts;
 }
 

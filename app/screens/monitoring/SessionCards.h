@@ -46,7 +46,8 @@ std::vector<SessionStreakRow> sessionStreakRows(const PostureSession& session, c
 
 // The tilt chart and the added-load chart over the minutes of the session, one point per
 // recorded sample under the series key "session"; the load above neutral in the locale's unit,
-// converted but not rounded. None without recorded samples.
+// converted but not rounded. Each is described for assistive technology by what its data says
+// (SessionSummaryStats::timelineDescription). None without recorded samples.
 std::optional<RecordedSeriesCharts> sessionTimelineCharts(
     const SessionSummaryStats& stats, qreal chartHeight, const LocaleFormat& locale);
 // What the timeline card says in place of the charts.
