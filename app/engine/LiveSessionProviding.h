@@ -25,6 +25,9 @@ public:
     virtual double goodPostureDuration() const = 0;
     virtual double poorPostureDuration() const = 0;
     virtual double currentNeckLoadKg() const = 0;
+    // The running session has judged a sample since its start; before that its neck load is
+    // the starting 0, not an estimate.
+    virtual bool hasJudgedSample() const = 0;
 
     // Runs `changed` on the main thread after isMonitoring, pauseReason or postureState
     // changed, for as long as `context` exists.

@@ -428,6 +428,8 @@ void MacSessionManager::applyScreenshotState()
     shown.currentPitchDelta = 0.1;
     shown.currentNeckLoadKg = estimatedNeckLoadKg(0.1);
     shown.peakNeckLoadKg = estimatedNeckLoadKg(0.35);
+    // The widget shows these as measured.
+    shown.hasJudgedSample = true;
     shown.goodPostureDuration = 1100.0;
     shown.currentGoodStreak = 540.0;
     m_accounting.setFigures(shown);

@@ -173,6 +173,7 @@ public:
     double poorPostureDuration() const override { return figures().poorPostureDuration; }
     PostureContext postureContext() const { return m_input.context(); }
     double currentNeckLoadKg() const override { return figures().currentNeckLoadKg; }
+    bool hasJudgedSample() const override { return figures().hasJudgedSample; }
     double peakNeckLoadKg() const override { return figures().peakNeckLoadKg; }
     bool breakDue() const { return m_breakDue; }
     bool isOnBreak() const override { return m_isOnBreak; }

@@ -36,6 +36,7 @@ void SessionAccounting::account(double timestamp, double resolvedPitch, PostureC
     m_lastSampleTimestamp = timestamp;
 
     Figures& f = m_figures;
+    f.hasJudgedSample = true;
     f.currentPitchDelta = m_reportedSmoother.update(resolvedPitch) - m_baseline;
     f.pitchDeltaSum += f.currentPitchDelta;
     ++f.pitchDeltaCount;

@@ -44,6 +44,8 @@ public:
         qint64 pitchDeltaCount = 0;
         // Load times accounted time, kilogram-seconds.
         double neckLoadWeightedSum = 0.0;
+        // A judged sample has set the pitch and load above; before it they are the starting 0.
+        bool hasJudgedSample = false;
 
         double monitored() const { return goodPostureDuration + poorPostureDuration; }
     };

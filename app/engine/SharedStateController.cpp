@@ -74,10 +74,14 @@ SharedSnapshot SharedStateController::makeSnapshot() const
         snapshot.isPaused = m_session.pauseReason().has_value();
         snapshot.sessionStart = m_session.sessionStart();
         snapshot.sessionQuality = sessionQuality();
-        // An unknown load is left out, as the screens show it "—"; a NaN would not even encode.
-        snapshot.sessionNeckLoadKg = PostureFormat::knownValue(m_session.currentNeckLoadKg()).transform([](double kg) {
-            return std::round(kg * 10.0) / 10.0;
-        });
+        // An unknown load is left out, as the screens show it "—": before the session's first
+        // judged sample the engine's 0 is no estimate, and a NaN would not even encode.
+        if (m_session.hasJudgedSample()) {
+            snapshot.sessionNeckLoadKg
+                = PostureFormat::knownValue(m_session.currentNeckLoadKg()).transform([](double kg) {
+                      return std::round(kg * 10.0) / 10.0;
+                  });
+        }
     }
     return snapshot;
 }

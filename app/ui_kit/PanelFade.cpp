@@ -1,6 +1,7 @@
 #include "app/ui_kit/PanelFade.h"
 
 #include "app/ui_kit/KitAnimation.h"
+#include "shared/ReduceMotion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
@@ -15,6 +16,7 @@ FadeTiming panelFadeTiming()
 PanelFade::PanelFade(QWidget& target, const ReduceMotion& reduceMotion, FadeTiming timing)
     : QObject(&target)
     , m_target(target)
+    , m_reduceMotion(reduceMotion)
     , m_timing(std::move(timing))
     , m_opacity(new KitAnimation(&reduceMotion, this))
     , m_shown(!target.isHidden())
@@ -39,6 +41,15 @@ void PanelFade::setShown(bool shown, bool animated)
         m_opacity->jumpTo(shown ? 1 : 0);
     }
     apply(m_opacity->value());
+}
+
+void PanelFade::fadeInAgain()
+{
+    if (!m_shown || m_reduceMotion.isOn()) {
+        return;
+    }
+    m_opacity->jumpTo(0);
+    m_opacity->animateTo(1, m_timing.duration, m_timing.easing);
 }
 
 bool PanelFade::isAnimating() const

@@ -33,6 +33,9 @@ public:
     // The state asked for last, whatever is still fading.
     bool isShown() const { return m_shown; }
     void setShown(bool shown, bool animated);
+    // New content in a part that stays shown: it fades in afresh from nothing. Nothing under
+    // reduce motion or while the part is not shown.
+    void fadeInAgain();
     bool isAnimating() const;
     // Ends a running fade at once (tests and the gallery).
     void finish();
@@ -41,6 +44,7 @@ private:
     void apply(double opacity);
 
     QWidget& m_target;
+    const ReduceMotion& m_reduceMotion;
     QPointer<QGraphicsOpacityEffect> m_effect;
     FadeTiming m_timing;
     KitAnimation* m_opacity = nullptr;

@@ -26,6 +26,7 @@ public:
     double goodPostureDuration() const override { return good; }
     double poorPostureDuration() const override { return poor; }
     double currentNeckLoadKg() const override { return neckLoadKg; }
+    bool hasJudgedSample() const override { return judgedSample; }
     void observeLiveState(QObject* context, std::function<void()> changed) override
     {
         m_observers.push_back({context, std::move(changed)});
@@ -119,6 +120,7 @@ public:
     double good = 0.0;
     double poor = 0.0;
     double neckLoadKg = 0.0;
+    bool judgedSample = true;
 
 private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_observers;

@@ -3,7 +3,9 @@
 #include "app/storage/ModelConfiguration.h"
 #include "app/storage/ModelContainer.h"
 #include "tests/engine/LifecycleFixture.h"
+#include "tests/engine/SessionFixture.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -271,6 +273,48 @@ TEST_F(SharedStateTest, AWallClockSetBackDelaysAReloadByTheIntervalAtMost)
     EXPECT_EQ(reloads, 1);
     scheduler.advanceSeconds(2.0);
     EXPECT_EQ(reloads, 2);
+}
+
+// The controller over the real engine, which starts a session with a neck load of 0 that no
+// sample has measured yet.
+class SharedStateOverEngineTest : public test::SessionFixture {
+protected:
+    std::optional<SharedSnapshot> stored() const { return SharedSnapshotStore(suite).load(); }
+
+    std::shared_ptr<MemoryDefaults> suite = std::make_shared<MemoryDefaults>();
+    SharedStateController controller{*manager, *history, SharedSnapshotStore(suite), scheduler};
+};
+
+TEST_F(SharedStateOverEngineTest, TheNeckLoadIsAbsentUntilTheSessionsFirstSample)
+{
+    controller.begin();
+    for (const char* start : {"first session", "next session"}) {
+        SCOPED_TRACE(start);
+        manager->startMonitoring();
+        ASSERT_TRUE(manager->isMonitoring());
+        scheduler.runDue();
+        ASSERT_TRUE(stored() && stored()->isMonitoring);
+        ASSERT_EQ(manager->currentNeckLoadKg(), 0.0);
+        EXPECT_EQ(stored()->sessionNeckLoadKg, std::nullopt);
+
+        sample(0.3);
+        controller.publish(false);
+        ASSERT_TRUE(stored()->sessionNeckLoadKg);
+        EXPECT_GT(*stored()->sessionNeckLoadKg, 5.4);
+        EXPECT_EQ(*stored()->sessionNeckLoadKg, std::round(manager->currentNeckLoadKg() * 10.0) / 10.0);
+        manager->stopMonitoring();
+        scheduler.runDue();
+    }
+}
+
+TEST_F(SharedStateOverEngineTest, TheDemonstrationSessionShowsItsLoad)
+{
+    controller.begin();
+    manager->applyScreenshotState();
+    scheduler.runDue();
+    ASSERT_TRUE(stored() && stored()->isMonitoring);
+    EXPECT_EQ(stored()->sessionNeckLoadKg, 8.0);
+    EXPECT_EQ(stored()->sessionQuality, 1.0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -301,6 +302,34 @@ TEST_F(CalibrationViewTest, SymbolEffectsRunOnlyWhileMotionIsAllowed)
     world.deliver(CalibrationWorld::windowSamples, 0.0);
     ASSERT_EQ(view->shownState(), State::success);
     EXPECT_FALSE(success().symbol().isAnimating());
+}
+
+TEST_F(CalibrationViewTest, TheCheckBouncesOnArrivalAndWheneverTheCaptureTargetChanges)
+{
+    open();
+    calibrating().sittingButton().click();
+    world.deliver(CalibrationWorld::windowSamples, 0.05, CalibrationWorld::sitting);
+    ASSERT_EQ(view->shownState(), State::success);
+    CalibrationSymbolView& check = success().symbol();
+    EXPECT_TRUE(check.isAnimating()) << "the arrival";
+    check.finishEffects();
+
+    // A lying-down capture that reaches the view only once it is stored: the state stays, the
+    // position it names changes.
+    {
+        const QSignalBlocker quiet(world.model);
+        world.model.startCapture(PostureContext::reclined);
+        world.deliver(CalibrationWorld::windowSamples, 0.05, CalibrationWorld::lying);
+    }
+    ASSERT_EQ(world.model.phase(), Phase::success);
+    Q_EMIT world.model.changed();
+    ASSERT_EQ(view->shownState(), State::success);
+    EXPECT_EQ(text("successTitle"), QStringLiteral("Lying down calibrated"));
+    EXPECT_TRUE(check.isAnimating()) << "the new target";
+    check.finishEffects();
+
+    Q_EMIT world.model.changed();
+    EXPECT_FALSE(check.isAnimating()) << "the same target";
 }
 
 } // namespace

@@ -409,7 +409,7 @@ TEST_F(HistoryCalendarTest, TheDayPanelSummarisesTheDayAndItsBarsAndRowsOpenSess
     EXPECT_EQ(&panel.timeline(), timeline);
 }
 
-TEST_F(HistoryCalendarTest, ThePanelFadesInAndOutUnlessMotionIsReduced)
+TEST_F(HistoryCalendarTest, ThePanelFadesInBetweenDaysAndOutUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced" : "full motion");
@@ -418,10 +418,17 @@ TEST_F(HistoryCalendarTest, ThePanelFadesInAndOutUnlessMotionIsReduced)
         EXPECT_TRUE(view->dayPanel().isVisible());
         EXPECT_EQ(view->dayPanel().fade().isAnimating(), !reduced);
         view->dayPanel().fade().finish();
+        // Another day while one is shown fades in afresh with its own content.
+        model->setSelectedCalendarDay(berlin(6, 4));
+        EXPECT_EQ(view->dayPanel().fade().isAnimating(), !reduced);
+        EXPECT_EQ(view->dayPanel().titleText().text(), model->dayTitle(berlin(6, 4)));
+        view->dayPanel().fade().finish();
+        view->dayPanel().refresh();
+        EXPECT_FALSE(view->dayPanel().fade().isAnimating()) << "the same day read again";
         model->setSelectedCalendarDay(std::nullopt);
         EXPECT_EQ(view->dayPanel().fade().isAnimating(), !reduced);
         // The day's content stays while it fades out.
-        EXPECT_EQ(view->dayPanel().titleText().text(), model->dayTitle(berlin(6, 3)));
+        EXPECT_EQ(view->dayPanel().titleText().text(), model->dayTitle(berlin(6, 4)));
         view->dayPanel().fade().finish();
         EXPECT_FALSE(view->dayPanel().isVisible());
     }

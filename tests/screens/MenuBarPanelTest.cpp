@@ -425,6 +425,13 @@ TEST_F(MenuBarPanelTest, ABurstOfSamplesGivesOneRefreshAndAHiddenPanelNone)
 
 class BreakCardTest : public MenuBarPanelTest {
 protected:
+    // A world of its own, with or without reduce motion, monitoring until a break is due.
+    static void offerBreakIn(PanelWorld& world, bool reduceMotion)
+    {
+        world.kit.reduceMotion().setOn(reduceMotion);
+        world.startMonitoring();
+        world.holdUntilBreakDue();
+    }
     void offerBreak()
     {
         world.startMonitoring();
@@ -576,9 +583,7 @@ TEST_F(BreakCardTest, TheCardsButtonsFadeUnlessMotionIsReduced)
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduce motion" : "full motion");
         PanelWorld local;
-        local.kit.reduceMotion().setOn(reduced);
-        local.startMonitoring();
-        local.holdUntilBreakDue();
+        offerBreakIn(local, reduced);
         std::unique_ptr<MenuBarPanelView> view = local.makePanel();
         view->show();
         PanelWorld::settle();
@@ -597,6 +602,47 @@ TEST_F(BreakCardTest, TheCardsButtonsFadeUnlessMotionIsReduced)
         local.holdUntilBreakDue();
         EXPECT_FALSE(view->breakCardFade().isAnimating());
         EXPECT_TRUE(view->breakCard().isVisibleTo(view.get()));
+    }
+}
+
+// The panel in a popup, as the tray holds it, with a layer between them: the popup's height is
+// the panel's in the same turn as each change, also when a part leaves.
+TEST_F(BreakCardTest, ThePopupFollowsThePanelAtOnceThroughABreak)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "full motion");
+        PanelWorld local;
+        offerBreakIn(local, reduced);
+        QWidget popup;
+        MenuBarPanelView* view = local.makePanelIn(popup);
+        popup.adjustSize();
+        popup.show();
+        PanelWorld::settle();
+        const auto fits = [&popup, view] {
+            return popup.height() == view->height()
+                && view->height() == view->layout()->totalHeightForWidth(MenuBarPanelView::panelWidth);
+        };
+        EXPECT_TRUE(fits()) << "the offer";
+
+        QTest::mouseClick(view->breakCard().button(BreakCardAction::start), Qt::LeftButton);
+        EXPECT_TRUE(fits()) << "the stretch coming in";
+        view->breakCard().stretchFade().finish();
+        PanelWorld::settle();
+        const int onBreak = popup.height();
+
+        QTest::mouseClick(view->breakCard().button(BreakCardAction::done), Qt::LeftButton);
+        EXPECT_TRUE(fits()) << "Done";
+        view->breakCardFade().finish();
+        view->footnoteFade().finish();
+        // The turn after the fade's end, when the panel hears that the card has gone.
+        QCoreApplication::sendPostedEvents(view, QEvent::LayoutRequest);
+        EXPECT_TRUE(fits()) << "the card gone";
+        EXPECT_LT(popup.height(), onBreak);
+
+        local.scheduler.advanceSeconds(5);
+        view->footnoteFade().finish();
+        QCoreApplication::sendPostedEvents(view, QEvent::LayoutRequest);
+        EXPECT_TRUE(fits()) << "the acknowledgement gone";
     }
 }
 

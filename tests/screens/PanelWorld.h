@@ -7,6 +7,7 @@
 #include "tests/screens/SessionWorld.h"
 
 #include <QAction>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -81,6 +82,20 @@ struct PanelWorld : SessionWorld {
             motion.deliver(PitchSample{.pitch = radians, .gravityZ = -1.0, .timestamp = sampleClock});
         }
         settle();
+    }
+    // A panel placed in `popup` through a slot between them, as the tray holds it; the popup
+    // owns it.
+    MenuBarPanelView* makePanelIn(QWidget& popup)
+    {
+        auto* slot = new QWidget;
+        for (QWidget* holder : {&popup, slot}) {
+            auto* layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        popup.layout()->addWidget(slot);
+        MenuBarPanelView* panel = makePanel().release();
+        slot->layout()->addWidget(panel);
+        return panel;
     }
     // Monitoring until the engine offers a break: 15 minutes of a level head.
     void holdUntilBreakDue()

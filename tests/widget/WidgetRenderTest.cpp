@@ -111,6 +111,13 @@ std::optional<SharedSnapshot> liveWithoutLoad()
     return snapshot;
 }
 
+// Written as the session starts: no sample yet, so neither a score nor a load.
+std::optional<SharedSnapshot> sessionStart()
+{
+    const Date at = now().addingSeconds(-1);
+    return SharedSnapshot{.date = at, .todayScore = 71, .currentStreak = 4, .isMonitoring = true, .sessionStart = at};
+}
+
 std::optional<SharedSnapshot> staleMonitoring()
 {
     SharedSnapshot snapshot = *live();
@@ -125,6 +132,7 @@ const Scene scenes[] = {
     {"live", live, Color::goodGreen},
     {"live-paused", livePaused, Color::scoreBlue},
     {"live-without-load", liveWithoutLoad, Color::cautionOrange},
+    {"session-start", sessionStart, Color::scoreBlue},
     {"monitoring-stale", staleMonitoring, Color::scoreBlue},
 };
 

@@ -55,7 +55,7 @@ QList<PostureSession> calendarSessions()
     return sessions;
 }
 
-enum class Shown { month, dayOpen, emptyMonth };
+enum class Shown { month, dayOpen, daySwitched, emptyMonth };
 
 GalleryEntry calendarSheet(const QString& state, Shown shown, QSize size)
 {
@@ -79,6 +79,11 @@ GalleryEntry calendarSheet(const QString& state, Shown shown, QSize size)
                     view.grid().setFocused(true);
                     world.model->selectDay(view.cell(berlinAt(6, 18, 0))->state().day);
                     world.model->moveFocus(CalendarFocusDirection::right);
+                } else if (shown == Shown::daySwitched) {
+                    // 18 June shown, then the 20th chosen straight away: the panel's second fade.
+                    world.model->selectDay(view.cell(berlinAt(6, 18, 0))->state().day);
+                    view.dayPanel().fade().finish();
+                    world.model->selectDay(view.cell(berlinAt(6, 20, 0))->state().day);
                 }
                 // The column's measurement lands a turn after the layout that reported it, and the
                 // new cell heights take a few more turns to reach the scroll area.
@@ -104,6 +109,7 @@ void addHistoryCalendarEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(calendarSheet(QStringLiteral("month-regular"), Shown::month, QSize(880, 520)));
     entries.push_back(calendarSheet(QStringLiteral("month-compact"), Shown::month, QSize(560, 420)));
     entries.push_back(calendarSheet(QStringLiteral("day-selected"), Shown::dayOpen, QSize(880, 1420)));
+    entries.push_back(calendarSheet(QStringLiteral("day-switched"), Shown::daySwitched, QSize(880, 1420)));
     entries.push_back(calendarSheet(QStringLiteral("month-without-sessions"), Shown::emptyMonth, QSize(880, 520)));
 }
 

@@ -6,6 +6,8 @@
 #include "app/ui_kit/PostureGauge.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
+#include "app/ui_kit/TextButton.h"
+#include "shared/Color.h"
 #include "tests/screens/PanelWorld.h"
 #include "tests/update/UpdateStage.h"
 #include "tools/gallery/Gallery.h"
@@ -123,6 +125,52 @@ void temporaryAndSettingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
     panel.setStoreWarning(storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true}));
 }
 
+// Lets the panel's changes land and ends its transitions.
+void settlePanel(MenuBarPanelView& panel)
+{
+    PanelWorld::settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    panel.scoreRing().finishTransition();
+    panel.gauge().finishTransition();
+    panel.monitoringButton().finishTransition();
+    if (GuidedStretchView* stretch = panel.breakCard().stretchView()) {
+        stretch->finishTransition();
+    }
+}
+
+// Done pressed on a break in a popup holding the panel through a slot, as the tray holds it,
+// drawn at the popup's own size: it ends where the panel ends, with no band under it.
+GalleryEntry doneInPopupSheet()
+{
+    return GalleryEntry{
+        .component = QStringLiteral("menubar-panel"),
+        .state = QStringLiteral("break-taken-popup"),
+        .size = QSize(MenuBarPanelView::panelWidth + 2 * margin, 404),
+        .paint =
+            [](QPainter& painter, const GalleryScene& scene) {
+                PanelWorld world;
+                world.kit.reduceMotion().setOn(true);
+                onBreak(world);
+                QWidget popup;
+                popup.setAttribute(Qt::WA_DontShowOnScreen);
+                popup.setPalette(scene.palette);
+                MenuBarPanelView* panel = world.makePanelIn(popup);
+                popup.adjustSize();
+                popup.show();
+                settlePanel(*panel);
+                if (TextButton* done = panel->breakCard().button(BreakCardAction::done)) {
+                    done->click();
+                }
+                settlePanel(*panel);
+                const QRect placed(QPoint(margin, margin), popup.size());
+                gallery::drawWidget(painter, scene, popup, placed);
+                // The popup's edge, so that any room left under the panel shows.
+                painter.setPen(Color::separator.resolved(scene.scheme));
+                painter.drawRect(placed.adjusted(-1, -1, 0, 0));
+            },
+    };
+}
+
 // The panel as the popup shows it, with the snooze menu open beside it when asked.
 GalleryEntry panelSheet(const QString& state, std::function<void(PanelWorld&)> prepare, int height, Opened opened = {},
     bool screenshots = false, bool menuOpen = false, std::optional<test::UpdateStage::Release> offer = std::nullopt)
@@ -156,14 +204,7 @@ GalleryEntry panelSheet(const QString& state, std::function<void(PanelWorld&)> p
                 if (opened) {
                     opened(world, *panel);
                 }
-                PanelWorld::settle();
-                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                panel->scoreRing().finishTransition();
-                panel->gauge().finishTransition();
-                panel->monitoringButton().finishTransition();
-                if (GuidedStretchView* stretch = panel->breakCard().stretchView()) {
-                    stretch->finishTransition();
-                }
+                settlePanel(*panel);
                 const QRect area(QPoint(margin, margin), panel->size());
                 gallery::drawWidget(painter, scene, *panel, area);
                 if (menuOpen) {
@@ -195,6 +236,7 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("break-due"), breakDue, 520));
     entries.push_back(panelSheet(QStringLiteral("on-break"), onBreak, 620));
     entries.push_back(panelSheet(QStringLiteral("break-taken"), onBreak, 460, breakTaken));
+    entries.push_back(doneInPopupSheet());
     entries.push_back(panelSheet(QStringLiteral("store-warning"), {}, 440, temporaryStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("store-warning-settings"), {}, 440, settingsStoreWarning));
     entries.push_back(

@@ -10,9 +10,10 @@ class KitEnvironment;
 class KitTextBlock;
 class PrimaryButton;
 
-// The success state: the green check (it bounces when the state is entered), the title of the
-// position just calibrated and a sentence, a card telling which positions are calibrated, and
-// "Calibrate Other Position" while one of them is missing. `showModel` updates it in place.
+// The success state: the green check (the view bounces it on arrival and whenever the capture
+// target changes), the title of the position just calibrated and a sentence, a card telling
+// which positions are calibrated, and "Calibrate Other Position" while one of them is missing.
+// `showModel` updates it in place.
 class CalibrationSuccessState : public QWidget {
     Q_OBJECT
 public:

@@ -104,13 +104,16 @@ void CalibrationView::showModel()
     const CalibrationScreenState state = calibrationScreenState(model);
     const bool arrives = m_state && *m_state != state;
     m_state = state;
+    const bool newTarget = m_captureTarget && *m_captureTarget != model.captureTarget();
+    m_captureTarget = model.captureTarget();
     switch (state) {
     case CalibrationScreenState::calibrating:
         m_pages->setCurrentWidget(m_calibrating);
         break;
     case CalibrationScreenState::success:
         m_pages->setCurrentWidget(m_success);
-        if (arrives) {
+        // On each arrival, and whenever the position it names changes.
+        if (arrives || newTarget) {
             m_success->symbol().bounce();
         }
         break;

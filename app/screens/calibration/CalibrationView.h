@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/PostureContext.h"
 #include "app/screens/calibration/CalibrationLook.h"
 
 #include <QPointer>
@@ -70,6 +71,8 @@ private:
     Actions m_actions;
     bool m_open = false;
     std::optional<CalibrationScreenState> m_state;
+    // The capture target the last change showed; the success check bounces when it changes.
+    std::optional<PostureContext> m_captureTarget;
     QStackedWidget* m_pages = nullptr;
     CalibratingState* m_calibrating = nullptr;
     CalibrationSuccessState* m_success = nullptr;

@@ -138,7 +138,14 @@ void HistoryDayPanel::refresh()
         }
     }
     showSessions(sessions);
-    m_fade->setShown(true, true);
+    // A change of the same day (a session saved meanwhile) shows at once.
+    const bool anotherDay = m_fade->isShown() && m_shownDay != summary->day;
+    m_shownDay = summary->day;
+    if (anotherDay) {
+        m_fade->fadeInAgain();
+    } else {
+        m_fade->setShown(true, true);
+    }
 }
 
 void HistoryDayPanel::showSessions(const QList<PostureSession>& sessions)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/foundation/Date.h"
 #include "app/model/PostureSession.h"
 
 #include <QList>
 #include <QUuid>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace stelvane {
@@ -25,9 +27,10 @@ QString historyDaySummaryAccessibleName(const HistoryViewModel& model, const Dai
 
 // Under the history calendar, the chosen day: a card with its score ring, title, day line and
 // added neck load (read as one element), the day's timeline and its tilt and load charts, then
-// its sessions as rows, newest first. It fades in as a day is chosen and out as the choice is
-// cleared (0.15 s ease-out, at once under reduce motion), keeping the last day's content while
-// it fades out. A session row or a timeline bar asks for that session's detail.
+// its sessions as rows, newest first. It fades in as a day is chosen, in afresh as another day
+// replaces the shown one, and out as the choice is cleared (0.15 s ease-out, at once under
+// reduce motion), keeping the last day's content while it fades out. A session row or a
+// timeline bar asks for that session's detail.
 class HistoryDayPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +72,8 @@ private:
     DaySeriesCard* m_series = nullptr;
     QWidget* m_rowsColumn = nullptr;
     QList<PostureSession> m_shownSessions;
+    // The day the content is of; it stays while the panel fades out.
+    std::optional<Date> m_shownDay;
     std::vector<HistorySessionRow*> m_rows;
 };
 

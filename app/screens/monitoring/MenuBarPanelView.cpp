@@ -445,8 +445,13 @@ void MenuBarPanelView::followHeight()
         return;
     }
     setFixedHeight(height);
-    // The popup holding the panel follows its content.
+    // The popup holding the panel follows its content, now: the layouts in between keep the
+    // old size hints until their own layout requests, which shrank nothing, so a part gone
+    // left a blank band until the next change.
     if (QWidget* top = window(); top != this && top->isVisible()) {
+        for (QWidget* holder = parentWidget(); holder && holder != top; holder = holder->parentWidget()) {
+            holder->updateGeometry();
+        }
         top->adjustSize();
     }
 }
