@@ -2,6 +2,7 @@
 
 #include "app/screens/history/HistoryDayListModel.h"
 #include "app/screens/history/HistoryRowDelegate.h"
+#include "app/screens/history/HistorySessionRowPainter.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/Color.h"
 #include "shared/SchemePalette.h"
@@ -264,6 +265,47 @@ TEST_F(HistoryDayListTest, TheCurrentRowOfAFocusedListIsRingedInTheAccentColour)
             // Without the list's focus there is no ring, hovered or not.
             EXPECT_NE(ringEdge(paint(QStyle::State_None)).rgb(), accent);
             EXPECT_NE(ringEdge(paint(QStyle::State_MouseOver)).rgb(), accent);
+        }
+    }
+}
+
+// The score ring draws in the row's scheme, not the application's: its number is light on a
+// dark row and dark on a light one, whatever the application's palette is.
+TEST_F(HistoryDayListTest, ASessionRowsRingDrawsInTheRowsScheme)
+{
+    storeQuietly({sessionAt(berlin(6, 20, 9))});
+    build();
+    const QModelIndex session = rows().index(1, 0);
+    ASSERT_FALSE(session.data(HistoryDayListModel::isHeaderRole).toBool());
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QStyleOptionViewItem option;
+        option.palette = schemePalette(scheme);
+        // As a view inherits it from its window: the colours, with no role marked as set.
+        option.palette.setResolveMask(0);
+        option.rect = QRect(QPoint(0, 0), list->visualRect(session).size());
+        option.state = QStyle::State_Enabled;
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(option.palette.base().color());
+        {
+            QPainter painter(&image);
+            list->itemDelegate()->paint(&painter, option, session);
+        }
+        // The strip through the ring's middle, left of the row's texts.
+        int lightest = 0;
+        int darkest = 255;
+        const int ringRight = HistoryRowDelegate::sideInset + static_cast<int>(HistorySessionRowPainter::ringDiameter);
+        for (int y = image.height() / 2 - 3; y <= image.height() / 2 + 3; ++y) {
+            for (int x = 0; x < ringRight; ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                lightest = std::max(lightest, lightness);
+                darkest = std::min(darkest, lightness);
+            }
+        }
+        if (scheme == ColorScheme::dark) {
+            EXPECT_GE(lightest, 200);
+        } else {
+            EXPECT_LE(darkest, 80);
         }
     }
 }

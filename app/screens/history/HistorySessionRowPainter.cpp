@@ -72,7 +72,11 @@ void HistorySessionRowPainter::paint(
 
     const QRect ringRect(QPointF(content.left(), content.center().y() - ringExtent() / 2).toPoint(),
         QSizeF(ringExtent(), ringExtent()).toSize());
-    m_ring->setPalette(colours);
+    // Every role as the row has it: a palette that sets no role would leave the unparented
+    // ring with the application's, which need not be the row's scheme.
+    QPalette ringColours = colours;
+    ringColours.setResolveMask(~QPalette::ResolveMask{});
+    m_ring->setPalette(ringColours);
     m_ring->setScore(texts.score);
     m_ring->finishTransition();
     m_ring->paint(&painter, ringRect);
