@@ -4,10 +4,9 @@
 // both be newer than each other; and every URL the trust rule passes must be https on the
 // update host.
 
+#include "app/foundation/Graphemes.h"
 #include "app/update/UpdateManifest.h"
 #include "fuzz/FuzzSupport.h"
-
-#include <QTextBoundaryFinder>
 
 #include <cstddef>
 #include <cstdint>
@@ -41,13 +40,8 @@ void checkSummary(const UpdateManifest& manifest)
     for (QChar c : *summary) {
         require(!isLineBreak(c));
     }
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, *summary);
-    qsizetype count = 0;
-    while (graphemes.toNextBoundary() != -1) {
-        ++count;
-    }
     // The ellipsis may join the character before it into one grapheme.
-    require(count <= UpdateManifest::notesSummaryLength);
+    require(graphemeCount(*summary) <= UpdateManifest::notesSummaryLength);
 }
 
 void checkVersions(QStringView first, QStringView second)

@@ -1,11 +1,11 @@
 #include "app/ui_kit/RollingText.h"
 
+#include "app/foundation/Graphemes.h"
 #include "app/ui_kit/KitAnimation.h"
 #include "shared/ReduceMotion.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <utility>
@@ -13,20 +13,6 @@
 namespace stelvane {
 
 namespace {
-
-// Where each grapheme of `text` starts, in code units, and the text's length last.
-QList<qsizetype> graphemeStarts(const QString& text)
-{
-    QList<qsizetype> starts{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
-        starts.append(at);
-    }
-    if (starts.back() != text.size()) {
-        starts.append(text.size());
-    }
-    return starts;
-}
 
 struct Graphemes {
     QString text;
@@ -54,8 +40,8 @@ std::vector<RollingGlyph> rollingTextFrame(
     if (progress >= 1) {
         return {RollingGlyph{.text = to, .offset = {}, .opacity = 1}};
     }
-    const Graphemes old{from, graphemeStarts(from)};
-    const Graphemes now{to, graphemeStarts(to)};
+    const Graphemes old{from, graphemeBoundaries(from)};
+    const Graphemes now{to, graphemeBoundaries(to)};
     const qsizetype shorter = std::min(old.count(), now.count());
     qsizetype prefix = 0;
     while (prefix < shorter && old.at(prefix) == now.at(prefix)) {

@@ -1,6 +1,6 @@
 #include "app/update/UpdateManifest.h"
 
-#include <QTextBoundaryFinder>
+#include "app/foundation/Graphemes.h"
 
 #include <algorithm>
 
@@ -210,16 +210,9 @@ std::optional<QString> UpdateManifest::notesSummary(const UpdateManifest& manife
     }
     line = line.mid(begin, end - begin);
 
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    qsizetype count = 0;
-    qsizetype cut = 0;
-    while (graphemes.toNextBoundary() != -1) {
-        ++count;
-        if (count == notesSummaryLength - 1) {
-            cut = graphemes.position();
-        } else if (count > notesSummaryLength) {
-            return line.left(cut) + QChar(u'\u2026');
-        }
+    const QList<qsizetype> boundaries = graphemeBoundaries(line);
+    if (boundaries.size() - 1 > notesSummaryLength) {
+        return line.left(boundaries[notesSummaryLength - 1]) + QChar(u'\u2026');
     }
     return line;
 }

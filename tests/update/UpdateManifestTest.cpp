@@ -351,6 +351,34 @@ TEST(UpdateManifestNotesTest, CutsAtTwoHundredUserPerceivedCharacters)
     }
 }
 
+TEST(UpdateManifestNotesTest, NeverCutsACharacterInHalf)
+{
+    // 197 letters, then the tail: its first two characters are the 198th and 199th, which are
+    // kept whole, and everything after them gives way to the ellipsis.
+    struct Row {
+        const char* name;
+        const char* tail;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {"flag after an emoji", "\U0001F600\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7z",
+            "\U0001F600\U0001F1E9\U0001F1EA"},
+        {"zero-width-joiner sequences", "a\U0001F469\u200D\U0001F4BB\U0001F468\u200D\U0001F469\u200D\U0001F467z",
+            "a\U0001F469\u200D\U0001F4BB"},
+        {"skin tones", "a\U0001F44D\U0001F3FD\U0001F44B\U0001F3FFz", "a\U0001F44D\U0001F3FD"},
+        {"combining marks", "ae\u0301\u0323o\u0308z", "ae\u0301\u0323"},
+        {"conjoining Hangul jamo", "a\u1100\u1161\u11A8\u1112\u1161\u11ABz", "a\u1100\u1161\u11A8"},
+        {"precomposed Hangul and a trailing jamo", "a\uAC00\u11A8\uD55C\u11ABz", "a\uAC00\u11A8"},
+    };
+    const QString letters(197, u'x');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UpdateManifest m = manifest("1", "https://h.invalid/a");
+        m.notes = letters + text(row.tail);
+        EXPECT_EQ(UpdateManifest::notesSummary(m), letters + text(row.kept) + QChar(0x2026));
+    }
+}
+
 // --- Download page ---
 
 TEST(UpdateManifestDownloadPageTest, FallsBackToTheProductPage)
