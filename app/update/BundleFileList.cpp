@@ -17,6 +17,7 @@ namespace {
 constexpr QByteArrayView magic = "stelvane-bundle-files";
 constexpr int digestSize = 32;
 constexpr unsigned permissionBits = 0777;
+constexpr unsigned othersWrite = S_IWGRP | S_IWOTH;
 // Deeper bundles than this are refused; each level holds one descriptor open while listed.
 constexpr int maxDepth = 64;
 // The most links followed while resolving one link, as the system allows.
@@ -171,7 +172,9 @@ std::expected<void, BundleScanFailure> walk(int directoryFd, const QByteArray& p
         if (::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             return std::unexpected(BundleScanFailure::unreadable);
         }
-        if ((status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0) {
+        // A link's own mode means nothing; anything else another account could write is refused.
+        if ((status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0
+            || (!S_ISLNK(status.st_mode) && (status.st_mode & othersWrite) != 0)) {
             return std::unexpected(BundleScanFailure::forbiddenItem);
         }
         entry.mode = status.st_mode & permissionBits;

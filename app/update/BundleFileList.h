@@ -58,7 +58,8 @@ struct BundleFileList {
 // Why a bundle's folder could not be listed.
 enum class BundleScanFailure {
     unreadable, // a folder or file could not be opened or read, or the bundle is no folder
-    forbiddenItem, // a device, pipe or socket, a setuid, setgid or sticky bit, or a name the list cannot hold
+    forbiddenItem, // a device, pipe or socket, a setuid, setgid or sticky bit, a folder or file writable
+                   // by group or others, or a name the list cannot hold
 };
 
 namespace BundleScan {

@@ -20,15 +20,41 @@ namespace {
 using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
+// The bundle's own folder, never through a link.
 Descriptor openBundle(const QString& bundlePath)
 {
-    return Descriptor(::open(QFile::encodeName(bundlePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Descriptor(
+        ::open(QFile::encodeName(bundlePath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-std::optional<QByteArray> readBelow(int bundleFd, std::string_view path, qint64 limit)
+// The list leaves out the bundle's folder, the list and its signature, yet a group or others
+// able to write any of them could swap what the list vouches for. None may carry a special bit.
+bool isSafeMode(mode_t mode)
+{
+    return (mode & (S_ISUID | S_ISGID | S_ISVTX | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool isSafeFolder(int folderFd)
+{
+    struct stat status{};
+    return ::fstat(folderFd, &status) == 0 && S_ISDIR(status.st_mode) && isSafeMode(status.st_mode);
+}
+
+std::expected<QByteArray, BundleCheckFailure> readBelow(int bundleFd, std::string_view path, qint64 limit)
 {
     const Descriptor file = openBeneath(bundleFd, path, O_RDONLY | O_NONBLOCK);
-    return file.isOpen() ? readRegularFile(file.get(), limit) : std::nullopt;
+    struct stat status{};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+        return std::unexpected(BundleCheckFailure::unreadable);
+    }
+    if (!S_ISREG(status.st_mode) || !isSafeMode(status.st_mode)) {
+        return std::unexpected(BundleCheckFailure::forbiddenItem);
+    }
+    auto bytes = readRegularFile(file.get(), limit);
+    if (!bytes) {
+        return std::unexpected(BundleCheckFailure::unreadable);
+    }
+    return std::move(*bytes);
 }
 
 bool signatureVerifies(QByteArrayView list, QByteArrayView signature, QByteArrayView publicKey)
@@ -98,8 +124,11 @@ std::expected<void, BundleCheckFailure> check(const QString& bundlePath, const R
     }
     const auto listBytes = readBelow(bundle.get(), BundleFileList::listPath, BundleFileList::maxListSize);
     const auto signature = readBelow(bundle.get(), BundleFileList::signaturePath, signatureSize);
-    if (!listBytes || !signature) {
-        return std::unexpected(BundleCheckFailure::unreadable);
+    if (!listBytes) {
+        return std::unexpected(listBytes.error());
+    }
+    if (!signature) {
+        return std::unexpected(signature.error());
     }
     // Nothing of the list is read before its bytes are known to be the maker's.
     if (!signatureVerifies(*listBytes, *signature, requirement.publicKey)) {
@@ -115,8 +144,7 @@ std::expected<void, BundleCheckFailure> check(const QString& bundlePath, const R
     if (list->teamIdentifier != requirement.teamIdentifier) {
         return std::unexpected(BundleCheckFailure::wrongTeam);
     }
-    struct stat root{};
-    if (::fstat(bundle.get(), &root) != 0 || (root.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0) {
+    if (!isSafeFolder(bundle.get())) {
         return std::unexpected(BundleCheckFailure::forbiddenItem);
     }
     // The shape first, so an added or missing item fails before any content is hashed.
@@ -157,15 +185,20 @@ std::expected<void, QString> sign(
     if (!privateKey || !EVP_PKEY_is_a(privateKey, "ED25519")) {
         return std::unexpected(QStringLiteral("the key is not an Ed25519 private key"));
     }
+    const Descriptor bundleFd = openBundle(bundlePath);
+    if (!bundleFd.isOpen()) {
+        return std::unexpected(QStringLiteral("cannot open %1").arg(bundlePath));
+    }
+    // The check refuses such a bundle whatever its list says, so it is never signed.
+    if (!isSafeFolder(bundleFd.get())) {
+        return std::unexpected(QStringLiteral("the bundle's folder is writable by group or others or has a special "
+                                              "mode bit"));
+    }
     const QDir bundle(bundlePath);
     const QString folder = bundle.filePath(QString::fromLatin1(BundleFileList::listPath).section(u'/', 0, -2));
     // The folder exists before the walk, so the list holds it too.
     if (!bundle.mkpath(folder)) {
         return std::unexpected(QStringLiteral("cannot make %1").arg(folder));
-    }
-    const Descriptor bundleFd = openBundle(bundlePath);
-    if (!bundleFd.isOpen()) {
-        return std::unexpected(QStringLiteral("cannot open %1").arg(bundlePath));
     }
     auto entries = BundleScan::structure(bundleFd.get());
     if (entries) {
@@ -175,7 +208,8 @@ std::expected<void, QString> sign(
     }
     if (!entries) {
         return std::unexpected(entries.error() == BundleScanFailure::forbiddenItem
-                ? QStringLiteral("the bundle holds a special file, a special mode bit or a name the list cannot hold")
+                ? QStringLiteral("the bundle holds a special file, a special mode bit, an item writable by group or "
+                                 "others or a name the list cannot hold")
                 : QStringLiteral("the bundle cannot be read"));
     }
     const BundleFileList list{

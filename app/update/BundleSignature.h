@@ -24,7 +24,9 @@ enum class BundleCheckFailure {
     malformedList, // the signed bytes are not a list in its one canonical form
     wrongIdentifier, // the list names another bundle identifier
     wrongTeam, // the list names another team
-    forbiddenItem, // a device, pipe, socket or special mode bit in the bundle, or a name the list cannot hold
+    forbiddenItem, // a device, pipe, socket or special mode bit in the bundle, a folder or file (the bundle's own
+                   // folder, the list and its signature included) writable by group or others, the list or its
+                   // signature no regular file, or a name the list cannot hold
     contentsDiffer, // an item added, removed, or of another type, mode or link target
     digestDiffers, // a file's content differs
     linkEscapes, // a link is absolute or leads out of the bundle
@@ -68,7 +70,8 @@ Requirement builtInRequirement();
 // Passes only when a key is configured, the signature verifies over the list's exact bytes,
 // the list is canonical and names the required identifier and team, walking the bundle without
 // following links finds exactly the listed items with their types, modes, digests and link
-// targets, every link stays inside, and nothing else is there. Blocks for the whole walk.
+// targets, every link stays inside, and nothing else is there; the bundle's folder itself is a
+// folder, not a link. Blocks for the whole walk.
 std::expected<void, BundleCheckFailure> check(const QString& bundlePath, const Requirement& requirement);
 
 // check, answered the way the installer reports it.
@@ -76,7 +79,8 @@ std::expected<void, InstallFailure> verify(const QString& bundlePath, const Requ
 
 // Lists the bundle and writes the list and its signature made with privateKey (Ed25519) into
 // "Contents/_CodeSignature/". An error text when the bundle cannot be listed or written, holds
-// an item the list cannot hold, or the key is not an Ed25519 private key.
+// an item the list cannot hold or that check refuses (its own folder included), or the key is
+// not an Ed25519 private key.
 std::expected<void, QString> sign(
     const QString& bundlePath, EVP_PKEY* privateKey, const QString& teamIdentifier, const QString& bundleIdentifier);
 

@@ -94,6 +94,10 @@ public:
                 copyTimeout)) {
             return std::unexpected(InstallFailure::copy);
         }
+        // "cp -a" gave the copy's folder the archive's mode, which no signature covers.
+        if (!setInstalledMode(staged)) {
+            return std::unexpected(InstallFailure::copy);
+        }
         if (const Result checked = checkBundle(stagedPath, version); !checked) {
             return checked;
         }
@@ -120,6 +124,13 @@ private:
             return std::unexpected(InstallFailure::mount);
         }
         return QDir(folder).filePath(name);
+    }
+
+    bool setInstalledMode(const QString& staged) const
+    {
+        const Descriptor folder(::openat(
+            m_appFolder.get(), QFile::encodeName(staged).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return folder.isOpen() && ::fchmod(folder.get(), installedFolderMode) == 0;
     }
 
     Result checkBundle(const QString& bundle, const QString& version) const

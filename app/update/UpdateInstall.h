@@ -32,6 +32,9 @@ inline constexpr QStringView stagedSuffix = u".app";
 inline constexpr QStringView mountPrefix = u"mount-";
 inline constexpr QStringView copyTool = u"/bin/cp";
 inline constexpr std::chrono::seconds copyTimeout{180};
+// The installed bundle's own folder: the copy keeps every listed mode, but not the archive's
+// mode for the top folder.
+inline constexpr unsigned installedFolderMode = 0755;
 
 // renameat2 within one folder: 0, or the errno value of the failure.
 using Rename = std::function<int(int folderFd, const char* from, const char* to, unsigned flags)>;
@@ -67,8 +70,9 @@ bool isDirectory(const QString& path);
 // The whole installation, blocking, in this order: unpack into a new "mount-…" folder beside
 // the archive (mount); the new bundle a directory with the identifier and version (wrongApp)
 // and a good signature (signature); the running location replaceable (notReplaceable); only
-// then leftovers beside the running bundle removed, the copy made (copy), checked the same
-// way, and swapped in (swap). Every way out removes the unpacked folder and the copy.
+// then leftovers beside the running bundle removed, the copy made and its folder set to
+// installedFolderMode (copy), checked the same way, and swapped in (swap). Every way out removes the unpacked folder
+// and the copy.
 Result installSynchronously(
     const QString& archivePath, const QString& version, const QString& runningBundle, const Options& options = {});
 

@@ -121,6 +121,15 @@ TEST_F(SigningFolderTest, ToolRefusesAKeyThatIsNotEd25519AndBadArguments)
     }
 }
 
+TEST_F(BuiltBundleTest, ToolRefusesABundleWhoseFolderOthersCanWrite)
+{
+    ASSERT_TRUE(QFile::setPermissions(m_bundle, QFile::permissions(m_bundle) | QFileDevice::WriteOther));
+    const ProcessResult signing = run(signTool, {QStringLiteral("--key"), m_keyFile, m_bundle});
+    EXPECT_EQ(signing.exitCode, 1);
+    EXPECT_FALSE(signing.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(m_bundle).filePath(QString::fromLatin1(BundleFileList::signaturePath))));
+}
+
 TEST_F(BuiltBundleTest, VersionOptionPrintsTheInformationFilesVersion)
 {
     const QString info = QDir(m_bundle).filePath(QStringLiteral("Contents/Info.plist"));

@@ -147,8 +147,32 @@ TEST(BundleSignatureTest, EveryChangeAfterSigningFailsTheCheck)
             BundleCheckFailure::contentsDiffer},
         {"a removed file", [](SampleBundle& t) { ASSERT_TRUE(QFile::remove(t.at("Contents/Info.plist"))); },
             BundleCheckFailure::contentsDiffer},
-        {"a changed mode", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at("bin/stelvane"), 0775)); },
+        {"a changed mode", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at("bin/stelvane"), 0700)); },
             BundleCheckFailure::contentsDiffer},
+        // Whatever the list says, nothing another account could write is accepted: not a listed
+        // item, not the bundle's own folder, not the two files the list leaves out.
+        {"top folder opened after signing 0777", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.m_bundle, 0777)); },
+            BundleCheckFailure::forbiddenItem},
+        {"top folder opened after signing 0775", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.m_bundle, 0775)); },
+            BundleCheckFailure::forbiddenItem},
+        {"top folder opened after signing 0757", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.m_bundle, 0757)); },
+            BundleCheckFailure::forbiddenItem},
+        {"a file opened to the group", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at("bin/stelvane"), 0775)); },
+            BundleCheckFailure::forbiddenItem},
+        {"a folder opened to others", [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at("lib"), 0757)); },
+            BundleCheckFailure::forbiddenItem},
+        {"the list opened to others",
+            [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at(BundleFileList::listPath), 0646)); },
+            BundleCheckFailure::forbiddenItem},
+        {"the signature opened to the group",
+            [](SampleBundle& t) { ASSERT_TRUE(chmodPath(t.at(BundleFileList::signaturePath), 0664)); },
+            BundleCheckFailure::forbiddenItem},
+        {"the signature swapped for a folder",
+            [](SampleBundle& t) {
+                ASSERT_TRUE(QFile::remove(t.at(BundleFileList::signaturePath)));
+                ASSERT_TRUE(QDir().mkpath(t.at(BundleFileList::signaturePath)));
+            },
+            BundleCheckFailure::forbiddenItem},
         {"a changed link target",
             [](SampleBundle& t) {
                 ASSERT_TRUE(QFile::remove(t.at("lib/libcue.so")));
@@ -211,6 +235,29 @@ TEST(BundleSignatureTest, EveryChangeAfterSigningFailsTheCheck)
         ASSERT_TRUE(bundle.check().has_value());
         row.change(bundle);
         bundle.expectFailure(row.failure);
+    }
+}
+
+TEST(BundleSignatureTest, SignerRefusesWhatOthersCouldWrite)
+{
+    const struct {
+        const char* name;
+        const char* item; // nullptr for the bundle's own folder
+        mode_t mode;
+    } rows[] = {
+        {"the bundle's folder", nullptr, 0777},
+        {"a file", "lib/libcue.so.1", 0664},
+        {"a folder", "share/applications", 0757},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SampleBundle bundle;
+        ASSERT_TRUE(chmodPath(row.item ? bundle.at(row.item) : bundle.m_bundle, row.mode));
+        const auto& requirement = bundle.m_requirement;
+        EXPECT_FALSE(BundleSignature::sign(
+            bundle.m_bundle, bundle.m_key.get(), requirement.teamIdentifier, requirement.bundleIdentifier)
+                .has_value());
+        EXPECT_FALSE(QFile::exists(bundle.at(BundleFileList::signaturePath)));
     }
 }
 

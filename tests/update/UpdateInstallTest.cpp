@@ -1,4 +1,5 @@
 #include "app/update/UpdateInstall.h"
+#include "app/update/BundleFileList.h"
 #include "app/update/BundleInfo.h"
 #include "app/update/UpdateFolders.h"
 
@@ -68,19 +69,37 @@ protected:
         ASSERT_TRUE(test::makeBundle(bundle, bundleIdentifier, version, program));
     }
 
-    // A signed release bundle in its own folder under source, archived with that folder's name.
+    // A signed release bundle in its own folder under source, archived with that folder's name;
+    // repack, when given, changes the bundle between signing and archiving.
     void makeRelease(const QString& version, const TestSigningKey* key = nullptr, const QString& signedTeam = team,
-        const char* nameInArchive = "Stelvane.app")
+        const char* nameInArchive = "Stelvane.app", const std::function<void(const QString&)>& repack = {})
     {
-        const QString bundle = path("source/Stelvane.app");
+        const QString bundle = sourceBundle();
         QDir(path("source")).removeRecursively();
         makeBundle(bundle, identifier, version, "new");
         if (key) {
             ASSERT_TRUE(BundleSignature::sign(bundle, key->get(), signedTeam, identifier).has_value());
         }
+        if (repack) {
+            repack(bundle);
+        }
         ASSERT_TRUE(TestArchive(TestArchive::Compression::xz).tree(bundle, nameInArchive).writeTo(m_archive));
     }
     void makeSignedRelease(const QString& version = QStringLiteral("2.0.0")) { makeRelease(version, &m_key); }
+    // A signed release whose bundle folder has the given mode in the archive.
+    void makeSignedReleaseWithFolderMode(mode_t mode)
+    {
+        makeRelease(QStringLiteral("2.0.0"), &m_key, team, "Stelvane.app",
+            [mode](const QString& bundle) { ASSERT_EQ(::chmod(QFile::encodeName(bundle).constData(), mode), 0); });
+    }
+    QString sourceBundle() const { return path("source/Stelvane.app"); }
+
+    // The permission bits of the item at path, not following a link; -1 when it cannot be read.
+    static int modeOf(const QString& path)
+    {
+        struct stat status{};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    }
 
     UpdateInstall::Result installAs(const QString& runningBundle, const QString& version = QStringLiteral("2.0.0"))
     {
@@ -122,6 +141,25 @@ TEST_F(UpdateInstallTest, InstallsTheNewBundleInPlaceAndAnswersOnTheMainThread)
     ASSERT_TRUE(answer->has_value()) << qPrintable(toRaw(answer->error()));
     EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "new");
     EXPECT_EQ(BundleInfo::readBundle(m_running)->shortVersion(), QStringLiteral("2.0.0"));
+    EXPECT_TRUE(BundleSignature::check(m_running, m_options.requirement).has_value());
+    expectNoTraces();
+}
+
+TEST_F(UpdateInstallTest, TheInstalledBundleKeepsItsSignedModesAndOnlyItsOwnerWritesItsFolder)
+{
+    // The bundle's own folder is no listed item, so the archive's mode for it is not carried over.
+    makeSignedReleaseWithFolderMode(0700);
+    ASSERT_TRUE(installAs(m_running).has_value());
+    EXPECT_EQ(modeOf(m_running), 0755);
+    for (const char* item : {"bin", "bin/stelvane", "lib", "lib/libcue.so.1", "Contents/Info.plist",
+             "Contents/_CodeSignature", BundleFileList::listPath.data(), BundleFileList::signaturePath.data()}) {
+        SCOPED_TRACE(item);
+        const QString relative = QString::fromLatin1(item);
+        const int mode = modeOf(QDir(m_running).filePath(relative));
+        EXPECT_EQ(mode, modeOf(QDir(sourceBundle()).filePath(relative)));
+        EXPECT_EQ(mode & (S_IWGRP | S_IWOTH), 0);
+    }
+    EXPECT_EQ(modeOf(m_running + QStringLiteral("/bin/stelvane")), 0755);
     EXPECT_TRUE(BundleSignature::check(m_running, m_options.requirement).has_value());
     expectNoTraces();
 }
@@ -177,6 +215,8 @@ TEST_F(UpdateInstallTest, ABundleThatFailsItsSignatureIsNeverCopiedBesideTheApp)
         {"another key", [&] { makeRelease(QStringLiteral("2.0.0"), &otherKey); }},
         {"another team", [&] { makeRelease(QStringLiteral("2.0.0"), &m_key, QStringLiteral("OTHERTEAM1")); }},
         {"unsigned", [&] { makeRelease(QStringLiteral("2.0.0")); }},
+        {"signed, then repacked with its folder open to all", [&] { makeSignedReleaseWithFolderMode(0777); }},
+        {"signed, then repacked with its folder open to the group", [&] { makeSignedReleaseWithFolderMode(0775); }},
         {"no key configured",
             [&] {
                 makeSignedRelease();
