@@ -306,11 +306,15 @@ std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& envi
     const QPointer<NotificationProviding> notifications(m_notifications.get());
     const auto setting
         = [store](bool AppSettings::* flag) { return [store, flag] { return store && store->settings().*flag; }; };
+    // The checker judges what can install by the same key that the installation checks with.
+    UpdateInstall::Options install;
+    install.requirement.publicKey = updates.publicKey;
     return std::make_unique<UpdateChecker>(environment.defaults, environment.scheduler,
         UpdateChecker::Configuration{
             .currentVersion = MainBundle::shortVersion(updates.bundle).value_or(QStringLiteral("0")),
             .systemVersion = SystemRelease::versionId(updates.osReleasePath).value_or(QString()),
             .endpoint = endpoint,
+            .publicKey = updates.publicKey,
         },
         UpdateChecker::Effects{
             .isEnabled = setting(&AppSettings::autoCheckUpdates),
@@ -328,6 +332,7 @@ std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& envi
                 .session = UpdateNetwork::downloadSessionOptions(UpdateNetwork::systemTls(), endpoint),
                 .root = updates.root,
                 .runningBundle = updates.bundle ? std::optional(updates.bundle->path) : std::nullopt,
+                .install = install,
             }),
             // Starts the program at the path taken at start-up, which a swap fills with the new one.
             .relaunch = [&relauncher = m_relauncher] { relauncher.relaunchApplication(); },

@@ -10,6 +10,7 @@
 #include "app/update/MainBundle.h"
 #include "app/update/SystemRelease.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QUuid>
 
@@ -119,6 +120,9 @@ public:
             QString osReleasePath = QString::fromLatin1(SystemRelease::defaultPath);
             // False under the test and preview hosts: no cleanup and no check by itself.
             bool scheduledChecks = true;
+            // The key releases are signed with: the build's own, none unless it pinned one.
+            // Without it no update is downloaded; the banner sends the user to the web.
+            QByteArray publicKey{};
         };
         Updates updates{};
     };

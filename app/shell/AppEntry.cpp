@@ -17,6 +17,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreOpening.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/update/BundleSignature.h"
 #include "app/update/MainBundle.h"
 #include "app/update/UpdateFolders.h"
 #include "platform/notifications/FreedesktopNotificationCenter.h"
@@ -273,6 +274,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
                 .bundle = MainBundle::locate(executablePath),
                 .root = UpdateFolders::defaultRoot(),
                 .scheduledChecks = checksUpdatesByItself(environment),
+                .publicKey = BundleSignature::builtInRequirement().publicKey,
             },
         });
 

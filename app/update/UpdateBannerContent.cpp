@@ -6,6 +6,7 @@ UpdateBannerState UpdateBannerState::of(const UpdateChecker& checker)
 {
     return {
         .available = checker.available(),
+        .installable = checker.available() && checker.isInstallable(*checker.available()),
         .installedVersion = checker.installedVersion(),
         .phase = checker.phase(),
         .message = checker.message(),
@@ -18,7 +19,7 @@ namespace {
 
 UpdateBannerContent availableCard(const UpdateBannerState& state, const UpdateManifest& manifest)
 {
-    const bool installable = UpdateManifest::isInstallable(manifest);
+    const bool installable = state.installable;
     UpdateBannerContent content{
         .card = UpdateBannerContent::Card::available,
         .title = QStringLiteral("Stelvane %1 is available").arg(manifest.version),

@@ -13,6 +13,8 @@ namespace stelvane {
 // What the update banner reads of the checker, at one moment.
 struct UpdateBannerState {
     std::optional<UpdateManifest> available = std::nullopt;
+    // Whether the available update installs in place (UpdateChecker::isInstallable).
+    bool installable = false;
     std::optional<QString> installedVersion = std::nullopt;
     UpdateChecker::Phase phase = UpdateChecker::Phase::idle;
     std::optional<QString> message = std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/foundation/Observable.h"
 #include "app/foundation/RawEnum.h"
 #include "app/foundation/Scheduler.h"
+#include "app/update/BundleSignature.h"
 
 #include <QPointer>
 
@@ -264,12 +265,17 @@ void UpdateChecker::apply(const UpdateManifest& manifest, bool userInitiated)
     }
 }
 
+bool UpdateChecker::isInstallable(const UpdateManifest& manifest) const
+{
+    return m_configuration.publicKey.size() == BundleSignature::publicKeySize
+        && UpdateManifest::isInstallable(manifest);
+}
+
 Async<> UpdateChecker::autoInstallIfReady()
 {
     if (!ask(m_effects.isEnabled) || !ask(m_effects.autoInstalls) || m_phase != Phase::idle || !m_available
-        || !UpdateManifest::isInstallable(*m_available)
-        || m_defaults.string(failedAutoInstallVersionKey) == m_available->version || ask(m_effects.sessionActive)
-        || ask(m_effects.isAppInUse)) {
+        || !isInstallable(*m_available) || m_defaults.string(failedAutoInstallVersionKey) == m_available->version
+        || ask(m_effects.sessionActive) || ask(m_effects.isAppInUse)) {
         co_return;
     }
     const UpdateManifest manifest = *m_available;
@@ -286,7 +292,7 @@ void UpdateChecker::downloadAndInstall()
     if (!m_available || m_phase != Phase::idle) {
         return;
     }
-    if (!UpdateManifest::isInstallable(*m_available)) {
+    if (!isInstallable(*m_available)) {
         openDownloadPage();
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/update/UpdateManifest.h"
 #include "app/update/UpdateNetwork.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -92,6 +93,10 @@ public:
         QString systemVersion{};
         // The update server: its trust rule, its pages, and the host the messages name.
         UpdateEndpoint endpoint{};
+        // The key a release must be signed with (BundleSignature). Without a key of 32 bytes no
+        // release could pass the installer's signature check, so none is downloaded: every
+        // update is offered through the download page.
+        QByteArray publicKey{};
     };
 
     // The manifest fetch through a session of these settings, made at the first fetch on the
@@ -127,6 +132,10 @@ public:
     std::optional<QString> installedVersion() const { return m_installedVersion; }
     // What the running phase is doing, for the banner; nothing while idle.
     std::optional<QString> statusText() const;
+
+    // True when the manifest carries a well-formed digest and this build holds a key to check
+    // the release's signature with: only then is it downloaded and installed in place.
+    bool isInstallable(const UpdateManifest& manifest) const;
 
     const QString& currentVersion() const { return m_configuration.currentVersion; }
     const UpdateEndpoint& endpoint() const { return m_configuration.endpoint; }

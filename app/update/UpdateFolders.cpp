@@ -64,8 +64,52 @@ std::optional<Date> creationDateAt(int directoryFd, const char* name)
     return Date::fromUnixSeconds(static_cast<double>(time->tv_sec) + static_cast<double>(time->tv_nsec) / 1e9);
 }
 
+bool unlinkNonDirectory(int directoryFd, const char* name)
+{
+    return ::unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT;
+}
+
+// A folder its owner may not read cannot be opened to be changed through its descriptor. A
+// path descriptor names the directory itself (never a link, thanks to O_NOFOLLOW) and its /proc
+// name reaches that same directory, since fchmod refuses a path descriptor.
+Descriptor openUnreadableFolder(int directoryFd, const char* name, bool mustBeOwn)
+{
+    const Descriptor handle(::openat(directoryFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status{};
+    if (!handle.isOpen() || ::fstat(handle.get(), &status) != 0 || (mustBeOwn && status.st_uid != ::geteuid())) {
+        return Descriptor(-1);
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
+    if (::chmod(self.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+        return Descriptor(-1);
+    }
+    return Descriptor(::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The directory `name` opened for emptying without following a link, and given full access for
+// its owner when it lacks it (an unpacked archive may). The owner and the mode are judged on
+// the descriptor, so an entry swapped for a link after it was looked at is never changed
+// through that link. Closed when the entry is no longer a directory, is someone else's while it
+// must be our own, or cannot be given that access.
+Descriptor openFolderToEmpty(int directoryFd, const char* name, bool mustBeOwn)
+{
+    Descriptor folder(::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen() && errno == EACCES) {
+        folder = openUnreadableFolder(directoryFd, name, mustBeOwn);
+    }
+    struct stat status{};
+    if (!folder.isOpen() || ::fstat(folder.get(), &status) != 0 || (mustBeOwn && status.st_uid != ::geteuid())) {
+        return Descriptor(-1);
+    }
+    if ((status.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder.get(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+        return Descriptor(-1);
+    }
+    return folder;
+}
+
 // Removes `name` in the directory without following links: a directory with its contents,
-// anything else by unlinking it. A missing entry counts as removed.
+// anything else by unlinking it. A missing entry counts as removed. Nothing is ever changed
+// by name but the unlinking, which acts on the entry itself and never on what a link names.
 bool removeAt(int directoryFd, const char* name, int depth, bool mustBeOwn)
 {
     struct stat status{};
@@ -73,22 +117,20 @@ bool removeAt(int directoryFd, const char* name, int depth, bool mustBeOwn)
         return errno == ENOENT;
     }
     if (!S_ISDIR(status.st_mode)) {
-        return ::unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT;
+        return unlinkNonDirectory(directoryFd, name);
     }
-    if ((mustBeOwn && status.st_uid != ::geteuid()) || depth > maxRemovalDepth) {
-        return false;
-    }
-    // A folder unpacked without owner access would keep its contents; the path was just seen
-    // to be a directory, and only the user can swap entries inside the private root.
-    if ((status.st_mode & S_IRWXU) != S_IRWXU
-        && ::fchmodat(directoryFd, name, (status.st_mode & 07777) | S_IRWXU, 0) != 0) {
+    if (depth > maxRemovalDepth) {
         return false;
     }
     bool removed = true;
     {
-        const Descriptor folder(::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor folder = openFolderToEmpty(directoryFd, name, mustBeOwn);
         if (!folder.isOpen()) {
-            return false;
+            // Swapped for a link or a file since it was looked at: removed as what it is now.
+            if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                return errno == ENOENT;
+            }
+            return !S_ISDIR(status.st_mode) && unlinkNonDirectory(directoryFd, name);
         }
         const auto names = namesIn(folder.get());
         if (!names) {

@@ -42,6 +42,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         updates.osReleasePath = folder.filePath(QStringLiteral("os-release"));
         ASSERT_TRUE(test::writeFile(updates.osReleasePath, "ID=debian\nVERSION_ID=\"12\"\n"));
+        updates.publicKey = QByteArray(32, 'k');
     }
 
     QTemporaryDir folder;

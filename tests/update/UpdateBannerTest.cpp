@@ -76,6 +76,16 @@ TEST(UpdateBannerContentTest, FollowsTheCheckersState)
             .action = Action::getTheUpdate,
             .actionTitle = QStringLiteral("Get the Update"),
             .accessibility = getTheUpdate},
+        {.name = "a build without a key: the download page, never the session warning",
+            .prepare =
+                [](Stage& s) {
+                    s.publicKey.clear();
+                    offered(s);
+                    s.sessionActive = true;
+                },
+            .action = Action::getTheUpdate,
+            .actionTitle = QStringLiteral("Get the Update"),
+            .accessibility = getTheUpdate},
         {.name = "installable during a session",
             .prepare =
                 [](Stage& s) {

@@ -129,6 +129,7 @@ protected:
                 .currentVersion = QStringLiteral("1.0.0"),
                 .systemVersion = QStringLiteral("12"),
                 .endpoint = UpdateEndpoint{host, 443},
+                .publicKey = publicKey,
             },
             std::move(effects));
     }
@@ -175,6 +176,7 @@ protected:
         sessionActive = false;
         inUse = false;
         canReplace = true;
+        publicKey = QByteArray(32, 'k');
         fetchAnswer.reset();
         downloadAnswer = downloadedFile;
         installAnswer = UpdateInstall::Result{};
@@ -200,6 +202,8 @@ protected:
     bool sessionActive = false;
     bool inUse = false;
     bool canReplace = true;
+    // The key the build checks releases with.
+    QByteArray publicKey = QByteArray(32, 'k');
     std::optional<UpdateNetwork::ManifestBytes> fetchAnswer;
     std::optional<UpdateDownload::Result> downloadAnswer = downloadedFile;
     std::optional<UpdateInstall::Result> installAnswer = UpdateInstall::Result{};
@@ -533,6 +537,44 @@ TEST_F(UpdateCheckerTest, AnUpdateWithoutADigestSendsTheUserToItsPage)
         scheduler.runDue();
         EXPECT_EQ(opened, QList<QUrl>{row.opened});
         EXPECT_TRUE(downloads.isEmpty());
+        EXPECT_EQ(checker->phase(), Phase::idle);
+    }
+}
+
+// No release could pass the signature check, so none is downloaded or counted as failed: the
+// user is sent to the page, even with automatic installation on and a bundle that cannot be
+// replaced.
+TEST_F(UpdateCheckerTest, ABuildWithoutAKeyOffersEveryUpdateThroughItsPage)
+{
+    const struct {
+        const char* name;
+        QByteArray key;
+        bool canReplace;
+    } rows[] = {
+        {"no key", {}, true},
+        {"no key, a bundle that cannot be replaced", {}, false},
+        {"a key one byte short", QByteArray(31, 'k'), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetWorld();
+        publicKey = row.key;
+        canReplace = row.canReplace;
+        autoInstalls = true;
+        auto checker = startedWithAvailable({.page = releasePage.toString()});
+        scheduler.advance(3 * UpdateChecker::tickInterval);
+        ASSERT_TRUE(checker->available().has_value());
+        EXPECT_FALSE(checker->isInstallable(*checker->available()));
+        EXPECT_TRUE(downloads.isEmpty());
+        EXPECT_FALSE(defaults.contains(UpdateChecker::failedAutoInstallVersionKey));
+        EXPECT_TRUE(notified.isEmpty());
+        EXPECT_EQ(checker->message(), std::nullopt);
+
+        checker->downloadAndInstall();
+        scheduler.runDue();
+        EXPECT_EQ(opened, QList<QUrl>{releasePage});
+        EXPECT_TRUE(downloads.isEmpty());
+        EXPECT_EQ(checker->message(), std::nullopt);
         EXPECT_EQ(checker->phase(), Phase::idle);
     }
 }

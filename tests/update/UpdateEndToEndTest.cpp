@@ -104,6 +104,7 @@ protected:
                 .currentVersion = MainBundle::shortVersion(m_bundle).value_or(QStringLiteral("0")),
                 .systemVersion = QStringLiteral("12"),
                 .endpoint = m_endpoint,
+                .publicKey = m_key.publicKey(),
             },
             UpdateChecker::Effects{
                 .isEnabled = [] { return true; },

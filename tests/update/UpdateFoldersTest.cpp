@@ -1,5 +1,7 @@
 #include "app/update/UpdateFolders.h"
 
+#include "app/update/Descriptor.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -10,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace stelvane {
 namespace {
@@ -168,6 +175,49 @@ TEST_F(UpdateFoldersTest, RemoveEntryTakesOnlyOnePlainName)
     EXPECT_TRUE(UpdateFolders::removeEntry(m_root, QStringLiteral("stelvane-update-missing")));
     expectOutsideUntouched();
     EXPECT_TRUE(QFileInfo(m_root).isDir());
+}
+
+// The folder beside the running application is not private, so an entry seen as a directory
+// may be a link by the time it is changed. A second thread keeps exchanging a directory that
+// its owner may not write with a link to the outside folder while the entry is removed.
+TEST_F(UpdateFoldersTest, RemovalBesideTheAppNeverChangesWhatALinkNames)
+{
+    const QString appFolder = m_folder.filePath(QStringLiteral("Applications"));
+    ASSERT_TRUE(QDir().mkpath(appFolder));
+    const Descriptor app(::open(QFile::encodeName(appFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(app.isOpen());
+    const QByteArray target = QFile::encodeName(m_outside);
+    ASSERT_EQ(::chmod(target.constData(), 0555), 0);
+
+    ASSERT_EQ(::symlinkat(target.constData(), app.get(), "entry"), 0);
+    EXPECT_TRUE(UpdateFolders::removeEntryIn(app.get(), QStringLiteral("entry")));
+    EXPECT_FALSE(existsWithoutFollowing(QDir(appFolder).filePath(QStringLiteral("entry"))));
+    EXPECT_EQ(test::permissionBits(m_outside), 0555);
+
+    for (int round = 0; round < 400 && test::permissionBits(m_outside) == 0555; ++round) {
+        ASSERT_EQ(::mkdirat(app.get(), "entry", 0500), 0);
+        ASSERT_EQ(::symlinkat(target.constData(), app.get(), "other"), 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        std::thread swapper([&] {
+            while (!stop.load()) {
+                ::renameat2(app.get(), "entry", app.get(), "other", RENAME_EXCHANGE);
+                ++swaps;
+            }
+        });
+        while (swaps.load() == 0) {
+            std::this_thread::yield();
+        }
+        UpdateFolders::removeEntryIn(app.get(), QStringLiteral("entry"));
+        stop = true;
+        swapper.join();
+        ASSERT_TRUE(UpdateFolders::removeEntryIn(app.get(), QStringLiteral("entry")));
+        ASSERT_TRUE(UpdateFolders::removeEntryIn(app.get(), QStringLiteral("other")));
+    }
+    EXPECT_EQ(test::permissionBits(m_outside), 0555);
+    EXPECT_TRUE(QDir(appFolder).isEmpty());
+    ASSERT_EQ(::chmod(target.constData(), 0755), 0);
+    expectOutsideUntouched();
 }
 
 TEST_F(UpdateFoldersTest, JudgesTheCreationDateOfTheItemItself)

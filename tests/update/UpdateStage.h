@@ -84,6 +84,8 @@ struct UpdateStage {
 
     MemoryDefaults defaults;
     VirtualScheduler scheduler;
+    // The key the build would check releases with; set before the checker is made.
+    QByteArray publicKey = QByteArray(32, 'k');
     bool sessionActive = false;
     std::optional<UpdateNetwork::ManifestBytes> fetchAnswer;
     std::optional<UpdateDownload::Result> downloadAnswer;
@@ -141,8 +143,10 @@ private:
             .open = [this](const QUrl& url) { opened.append(url); },
         };
         return std::make_unique<UpdateChecker>(defaults, scheduler,
-            UpdateChecker::Configuration{
-                .currentVersion = runningVersion, .systemVersion = QStringLiteral("12"), .endpoint = {host, 443}},
+            UpdateChecker::Configuration{.currentVersion = runningVersion,
+                .systemVersion = QStringLiteral("12"),
+                .endpoint = {host, 443},
+                .publicKey = publicKey},
             std::move(effects));
     }
 
