@@ -276,11 +276,13 @@ private:
             const Descriptor parent = depth == 1
                 ? Descriptor(::dup(m_destination))
                 : openBeneath(m_destination, joined(folder.components, depth - 1), O_RDONLY | O_DIRECTORY);
-            struct stat status{};
-            const char* name = folder.components.back().c_str();
-            // Only a folder can stand at a folder's name: nothing is ever unpacked over one.
-            if (!parent.isOpen() || ::fstatat(parent.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0
-                || !S_ISDIR(status.st_mode) || ::fchmodat(parent.get(), name, folder.mode, 0) != 0) {
+            // Only a folder can stand at a folder's name: nothing is ever unpacked over one, and the
+            // mode goes to the folder opened, never to what a link there would name.
+            const Descriptor opened = parent.isOpen()
+                ? Descriptor(::openat(
+                      parent.get(), folder.components.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+                : Descriptor(-1);
+            if (!opened.isOpen() || ::fchmod(opened.get(), folder.mode) != 0) {
                 return std::unexpected(ArchiveRefusal::writeFailed);
             }
         }
