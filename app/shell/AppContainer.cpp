@@ -315,6 +315,7 @@ std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& envi
             .systemVersion = SystemRelease::versionId(updates.osReleasePath).value_or(QString()),
             .endpoint = endpoint,
             .publicKey = updates.publicKey,
+            .updateFolder = updates.root.value_or(QString()),
         },
         UpdateChecker::Effects{
             .isEnabled = setting(&AppSettings::autoCheckUpdates),

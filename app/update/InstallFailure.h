@@ -13,6 +13,7 @@ enum class InstallFailure {
     download, // folder not made, request failed, status other than 200, or a write failed
     tooLarge, // the declared or the streamed size is over the limit
     checksum, // no usable URL, digest or version, or the file's digest differs
+    foreignFolder, // the update folder belongs to another user
     mount, // the image could not be opened
     wrongApp, // the image holds no application with the expected identifier and version
     signature, // the application fails the signature requirement
@@ -27,6 +28,7 @@ struct EnumCases<InstallFailure> {
         std::pair{InstallFailure::download, u"download"},
         std::pair{InstallFailure::tooLarge, u"tooLarge"},
         std::pair{InstallFailure::checksum, u"checksum"},
+        std::pair{InstallFailure::foreignFolder, u"foreignFolder"},
         std::pair{InstallFailure::mount, u"mount"},
         std::pair{InstallFailure::wrongApp, u"wrongApp"},
         std::pair{InstallFailure::signature, u"signature"},

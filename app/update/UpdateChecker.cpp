@@ -59,6 +59,12 @@ QString downloadFailedText()
     return QStringLiteral("Couldn\u2019t download the update. The download page is open instead.");
 }
 
+QString foreignFolderText(const QString& folder)
+{
+    return QStringLiteral("Stelvane can\u2019t download updates: another user owns %1.")
+        .arg(folder.isEmpty() ? QStringLiteral("the update folder") : folder);
+}
+
 QString couldNotReplaceText()
 {
     return QStringLiteral("Stelvane couldn\u2019t replace itself here. The download page is open instead.");
@@ -350,6 +356,15 @@ Async<> UpdateChecker::runInstall(UpdateManifest manifest, bool automatic)
 void UpdateChecker::handleDownloadFailure(InstallFailure failure, const UpdateManifest& manifest, bool automatic)
 {
     const bool unverified = failure == InstallFailure::tooLarge || failure == InstallFailure::checksum;
+    // Only the user can give the folder back, so even an automatic run says which it is; the
+    // version is tried again once it is.
+    if (failure == InstallFailure::foreignFolder) {
+        setMessage(foreignFolderText(m_configuration.updateFolder));
+        if (!automatic) {
+            openDownloadPage();
+        }
+        return;
+    }
     if (automatic) {
         // Anything else may pass by itself (the network): the next tick tries again.
         if (unverified) {

@@ -97,6 +97,8 @@ public:
         // release could pass the installer's signature check, so none is downloaded: every
         // update is offered through the download page.
         QByteArray publicKey{};
+        // The per-user folder that downloads go into, named when another user owns it.
+        QString updateFolder{};
     };
 
     // The manifest fetch through a session of these settings, made at the first fetch on the

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <variant>
 
@@ -104,6 +105,7 @@ struct Plan {
     QUrl url;
     QString expectedDigest;
     QString root;
+    uid_t owner = 0;
     QString folderName;
     QString file;
     UpdateSessionOptions session;
@@ -121,8 +123,10 @@ public:
 
     void start()
     {
-        if (!UpdateFolders::preparePrivateRoot(m_plan.root)) {
-            end(std::unexpected(InstallFailure::download));
+        // A root of the user's with the wrong modes is made private; another user's is refused.
+        if (const auto prepared = UpdateFolders::preparePrivateRoot(m_plan.root, m_plan.owner); !prepared) {
+            end(std::unexpected(prepared.error() == UpdateFolders::RootRefusal::foreign ? InstallFailure::foreignFolder
+                                                                                        : InstallFailure::download));
             return;
         }
         // Exclusive: a folder that already exists is someone else's and is never reused.
@@ -304,6 +308,7 @@ void download(
     plan.url = manifest.url;
     plan.expectedDigest = manifest.sha256->toLower();
     plan.root = options.root;
+    plan.owner = options.owner.value_or(::geteuid());
     plan.folderName = UpdateFolders::newDownloadFolderName();
     plan.file = QDir(options.root).filePath(plan.folderName + u'/' + fileName(manifest));
     plan.session = options.session;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 namespace stelvane {
 
@@ -68,6 +69,8 @@ struct Options {
     UpdateSessionOptions session;
     // The per-user update root (UpdateFolders::defaultRoot in the app).
     QString root;
+    // The account the root must belong to: the effective user unless a test names another.
+    std::optional<uid_t> owner{};
 };
 
 // The verified file's path, or why there is none.
@@ -86,8 +89,9 @@ QString hexDigest(QByteArrayView bytes);
 // context's thread, with the file's path when its SHA-256 matches the manifest's (compared in
 // lower case). checksum, before the disk or the network is touched, when the URL fails the
 // trust rule, the digest is not 64 hexadecimal digits or the version does not parse;
-// download when the root is not private, the folder cannot be made, the request fails, the
-// status is not 200 or a write fails; tooLarge when the declared or the streamed size passes
+// foreignFolder when the root belongs to another user; download when the root cannot be made
+// private (a link, not a folder), the folder cannot be made, the request fails, the status is
+// not 200 or a write fails; tooLarge when the declared or the streamed size passes
 // sizeLimit; checksum when the digest differs. A failure leaves no folder behind. The
 // transfer, the writing and the hashing run on a worker thread of their own. Destroying
 // context stops the download, removes its folder, and no answer comes.

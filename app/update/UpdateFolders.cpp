@@ -23,9 +23,17 @@ namespace {
 // Deeper trees than this are not ours to remove; each level holds one descriptor open.
 constexpr int maxRemovalDepth = 128;
 
-bool isPrivate(const struct stat& status)
+bool isPrivate(const struct stat& status, uid_t user = ::geteuid())
 {
-    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return S_ISDIR(status.st_mode) && status.st_uid == user && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// Gives the item open as a path descriptor the mode. fchmod refuses a path descriptor, so its
+// /proc name is used, which reaches the item itself and never a link at its name.
+bool setModeThrough(int pathFd, mode_t mode)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    return ::chmod(self.c_str(), mode) == 0;
 }
 
 // The root opened as a directory without following a link, when it is private.
@@ -37,6 +45,30 @@ Descriptor openPrivateRoot(const QString& root)
         return Descriptor(-1);
     }
     return fd;
+}
+
+// The root opened as a directory without following a link, after giving a folder of the user's
+// mode 0700 when it had any other. The folder is judged and changed through one descriptor, so
+// a link put at its name meanwhile is never followed; a path descriptor reaches it even when its
+// owner may not read it.
+std::expected<Descriptor, RootRefusal> openOwnRoot(const QString& root, uid_t user)
+{
+    const Descriptor handle(::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status{};
+    if (!handle.isOpen() || ::fstat(handle.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::unexpected(RootRefusal::unusable);
+    }
+    if (status.st_uid != user) {
+        return std::unexpected(RootRefusal::foreign);
+    }
+    if ((status.st_mode & 07777) != S_IRWXU && !setModeThrough(handle.get(), S_IRWXU)) {
+        return std::unexpected(RootRefusal::unusable);
+    }
+    Descriptor folder(::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || ::fstat(folder.get(), &status) != 0 || !isPrivate(status, user)) {
+        return std::unexpected(RootRefusal::unusable);
+    }
+    return folder;
 }
 
 bool isPlainComponent(const QString& name)
@@ -69,9 +101,8 @@ bool unlinkNonDirectory(int directoryFd, const char* name)
     return ::unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT;
 }
 
-// A folder its owner may not read cannot be opened to be changed through its descriptor. A
-// path descriptor names the directory itself (never a link, thanks to O_NOFOLLOW) and its /proc
-// name reaches that same directory, since fchmod refuses a path descriptor.
+// A folder its owner may not read cannot be opened to be changed through its descriptor; a
+// path descriptor names the directory itself (never a link, thanks to O_NOFOLLOW).
 Descriptor openUnreadableFolder(int directoryFd, const char* name, bool mustBeOwn)
 {
     const Descriptor handle(::openat(directoryFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -79,8 +110,7 @@ Descriptor openUnreadableFolder(int directoryFd, const char* name, bool mustBeOw
     if (!handle.isOpen() || ::fstat(handle.get(), &status) != 0 || (mustBeOwn && status.st_uid != ::geteuid())) {
         return Descriptor(-1);
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
-    if (::chmod(self.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+    if (!setModeThrough(handle.get(), (status.st_mode & 07777) | S_IRWXU)) {
         return Descriptor(-1);
     }
     return Descriptor(::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -160,22 +190,30 @@ bool isPrivateRoot(const QString& root)
     return ::lstat(QFile::encodeName(root).constData(), &status) == 0 && isPrivate(status);
 }
 
-bool preparePrivateRoot(const QString& root)
+std::expected<void, RootRefusal> preparePrivateRoot(const QString& root)
+{
+    return preparePrivateRoot(root, ::geteuid());
+}
+
+std::expected<void, RootRefusal> preparePrivateRoot(const QString& root, uid_t user)
 {
     if (!QFileInfo(root).isAbsolute()) {
-        return false;
+        return std::unexpected(RootRefusal::unusable);
     }
     const QByteArray path = QFile::encodeName(root);
     struct stat status{};
     if (::lstat(path.constData(), &status) != 0) {
         if (errno != ENOENT || !QDir().mkpath(QFileInfo(root).absolutePath())) {
-            return false;
+            return std::unexpected(RootRefusal::unusable);
         }
         if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-            return false;
+            return std::unexpected(RootRefusal::unusable);
         }
     }
-    return isPrivateRoot(root);
+    if (const auto opened = openOwnRoot(root, user); !opened) {
+        return std::unexpected(opened.error());
+    }
+    return {};
 }
 
 QString newDownloadFolderName()
@@ -221,10 +259,11 @@ void discard(const QString& file, const QString& root)
 
 void cleanUpStaleDownloads(Date cutoff, const QString& root)
 {
-    const Descriptor rootFd = openPrivateRoot(root);
-    if (!rootFd.isOpen()) {
+    const auto opened = openOwnRoot(root, ::geteuid());
+    if (!opened) {
         return;
     }
+    const Descriptor& rootFd = *opened;
     const std::string prefix = downloadFolderPrefix.toUtf8().toStdString();
     for (const std::string& name : namesIn(rootFd.get()).value_or(std::vector<std::string>{})) {
         if (!name.starts_with(prefix)) {

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <expected>
 #include <optional>
+#include <sys/types.h>
 
 // The self-update's private folders. Downloads live in one per-user root (mode 0700, owned by
 // the user), one folder per download named "stelvane-update-" plus an upper-case UUID. Nothing
@@ -22,9 +24,18 @@ std::optional<QString> defaultRoot();
 // for group or others. Judged with lstat each time it is asked.
 bool isPrivateRoot(const QString& root);
 
-// Makes root (an absolute path; its parents as needed, root itself 0700) when it is missing, then checks it as
-// isPrivateRoot does. An existing root is never repaired: a wrong one stays refused.
-bool preparePrivateRoot(const QString& root);
+// Why the update root cannot be used.
+enum class RootRefusal {
+    unusable, // not an absolute path, cannot be made or opened, a link, or not a folder
+    foreign, // a folder that belongs to another user
+};
+
+// Makes root (an absolute path; its parents as needed, root itself 0700) when it is missing. An
+// existing root that is a real folder of the user's is given mode 0700 when it has any other;
+// a link, anything but a folder, or another user's folder is never changed and is refused.
+// user is the account the root must belong to: the effective user unless a test names another.
+std::expected<void, RootRefusal> preparePrivateRoot(const QString& root);
+std::expected<void, RootRefusal> preparePrivateRoot(const QString& root, uid_t user);
 
 // A fresh download folder's name: the prefix and a new upper-case UUID.
 QString newDownloadFolderName();
@@ -50,9 +61,10 @@ bool isCreatedSince(const QString& path, Date cutoff);
 // download prefix and lies directly in the private root. Errors are ignored.
 void discard(const QString& file, const QString& root);
 
-// Removes every entry of the private root named with the download prefix that was not
-// created since cutoff (folders left by a crash or a forced quit). Errors are ignored; a root
-// that is not private is left alone.
+// Removes every entry of the root named with the download prefix that was not created since
+// cutoff (folders left by a crash or a forced quit). A root of the user's with other modes is
+// made 0700 first, as preparePrivateRoot does; a link or another user's root is left alone.
+// Errors are ignored.
 void cleanUpStaleDownloads(Date cutoff, const QString& root);
 
 } // namespace stelvane::UpdateFolders

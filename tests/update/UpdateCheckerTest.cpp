@@ -34,6 +34,9 @@ const QString notVerified
     = QStringLiteral("The download couldn’t be verified, so Stelvane removed it. The download page is open instead.");
 const QString downloadFailed = QStringLiteral("Couldn’t download the update. The download page is open instead.");
 const QString notReplaced = QStringLiteral("Stelvane couldn’t replace itself here. The download page is open instead.");
+const QString updateFolder = QStringLiteral("/home/someone/.cache/global.orrowin.stelvane.mac/updates");
+const QString foreignFolder = QStringLiteral(
+    "Stelvane can’t download updates: another user owns /home/someone/.cache/global.orrowin.stelvane.mac/updates.");
 
 QString installedText(const char* version)
 {
@@ -130,6 +133,7 @@ protected:
                 .systemVersion = QStringLiteral("12"),
                 .endpoint = UpdateEndpoint{host, 443},
                 .publicKey = publicKey,
+                .updateFolder = updateFolder,
             },
             std::move(effects));
     }
@@ -620,10 +624,12 @@ TEST_F(UpdateCheckerTest, EveryFailureIsWordedAsItsTableSays)
         {"automatic, too large", true, InstallFailure::tooLarge, std::nullopt, notByItself("2.0.0"), false},
         {"automatic, checksum", true, InstallFailure::checksum, std::nullopt, notByItself("2.0.0"), false},
         {"automatic, download", true, InstallFailure::download, std::nullopt, std::nullopt, false},
+        {"automatic, foreign folder", true, InstallFailure::foreignFolder, std::nullopt, foreignFolder, false},
         {"automatic, install", true, std::nullopt, InstallFailure::signature, notByItself("2.0.0"), false},
         {"user, too large", false, InstallFailure::tooLarge, std::nullopt, notVerified, true},
         {"user, checksum", false, InstallFailure::checksum, std::nullopt, notVerified, true},
         {"user, download", false, InstallFailure::download, std::nullopt, downloadFailed, true},
+        {"user, foreign folder", false, InstallFailure::foreignFolder, std::nullopt, foreignFolder, true},
         {"user, not replaceable", false, std::nullopt, InstallFailure::notReplaceable, notReplaced, true},
         {"user, copy", false, std::nullopt, InstallFailure::copy, notReplaced, true},
         {"user, swap", false, std::nullopt, InstallFailure::swap, notReplaced, true},
@@ -650,7 +656,7 @@ TEST_F(UpdateCheckerTest, EveryFailureIsWordedAsItsTableSays)
         EXPECT_EQ(downloads.size(), 1);
         EXPECT_EQ(checker->message(), row.message);
         EXPECT_EQ(opened, row.pageOpened ? QList<QUrl>{releasePage} : QList<QUrl>{});
-        const bool recorded = row.automatic && row.message.has_value();
+        const bool recorded = row.automatic && row.message == notByItself("2.0.0");
         EXPECT_EQ(defaults.contains(UpdateChecker::failedAutoInstallVersionKey), recorded);
         EXPECT_EQ(notified.size(), recorded ? 1 : 0);
         EXPECT_EQ(discarded, installs) << "a downloaded file always goes back";

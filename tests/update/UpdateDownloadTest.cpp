@@ -2,6 +2,7 @@
 #include "app/update/UpdateFolders.h"
 #include "app/update/UpdateNetwork.h"
 #include "tests/support/AnswerOf.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TestAuthority.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,57 +249,70 @@ TEST_F(UpdateDownloadTest, TwoDownloadsUseTwoFoldersAndAFailedOneLeavesOnlyThem)
     EXPECT_EQ(entriesInRoot(), expected);
 }
 
-TEST_F(UpdateDownloadTest, RefusesAnUpdateRootThatIsNotPrivate)
+TEST_F(UpdateDownloadTest, MakesItsOwnUpdateRootPrivateAndDownloads)
+{
+    m_server->serve(releasePath, TestResponse{200, m_release, true, {}, std::nullopt});
+    for (const unsigned mode : {0770U, 0704U, 0755U, 0500U}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        const QString root = m_folder.filePath(QStringLiteral("root-%1").arg(mode, 0, 8));
+        ASSERT_TRUE(test::makeFolderWithMode(root, mode));
+        UpdateDownload::Options repaired = options();
+        repaired.root = root;
+        const Result result = download(manifest(sha256Hex(m_release)), repaired);
+        ASSERT_TRUE(result.has_value()) << describeResult(result);
+        EXPECT_EQ(readAll(*result), m_release);
+        EXPECT_EQ(modeOf(root), 0700U);
+    }
+}
+
+TEST_F(UpdateDownloadTest, RefusesAnUpdateRootThatIsALinkOrAnotherUsers)
 {
     m_server->serve(releasePath, TestResponse{200, m_release, true, {}, std::nullopt});
     const QString target = m_folder.filePath(QStringLiteral("elsewhere"));
+    const uid_t somebodyElse = ::geteuid() + 1;
     struct Row {
         const char* name;
         std::function<bool(const QString& root)> make;
+        // Who the download takes the user to be; the effective user when none.
+        std::optional<uid_t> user;
+        InstallFailure failure;
         bool needsRoot;
     };
+    const auto folderWithMode
+        = [](unsigned mode) { return [mode](const QString& root) { return test::makeFolderWithMode(root, mode); }; };
     const Row rows[] = {
         {"a link to a private folder",
             [&](const QString& root) {
                 return ::mkdir(QFile::encodeName(target).constData(), 0700) == 0 && QFile::link(target, root);
             },
+            std::nullopt, InstallFailure::download, false},
+        {"a file", [](const QString& root) { return writeFile(root, "x"); }, std::nullopt, InstallFailure::download,
             false},
-        {"group-writable",
-            [](const QString& root) {
-                return QDir().mkpath(root) && ::chmod(QFile::encodeName(root).constData(), 0770) == 0;
-            },
-            false},
-        {"readable by others",
-            [](const QString& root) {
-                return QDir().mkpath(root) && ::chmod(QFile::encodeName(root).constData(), 0704) == 0;
-            },
-            false},
-        {"owned by another user",
-            [](const QString& root) {
-                return QDir().mkpath(root) && ::chmod(QFile::encodeName(root).constData(), 0700) == 0
-                    && ::chown(QFile::encodeName(root).constData(), 65534, 65534) == 0;
-            },
-            true},
+        // The folder is the test's own; the download is told the user is somebody else.
+        {"another user's, private", folderWithMode(0700), somebodyElse, InstallFailure::foreignFolder, false},
+        {"another user's, open to the group", folderWithMode(0770), somebodyElse, InstallFailure::foreignFolder, false},
+        {"really another user's", [](const QString& root) { return test::makeFolderOfNobody(root, 0770); },
+            std::nullopt, InstallFailure::foreignFolder, true},
     };
     int index = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.needsRoot && ::geteuid() != 0) {
-            std::printf("skipping \"%s\": changing a folder's owner needs root\n", row.name);
+        if (test::skipsWithoutRoot(row.name, row.needsRoot)) {
             continue;
         }
         UpdateDownload::Options refused = options();
         refused.root = m_folder.filePath(QStringLiteral("root-%1").arg(index++));
+        refused.owner = row.user;
         ASSERT_TRUE(row.make(refused.root));
+        const mode_t before = modeOf(refused.root);
         const Result result = download(manifest(sha256Hex(m_release)), refused);
-        EXPECT_EQ(result, Result(std::unexpected(InstallFailure::download)));
+        EXPECT_EQ(result, Result(std::unexpected(row.failure)));
         EXPECT_TRUE(QDir(refused.root).isEmpty());
+        EXPECT_EQ(modeOf(refused.root), before) << "never repaired";
     }
     EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_EQ(modeOf(target), 0700U);
     EXPECT_TRUE(m_server->requests().isEmpty());
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "the other owner's root needs root";
-    }
 }
 
 TEST_F(UpdateDownloadTest, DestroyingTheContextStopsTheDownloadAndRemovesItsFolder)

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -102,19 +104,28 @@ TEST_F(UpdateFoldersTest, CleanUpRemovesOnlyStaleDownloadsAndFollowsNoLink)
     expectOutsideUntouched();
 }
 
-TEST_F(UpdateFoldersTest, CleanUpLeavesARootThatIsNotPrivateAlone)
+TEST_F(UpdateFoldersTest, CleanUpMakesItsOwnRootPrivateAndLeavesAnyOtherAlone)
 {
     const QString folder = makeDownloadFolder(QStringLiteral("stelvane-update-OLD"));
-    ASSERT_TRUE(::chmod(QFile::encodeName(m_root).constData(), 0770) == 0);
     const Date later = UpdateFolders::creationDate(folder)->addingSeconds(60);
-    UpdateFolders::cleanUpStaleDownloads(later, m_root);
-    EXPECT_TRUE(QFileInfo::exists(folder));
 
     const QString linkedRoot = m_folder.filePath(QStringLiteral("linked"));
-    ASSERT_TRUE(::chmod(QFile::encodeName(m_root).constData(), 0700) == 0);
     ASSERT_TRUE(QFile::link(m_root, linkedRoot));
     UpdateFolders::cleanUpStaleDownloads(later, linkedRoot);
     EXPECT_TRUE(QFileInfo::exists(folder));
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(m_root).constData(), 65534, 65534), 0);
+        UpdateFolders::cleanUpStaleDownloads(later, m_root);
+        EXPECT_TRUE(QFileInfo::exists(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(m_root).constData(), ::geteuid(), ::getegid()), 0);
+    }
+
+    ASSERT_EQ(::chmod(QFile::encodeName(m_root).constData(), 0770), 0);
+    UpdateFolders::cleanUpStaleDownloads(later, m_root);
+    EXPECT_FALSE(existsWithoutFollowing(folder));
+    EXPECT_EQ(test::permissionBits(m_root), 0700);
+    expectOutsideUntouched();
 }
 
 TEST_F(UpdateFoldersTest, DiscardRemovesOnlyADownloadFolderInTheRoot)
@@ -235,21 +246,63 @@ TEST_F(UpdateFoldersTest, JudgesTheCreationDateOfTheItemItself)
     EXPECT_TRUE(UpdateFolders::isCreatedSince(dangling, Date::distantPast()));
 }
 
-TEST(UpdateRootTest, MakesAMissingRootPrivateAndNeverRepairsAWrongOne)
+TEST(UpdateRootTest, MakesTheUsersRootPrivateAndRefusesAnyOther)
 {
+    const test::ScopedUmask umask(022);
     QTemporaryDir folder;
-    const QString root = folder.filePath(QStringLiteral("cache/app/updates"));
-    ASSERT_TRUE(UpdateFolders::preparePrivateRoot(root));
-    struct stat status{};
-    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0700U);
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("target"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0750), 0);
+    using Refusal = UpdateFolders::RootRefusal;
+    const auto refusalOf = [](const std::expected<void, Refusal>& prepared) {
+        return prepared ? std::nullopt : std::optional(prepared.error());
+    };
+    struct Row {
+        const char* name;
+        // Makes the root at the path; nothing leaves it missing.
+        std::function<bool(const QString& root)> make;
+        // Who the root must belong to: the effective user unless another is named.
+        std::optional<uid_t> user;
+        std::optional<Refusal> refusal;
+        // The mode the root has afterwards (of the link's target for a link).
+        int mode;
+        bool needsRoot = false;
+    };
+    const auto withMode
+        = [](unsigned mode) { return [mode](const QString& root) { return test::makeFolderWithMode(root, mode); }; };
+    const Row rows[] = {
+        {"missing, with missing parents", {}, std::nullopt, std::nullopt, 0700},
+        {"private already", withMode(0700), std::nullopt, std::nullopt, 0700},
+        {"the user's, open to the group", withMode(0770), std::nullopt, std::nullopt, 0700},
+        {"the user's, readable by all", withMode(0755), std::nullopt, std::nullopt, 0700},
+        {"the user's, closed to its owner", withMode(0), std::nullopt, std::nullopt, 0700},
+        {"a link to a folder of the user's", [&](const QString& root) { return QFile::link(target, root); },
+            std::nullopt, Refusal::unusable, 0750},
+        {"a file", [](const QString& root) { return writeFile(root, "x"); }, std::nullopt, Refusal::unusable, 0644},
+        {"another user's", withMode(0770), ::geteuid() + 1, Refusal::foreign, 0770},
+        {"really another user's", [](const QString& root) { return test::makeFolderOfNobody(root, 0750); },
+            std::nullopt, Refusal::foreign, 0750, true},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (test::skipsWithoutRoot(row.name, row.needsRoot)) {
+            continue;
+        }
+        const QString root = folder.filePath(QStringLiteral("cache-%1/app/updates").arg(index++));
+        if (row.make) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root).absolutePath()));
+            ASSERT_TRUE(row.make(root));
+        }
+        const auto prepared
+            = row.user ? UpdateFolders::preparePrivateRoot(root, *row.user) : UpdateFolders::preparePrivateRoot(root);
+        EXPECT_EQ(refusalOf(prepared), row.refusal);
+        EXPECT_EQ(test::permissionBits(root), row.mode);
+        EXPECT_EQ(UpdateFolders::isPrivateRoot(root), !row.refusal.has_value());
+    }
+    EXPECT_EQ(test::permissionBits(target), 0750);
 
-    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0750), 0);
-    EXPECT_FALSE(UpdateFolders::preparePrivateRoot(root));
-    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0750U);
-
-    EXPECT_FALSE(UpdateFolders::preparePrivateRoot(QStringLiteral("relative/updates")));
+    EXPECT_EQ(refusalOf(UpdateFolders::preparePrivateRoot(QStringLiteral("relative/updates"))), Refusal::unusable);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative")));
 }
 
