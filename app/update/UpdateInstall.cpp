@@ -81,6 +81,9 @@ public:
         if (!m_appFolder.isOpen()) {
             return std::unexpected(InstallFailure::copy);
         }
+        if (!canExchange()) {
+            return std::unexpected(InstallFailure::notReplaceable);
+        }
         removeLeftovers();
         // The copy goes into a folder made here exclusively, so nothing planted at its name is
         // ever written through; "-T" copies the bundle's contents into it rather than below.
@@ -154,32 +157,47 @@ private:
         }
     }
 
-    // One exchange where the filesystem has it: the new bundle takes the running name and the
-    // old one the staged name, which is then dropped. Elsewhere two renames, undone when the
-    // second fails. Every failure leaves the running bundle at its name.
+    // Whether the app's folder exchanges two entries in one step, which depends on its
+    // filesystem: tried on two empty folders of our own, named as leftovers are so that a crash
+    // leaves nothing the next installation would not remove. Two renames instead would leave a
+    // moment with nothing at the app's path, so without the exchange nothing is installed here.
+    bool canExchange() const
+    {
+        const QByteArray first = QFile::encodeName(newStagedName());
+        const QByteArray second = QFile::encodeName(newStagedName());
+        const int folder = m_appFolder.get();
+        const bool firstMade = ::mkdirat(folder, first.constData(), 0700) == 0;
+        const bool secondMade = firstMade && ::mkdirat(folder, second.constData(), 0700) == 0;
+        const bool exchanged
+            = secondMade && m_options.rename(folder, first.constData(), second.constData(), RENAME_EXCHANGE) == 0;
+        if (secondMade) {
+            UpdateFolders::removeEntryIn(folder, QFile::decodeName(second));
+        }
+        if (firstMade) {
+            UpdateFolders::removeEntryIn(folder, QFile::decodeName(first));
+        }
+        return exchanged;
+    }
+
+    // The new bundle takes the running name and the old one the staged name in one exchange.
+    // The copy reaches the disk before it, and the exchange before the old bundle is dropped,
+    // so a power cut at any moment leaves one whole bundle at the app's path. A failure leaves
+    // the running bundle at its name.
     Result swap(const QString& runningName, const QString& staged)
     {
+        if (m_options.flushFilesystem(m_appFolder.get()) != 0) {
+            return std::unexpected(InstallFailure::copy);
+        }
         const QByteArray running = QFile::encodeName(runningName);
         const QByteArray copy = QFile::encodeName(staged);
-        const int exchanged
-            = m_options.rename(m_appFolder.get(), copy.constData(), running.constData(), RENAME_EXCHANGE);
-        if (exchanged == 0) {
-            return {};
-        }
-        if (exchanged != EINVAL && exchanged != ENOSYS) {
+        if (m_options.rename(m_appFolder.get(), copy.constData(), running.constData(), RENAME_EXCHANGE) != 0) {
             return std::unexpected(InstallFailure::swap);
         }
-        const QString asideName = newStagedName();
-        const QByteArray aside = QFile::encodeName(asideName);
-        if (m_options.rename(m_appFolder.get(), running.constData(), aside.constData(), 0) != 0) {
-            return std::unexpected(InstallFailure::swap);
+        // The new bundle is in place either way; an exchange that may not have reached the disk
+        // keeps the old one, for the next installation to remove as a leftover.
+        if (m_options.flushFolder(m_appFolder.get()) != 0) {
+            m_dropBeside.removeAll(staged);
         }
-        if (m_options.rename(m_appFolder.get(), copy.constData(), running.constData(), 0) != 0) {
-            // The old bundle goes back; should even that fail, it stays aside, never dropped.
-            m_options.rename(m_appFolder.get(), aside.constData(), running.constData(), 0);
-            return std::unexpected(InstallFailure::swap);
-        }
-        m_dropBeside.append(asideName);
         return {};
     }
 
@@ -198,6 +216,16 @@ bool accessForWriting(const QString& path)
 int renameInFolder(int folderFd, const char* from, const char* to, unsigned flags)
 {
     return ::renameat2(folderFd, from, folderFd, to, flags) == 0 ? 0 : errno;
+}
+
+int flushFilesystemOf(int fd)
+{
+    return ::syncfs(fd) == 0 ? 0 : errno;
+}
+
+int flushItem(int fd)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 // The caller's side of one installation: a child of its context that owns the worker thread
@@ -247,6 +275,12 @@ Options withDefaults(Options options)
     }
     if (!options.rename) {
         options.rename = renameInFolder;
+    }
+    if (!options.flushFilesystem) {
+        options.flushFilesystem = flushFilesystemOf;
+    }
+    if (!options.flushFolder) {
+        options.flushFolder = flushItem;
     }
     return options;
 }

@@ -19,9 +19,9 @@ namespace stelvane {
 // Installing a downloaded, checksum-verified release over the running application: the
 // archive is unpacked into a private folder beside it, the bundle in it is checked (identifier,
 // version, signature), the running bundle's location is checked, the new bundle is copied to a
-// hidden sibling of the running one, the copy is checked again, and the two are swapped in one
-// step. Whatever happens, the unpacked folder and the copy go again; the archive stays for the
-// checker to discard.
+// hidden sibling of the running one, the copy is checked again and flushed to the disk, and the
+// two are swapped in one step. Whatever happens, the unpacked folder and the copy go again; the
+// archive stays for the checker to discard.
 namespace UpdateInstall {
 
 // The bundle the archive must hold at its top.
@@ -38,6 +38,9 @@ inline constexpr unsigned installedFolderMode = 0755;
 
 // renameat2 within one folder: 0, or the errno value of the failure.
 using Rename = std::function<int(int folderFd, const char* from, const char* to, unsigned flags)>;
+// Writes what is pending for fd to the disk (syncfs: its whole filesystem; fsync: the item
+// itself): 0, or the errno value of the failure.
+using Flush = std::function<int(int fd)>;
 // The tool runner's shape (runTool with its defaults).
 using ToolRun = std::function<bool(const QString& tool, const QStringList& arguments, std::chrono::milliseconds)>;
 
@@ -49,6 +52,10 @@ struct Options {
     std::function<bool(const QString& path)> isWritable;
     ToolRun runTool;
     Rename rename;
+    // Flushes the staged copy's filesystem before the exchange (syncfs).
+    Flush flushFilesystem;
+    // Flushes the app's folder after the exchange, before the old bundle goes (fsync).
+    Flush flushFolder;
 };
 
 // The defaults filled into whatever a test left empty.
@@ -69,10 +76,12 @@ bool isDirectory(const QString& path);
 
 // The whole installation, blocking, in this order: unpack into a new "mount-…" folder beside
 // the archive (mount); the new bundle a directory with the identifier and version (wrongApp)
-// and a good signature (signature); the running location replaceable (notReplaceable); only
-// then leftovers beside the running bundle removed, the copy made and its folder set to
-// installedFolderMode (copy), checked the same way, and swapped in (swap). Every way out removes the unpacked folder
-// and the copy.
+// and a good signature (signature); the running location replaceable, its folder able to
+// exchange two entries in one step (notReplaceable); only then leftovers beside the running
+// bundle removed, the copy made and its folder set to installedFolderMode (copy), checked the
+// same way, flushed to the disk (copy), and exchanged with the running bundle (swap); the
+// exchange is flushed before the old bundle is removed. Every way out removes the unpacked
+// folder and the copy.
 Result installSynchronously(
     const QString& archivePath, const QString& version, const QString& runningBundle, const Options& options = {});
 

@@ -1,6 +1,7 @@
 #include "app/update/UpdateInstall.h"
 #include "app/update/BundleFileList.h"
 #include "app/update/BundleInfo.h"
+#include "app/update/ToolRunner.h"
 #include "app/update/UpdateFolders.h"
 
 #include "tests/support/AnswerOf.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -104,6 +106,19 @@ protected:
     UpdateInstall::Result installAs(const QString& runningBundle, const QString& version = QStringLiteral("2.0.0"))
     {
         return UpdateInstall::installSynchronously(m_archive, version, runningBundle, m_options);
+    }
+
+    // The staged names beside the app whose program reads program.
+    QStringList stagedHolding(const QByteArray& program) const
+    {
+        QStringList names;
+        for (const QString& name : namesIn(m_apps)) {
+            if (name.startsWith(UpdateInstall::stagedPrefix)
+                && readAll(QDir(m_apps).filePath(name + QStringLiteral("/bin/stelvane"))) == program) {
+                names.append(name);
+            }
+        }
+        return names;
     }
 
     void expectNoTraces() const
@@ -331,44 +346,80 @@ TEST_F(UpdateInstallTest, AFailedCopyIsDropped)
     expectRunningUntouched();
 }
 
-TEST_F(UpdateInstallTest, ASwapThatFailsLeavesTheRunningBundleInPlace)
+// A power cut must never leave the app's path empty or holding half a bundle: the exchange is
+// tried on throwaway folders before anything is staged, the copy is flushed before it is
+// exchanged with the running bundle, and the exchange before the old bundle is removed.
+TEST_F(UpdateInstallTest, TheSwapIsOneFlushedExchangeOrNothingIsStaged)
 {
-    // Each row answers the renames in order with these errors (0 does the real rename).
+    makeSignedRelease();
+    const QString probe = QStringLiteral("probe exchange");
+    const QString flushCopy = QStringLiteral("flush copy");
+    const QString exchange = QStringLiteral("exchange");
+    const QString flushFolder = QStringLiteral("flush folder");
     const struct {
         const char* name;
-        std::vector<int> errors;
-        bool installed;
-        int renames;
+        int probeError;
+        int flushCopyError;
+        int exchangeError;
+        int flushFolderError;
+        std::optional<InstallFailure> failure;
+        QStringList steps;
     } rows[] = {
-        {"exchange", {0}, true, 1},
-        {"no exchange, two renames", {EINVAL, 0, 0}, true, 3},
-        {"second rename fails, rolled back", {ENOSYS, 0, EIO, 0}, false, 4},
-        {"first rename fails", {EINVAL, EACCES}, false, 2},
-        {"exchange fails otherwise", {EBUSY}, false, 1},
+        {"exchanged", 0, 0, 0, 0, std::nullopt, {probe, flushCopy, exchange, flushFolder}},
+        {"exchange refused by the filesystem", EINVAL, 0, 0, 0, InstallFailure::notReplaceable, {probe}},
+        {"exchange unknown to the kernel", ENOSYS, 0, 0, 0, InstallFailure::notReplaceable, {probe}},
+        {"copy not flushed", 0, EIO, 0, 0, InstallFailure::copy, {probe, flushCopy}},
+        {"exchange fails", 0, 0, EBUSY, 0, InstallFailure::swap, {probe, flushCopy, exchange}},
+        {"exchange not flushed", 0, 0, 0, EIO, std::nullopt, {probe, flushCopy, exchange, flushFolder}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        makeSignedRelease();
-        size_t calls = 0;
-        m_options.rename = [&](int folderFd, const char* from, const char* to, unsigned flags) {
-            const int error = calls < row.errors.size() ? row.errors[calls] : 0;
-            ++calls;
-            if (error != 0) {
-                return error;
-            }
-            return ::renameat2(folderFd, from, folderFd, to, flags) == 0 ? 0 : errno;
+        QStringList steps;
+        int copies = 0;
+        bool oldKeptUntilFlushed = false;
+        const auto runningName = QFile::encodeName(QFileInfo(m_running).fileName());
+        m_options.runTool = [&](const QString& tool, const QStringList& arguments, std::chrono::milliseconds timeout) {
+            ++copies;
+            return runTool(tool, arguments, timeout);
         };
+        m_options.rename = [&](int folderFd, const char* from, const char* to, unsigned flags) {
+            EXPECT_EQ(flags, unsigned{RENAME_EXCHANGE});
+            const bool swap = runningName == to;
+            steps.append(swap ? exchange : probe);
+            const int error = swap ? row.exchangeError : row.probeError;
+            return error != 0 ? error : (::renameat2(folderFd, from, folderFd, to, flags) == 0 ? 0 : errno);
+        };
+        m_options.flushFilesystem = [&](int) {
+            steps.append(flushCopy);
+            return row.flushCopyError;
+        };
+        m_options.flushFolder = [&](int) {
+            steps.append(flushFolder);
+            oldKeptUntilFlushed = stagedHolding("old").size() == 1;
+            return row.flushFolderError;
+        };
+
         const auto result = installAs(m_running);
-        EXPECT_EQ(result.has_value(), row.installed);
-        EXPECT_EQ(calls, static_cast<size_t>(row.renames));
-        if (row.installed) {
-            EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "new");
-            ASSERT_TRUE(QDir(m_running).removeRecursively());
-            makeBundle(m_running, identifier, QStringLiteral("1.0.0"), "old");
-        } else {
-            EXPECT_EQ(result.error(), InstallFailure::swap);
+        EXPECT_EQ(steps, row.steps);
+        if (row.failure) {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), *row.failure);
+            EXPECT_EQ(copies, row.failure == InstallFailure::notReplaceable ? 0 : 1);
             expectRunningUntouched();
+            expectNoTraces();
+            continue;
         }
+        ASSERT_TRUE(result.has_value()) << qPrintable(toRaw(result.error()));
+        EXPECT_TRUE(oldKeptUntilFlushed);
+        EXPECT_EQ(readAll(m_running + QStringLiteral("/bin/stelvane")), "new");
+        // An exchange that may not be on the disk keeps the old bundle, as a leftover.
+        const QStringList kept = stagedHolding("old");
+        EXPECT_EQ(kept.size(), row.flushFolderError != 0 ? 1 : 0);
+        for (const QString& name : kept) {
+            ASSERT_TRUE(QDir(QDir(m_apps).filePath(name)).removeRecursively());
+        }
+        ASSERT_TRUE(QDir(m_running).removeRecursively());
+        makeBundle(m_running, identifier, QStringLiteral("1.0.0"), "old");
         expectNoTraces();
     }
 }
