@@ -117,7 +117,7 @@ protected:
                     .runningBundle = m_bundle->path,
                     .install = install,
                 }),
-                .relaunch = [this] { m_relauncher->relaunchApplication(); },
+                .relaunch = [this](RelaunchMode mode) { m_relauncher->relaunchApplication(mode); },
                 .open = [this](const QUrl& url) { m_opened.append(url); },
             });
     }
