@@ -336,7 +336,7 @@ std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& envi
                 .install = install,
             }),
             // Starts the program at the path taken at start-up, which a swap fills with the new one.
-            .relaunch = [&relauncher = m_relauncher] { relauncher.relaunchApplication(); },
+            .relaunch = [&relauncher = m_relauncher](RelaunchMode mode) { relauncher.relaunchApplication(mode); },
             // Only https leaves: a manifest's page has passed the trust rule, the others are built in.
             .open = [opener = m_urlOpener](const QUrl& url) { opener.open(url); },
             .cleanUpStaleDownloads

@@ -72,7 +72,7 @@ int requestIntent(ShortcutIntent intent)
             [&program] {
                 QProcess copy;
                 copy.setProgram(program);
-                copy.setArguments({QStringLiteral("--background")});
+                copy.setArguments({backgroundLaunchArgument()});
                 // The copy outlives this process: it keeps none of its output.
                 copy.setStandardInputFile(QProcess::nullDevice());
                 copy.setStandardOutputFile(QProcess::nullDevice());
@@ -249,7 +249,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
             .calibration = calibration ? std::optional(*calibration) : std::nullopt};
     }
     OpenWindowProxy windows(platform.app());
-    Relauncher relauncher(platform.app(), executablePath, QCoreApplication::applicationPid());
+    Relauncher relauncher(platform.app(), executablePath);
     QtScheduler scheduler;
     ClockZoneWatcher clockZone;
     if (!clockZone.watchesClock() || !clockZone.watchesZone()) {

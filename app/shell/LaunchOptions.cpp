@@ -68,6 +68,11 @@ QString usageOf(const QCommandLineParser& parser, const QString& programPath)
 
 } // namespace
 
+QString backgroundLaunchArgument()
+{
+    return QStringLiteral("--") + backgroundOption;
+}
+
 QString launchUsage(const QString& programPath)
 {
     QCommandLineParser parser;

@@ -42,6 +42,9 @@ struct LaunchOptionsError {
 std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
     const QStringList& arguments, const QString& demoRecording = {});
 
+// "--background", the element that asks for a launch with no window.
+QString backgroundLaunchArgument();
+
 // The usage text, as --help prints it: the program named by the file name of `programPath`
 // (the command line's first element), the options, and the four words of --intent.
 QString launchUsage(const QString& programPath);

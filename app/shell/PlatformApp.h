@@ -17,7 +17,7 @@ namespace stelvane {
 enum class ActivationPolicy { regular, accessory };
 
 // The application object as the shell needs it: activation policy, activation, the tray host,
-// the palette, quitting and starting other programs. `QtPlatformApp` is the real one; tests
+// the palette, quitting and starting the program again. `QtPlatformApp` is the real one; tests
 // use a fake. Main thread only.
 class PlatformApp : public QObject {
     Q_OBJECT
@@ -49,9 +49,9 @@ public:
 
     // Quits through the normal path, so shutdown work runs when the event loop returns.
     virtual void quit() = 0;
-    // Starts a program that outlives this process, with the arguments exactly as given (no
-    // shell in between). The reason on failure.
-    virtual std::expected<void, QString> startDetached(const QString& program, const QStringList& arguments) = 0;
+    // Starts a program once this process has ended, with the arguments exactly as given (no
+    // shell reads them). The reason on failure, when nothing will start.
+    virtual std::expected<void, QString> startAfterExit(const QString& program, const QStringList& arguments) = 0;
 
 Q_SIGNALS:
     void trayHostChanged(bool hasTrayHost);

@@ -1,10 +1,10 @@
 #include "app/shell/QtPlatformApp.h"
 
+#include "app/shell/ProcessAfterExit.h"
 #include "app/shell/TrayHostMonitor.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -132,16 +132,9 @@ void QtPlatformApp::quit()
     QCoreApplication::quit();
 }
 
-std::expected<void, QString> QtPlatformApp::startDetached(const QString& program, const QStringList& arguments)
+std::expected<void, QString> QtPlatformApp::startAfterExit(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        return std::unexpected(process.errorString());
-    }
-    return {};
+    return ProcessAfterExit::start(program, arguments);
 }
 
 } // namespace stelvane

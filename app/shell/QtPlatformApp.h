@@ -32,7 +32,7 @@ public:
     QPalette platformPalette() const override { return m_platformPalette; }
     void setPalette(const std::optional<QPalette>& palette) override;
     void quit() override;
-    std::expected<void, QString> startDetached(const QString& program, const QStringList& arguments) override;
+    std::expected<void, QString> startAfterExit(const QString& program, const QStringList& arguments) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,39 +1,44 @@
 #include "app/shell/Relauncher.h"
 
 #include "app/foundation/Logging.h"
+#include "app/shell/LaunchOptions.h"
 #include "app/shell/PlatformApp.h"
 
 #include <QDir>
 
 namespace stelvane {
 
-Relauncher::Relauncher(PlatformApp& app, QString program, qint64 pid)
+Relauncher::Relauncher(PlatformApp& app, QString program)
     : m_app(app)
     , m_program(std::move(program))
-    , m_pid(pid)
 {
 }
 
-QStringList Relauncher::shellArguments(const QString& program, qint64 pid)
+QStringList Relauncher::arguments(RelaunchMode mode)
 {
-    return {QStringLiteral("-c"), QStringLiteral(R"(while kill -0 "$1" 2>/dev/null; do sleep 0.2; done; exec "$0")"),
-        program, QString::number(pid)};
+    switch (mode) {
+    case RelaunchMode::inFront:
+        return {};
+    case RelaunchMode::inBackground:
+        return {backgroundLaunchArgument()};
+    }
+    return {};
 }
 
-bool Relauncher::relaunchApplication()
+bool Relauncher::relaunchApplication(RelaunchMode mode)
 {
-    // A relative path would be looked up in the shell's PATH or working folder, and a
-    // non-positive id would make kill signal a whole process group.
-    if (!QDir::isAbsolutePath(m_program) || m_pid <= 0) {
-        qCWarning(lcApp) << "Relaunch refused: no absolute program path or process id";
+    // A relative path would be looked up in the waiting shell's PATH or working folder.
+    if (!QDir::isAbsolutePath(m_program)) {
+        qCWarning(lcApp) << "Relaunch refused: no absolute program path";
         return false;
     }
-    const auto started = m_app.startDetached(QStringLiteral("/bin/sh"), shellArguments(m_program, m_pid));
+    const auto started = m_app.startAfterExit(m_program, arguments(mode));
     if (!started) {
         qCWarning(lcApp) << "Relaunch failed to start:" << started.error();
         return false;
     }
-    qCInfo(lcApp) << "Relaunching after exit";
+    qCInfo(lcApp) << "Relaunching after exit"
+                  << (mode == RelaunchMode::inBackground ? "in the background" : "in front");
     m_app.quit();
     return true;
 }

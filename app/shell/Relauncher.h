@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/update/RelaunchMode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,25 +10,25 @@ namespace stelvane {
 class PlatformApp;
 
 // Starts the app again once this process has ended: after an update and after the store
-// changes. A detached shell waits for this process id to go, then runs the program. The
-// program path is the one taken at start-up: an update swaps the bundle folder, after which
-// /proc/self/exe names the old copy's new place, and the new version is at the original path.
+// changes. The program path is the one taken at start-up: an update swaps the bundle folder,
+// after which /proc/self/exe names the old copy's new place, and the new version is at the
+// original path. The new copy starts only when this process is gone, so it meets neither its
+// instance lock nor its bus name.
 class Relauncher {
 public:
-    // `app` is not owned and must outlive this; `pid` is this process's id.
-    Relauncher(PlatformApp& app, QString program, qint64 pid);
+    // `app` is not owned and must outlive this.
+    Relauncher(PlatformApp& app, QString program);
 
-    // Quits through the normal path when the waiting shell started, so a running session is
+    // Quits through the normal path when the new copy is arranged, so a running session is
     // saved. A failed start is logged and the app keeps running. Answers whether it started.
-    bool relaunchApplication();
+    bool relaunchApplication(RelaunchMode mode = RelaunchMode::inFront);
 
-    // The arguments of /bin/sh: the values reach the script only as positional parameters.
-    static QStringList shellArguments(const QString& program, qint64 pid);
+    // The new copy's command line after the program: "--background" in the background.
+    static QStringList arguments(RelaunchMode mode);
 
 private:
     PlatformApp& m_app;
     QString m_program;
-    qint64 m_pid = 0;
 };
 
 } // namespace stelvane

@@ -348,7 +348,7 @@ Async<> UpdateChecker::runInstall(UpdateManifest manifest, bool automatic)
         qCInfo(lcUpdates).noquote() << QStringLiteral("Installed %1; relaunch held back").arg(manifest.version);
     } else {
         qCInfo(lcUpdates).noquote() << QStringLiteral("Installed %1; relaunching").arg(manifest.version);
-        relaunch();
+        relaunch(automatic ? RelaunchMode::inBackground : RelaunchMode::inFront);
     }
     setPhase(Phase::idle);
 }
@@ -425,10 +425,10 @@ bool UpdateChecker::sessionActive() const
     return ask(m_effects.sessionActive);
 }
 
-void UpdateChecker::relaunch() const
+void UpdateChecker::relaunch(RelaunchMode mode) const
 {
     if (m_effects.relaunch) {
-        m_effects.relaunch();
+        m_effects.relaunch(mode);
     }
 }
 

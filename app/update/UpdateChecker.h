@@ -3,6 +3,7 @@
 #include "app/foundation/Async.h"
 #include "app/foundation/Date.h"
 #include "app/update/InstallFailure.h"
+#include "app/update/RelaunchMode.h"
 #include "app/update/UpdateEndpoint.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateManifest.h"
@@ -79,8 +80,9 @@ public:
         std::function<void(const QString& version)> notifyInstallFailed{};
         FetchManifest fetchManifest{};
         UpdateInstaller installer{};
-        // Quits and starts the program at the path taken at start-up.
-        std::function<void()> relaunch{};
+        // Quits and starts the program at the path taken at start-up; in the background after
+        // an installation that ran by itself.
+        std::function<void(RelaunchMode)> relaunch{};
         std::function<void(const QUrl&)> open{};
         // Removes the download folders an earlier run left behind, created before the cutoff.
         std::function<void(Date cutoff)> cleanUpStaleDownloads{};
@@ -141,9 +143,9 @@ public:
 
     const QString& currentVersion() const { return m_configuration.currentVersion; }
     const UpdateEndpoint& endpoint() const { return m_configuration.endpoint; }
-    // The banner calls these directly.
+    // The banner calls these directly; its "Restart Now" relaunches in front.
     bool sessionActive() const;
-    void relaunch() const;
+    void relaunch(RelaunchMode mode = RelaunchMode::inFront) const;
     void open(const QUrl& url) const;
 
 Q_SIGNALS:

@@ -85,7 +85,7 @@ protected:
     FakePlatformServices platform{scheduler};
     FakePlatformApp app;
     OpenWindowProxy windows{app};
-    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane"), 4242};
+    Relauncher relauncher{app, QStringLiteral("/usr/bin/stelvane")};
     std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
     // The motion source's own clock, seconds.
     double sampleClock = 1000.0;

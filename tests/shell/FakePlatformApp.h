@@ -25,6 +25,7 @@ public:
     QPalette platform;
     std::optional<QPalette> installedPalette;
     int paletteChanges = 0;
+    // What startAfterExit was asked to start.
     QList<Start> starts;
     std::optional<QString> startFailure;
 
@@ -53,7 +54,7 @@ public:
         ++paletteChanges;
     }
     void quit() override { ++quits; }
-    std::expected<void, QString> startDetached(const QString& program, const QStringList& arguments) override
+    std::expected<void, QString> startAfterExit(const QString& program, const QStringList& arguments) override
     {
         starts.append({program, arguments});
         if (startFailure) {

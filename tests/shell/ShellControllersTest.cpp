@@ -1,5 +1,6 @@
 #include "app/shell/ActivationPolicyController.h"
 #include "app/shell/AppearanceController.h"
+#include "app/shell/LaunchOptions.h"
 #include "app/shell/Relauncher.h"
 #include "shared/AppearanceProvider.h"
 #include "shared/SchemePalette.h"
@@ -162,19 +163,34 @@ TEST(Appearance, ThePlatformPaletteStaysOnlyWhileItAgreesWithTheSystem)
     }
 }
 
-TEST(Relaunch, StartsTheWaitingShellWithValuesAsParametersAndQuits)
+// The new copy's command line is read by the real option parser: a launch in the background
+// opens no window and leaves nothing to take the focus.
+TEST(Relaunch, StartsTheProgramAfterExitInTheAskedModeAndQuits)
 {
-    FakePlatformApp app;
-    const QString program = QStringLiteral("/opt/Stel vane \"x\"/bin/stelvane; rm -rf $HOME");
-    Relauncher relauncher(app, program, 4242);
-    EXPECT_TRUE(relauncher.relaunchApplication());
-    ASSERT_EQ(app.starts.size(), 1);
-    EXPECT_EQ(app.starts[0].program, QStringLiteral("/bin/sh"));
-    EXPECT_EQ(app.starts[0].arguments,
-        (QStringList{QStringLiteral("-c"),
-            QStringLiteral(R"(while kill -0 "$1" 2>/dev/null; do sleep 0.2; done; exec "$0")"), program,
-            QStringLiteral("4242")}));
-    EXPECT_EQ(app.quits, 1);
+    const struct {
+        const char* name;
+        RelaunchMode mode;
+        QStringList arguments;
+        bool background;
+    } rows[] = {
+        {"in front", RelaunchMode::inFront, {}, false},
+        {"in the background", RelaunchMode::inBackground, {QStringLiteral("--background")}, true},
+    };
+    const QString program = QStringLiteral("/opt/Stel vane/bin/stelvane");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePlatformApp app;
+        Relauncher relauncher(app, program);
+        EXPECT_TRUE(relauncher.relaunchApplication(row.mode));
+        ASSERT_EQ(app.starts.size(), 1);
+        EXPECT_EQ(app.starts[0].program, program);
+        EXPECT_EQ(app.starts[0].arguments, row.arguments);
+        const auto options = parseLaunchOptions(QStringList{program} + app.starts[0].arguments);
+        ASSERT_TRUE(options.has_value());
+        EXPECT_EQ(options->action, LaunchOptions::Action::run);
+        EXPECT_EQ(options->background, row.background);
+        EXPECT_EQ(app.quits, 1);
+    }
 }
 
 TEST(Relaunch, AFailedStartLogsOneLineAndKeepsTheAppRunning)
@@ -182,22 +198,19 @@ TEST(Relaunch, AFailedStartLogsOneLineAndKeepsTheAppRunning)
     struct Row {
         const char* name;
         QString program;
-        qint64 pid;
         std::optional<QString> failure;
         int starts;
     };
     const Row rows[] = {
-        {"start fails", QStringLiteral("/usr/bin/stelvane"), 4242, QStringLiteral("Resource temporarily unavailable"),
-            1},
-        {"relative program", QStringLiteral("stelvane"), 4242, std::nullopt, 0},
-        {"empty program", QString(), 4242, std::nullopt, 0},
-        {"no process id", QStringLiteral("/usr/bin/stelvane"), 0, std::nullopt, 0},
+        {"start fails", QStringLiteral("/usr/bin/stelvane"), QStringLiteral("Resource temporarily unavailable"), 1},
+        {"relative program", QStringLiteral("stelvane"), std::nullopt, 0},
+        {"empty program", QString(), std::nullopt, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakePlatformApp app;
         app.startFailure = row.failure;
-        Relauncher relauncher(app, row.program, row.pid);
+        Relauncher relauncher(app, row.program);
         test::LogCapture log;
         EXPECT_FALSE(relauncher.relaunchApplication());
         EXPECT_EQ(app.starts.size(), row.starts);

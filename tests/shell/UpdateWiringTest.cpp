@@ -1,3 +1,4 @@
+#include "app/settings/AccountSyncViewModel.h"
 #include "app/shell/AppEntry.h"
 #include "app/storage/SettingsStore.h"
 #include "app/update/BundleInfo.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace stelvane {
 namespace {
@@ -192,6 +195,33 @@ TEST_F(UpdateWiringTest, NothingInstallsByItselfWhileTheAppIsActive)
     EXPECT_EQ(container->updates().message(), std::nullopt);
     EXPECT_TRUE(container->updates().available().has_value());
     EXPECT_FALSE(defaults.contains(UpdateChecker::failedAutoInstallVersionKey));
+}
+
+// Both relaunches reach the program path taken at start-up; only the update's own one asks for
+// the background.
+TEST_F(UpdateWiringTest, RelaunchesStartTheProgramAgainInTheModeAskedFor)
+{
+    const struct {
+        const char* name;
+        std::function<void(AppContainer&)> relaunch;
+        QStringList arguments;
+    } rows[] = {
+        {"Restart Now", [](AppContainer& c) { c.updates().relaunch(); }, {}},
+        {"after an installation by itself", [](AppContainer& c) { c.updates().relaunch(RelaunchMode::inBackground); },
+            {QStringLiteral("--background")}},
+        {"the Data pane's relaunch", [](AppContainer& c) { c.accountSync().relaunchApp(); }, {}},
+    };
+    const auto container = build();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app.starts.clear();
+        app.quits = 0;
+        row.relaunch(*container);
+        ASSERT_EQ(app.starts.size(), 1);
+        EXPECT_EQ(app.starts[0].program, QStringLiteral("/usr/bin/stelvane"));
+        EXPECT_EQ(app.starts[0].arguments, row.arguments);
+        EXPECT_EQ(app.quits, 1);
+    }
 }
 
 } // namespace

@@ -287,7 +287,7 @@ TEST_F(UpdateBannerTest, RestartNowRelaunchesWhileAnUpdateIsInstalled)
 {
     installed(stage);
     // The installation relaunched at once; the fake stayed, so the card offers it again.
-    ASSERT_EQ(stage.relaunches, 1);
+    ASSERT_EQ(stage.relaunches.size(), 1);
     UpdateBanner& shown = place();
     ASSERT_TRUE(shown.actionButton());
     EXPECT_EQ(shown.actionButton()->text(), QStringLiteral("Restart Now"));
@@ -295,7 +295,8 @@ TEST_F(UpdateBannerTest, RestartNowRelaunchesWhileAnUpdateIsInstalled)
     shown.refresh();
     EXPECT_EQ(shown.content()->caption, QStringLiteral("Restarting ends this session."));
     shown.actionButton()->click();
-    EXPECT_EQ(stage.relaunches, 2);
+    EXPECT_EQ(stage.relaunches.size(), 2);
+    EXPECT_EQ(stage.relaunches.last(), RelaunchMode::inFront) << "the user is at the app";
 }
 
 } // namespace

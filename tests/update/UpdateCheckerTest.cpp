@@ -123,7 +123,7 @@ protected:
                     },
                 .discard = [this](const QString& file) { discarded.append(file); },
             },
-            .relaunch = [this] { ++relaunches; },
+            .relaunch = [this](RelaunchMode mode) { relaunches.append(mode); },
             .open = [this](const QUrl& url) { opened.append(url); },
             .cleanUpStaleDownloads = [this](Date cutoff) { cleanups.append(cutoff); },
         };
@@ -188,7 +188,7 @@ protected:
         pendingDownload = nullptr;
         pendingInstall = nullptr;
         fetches = 0;
-        relaunches = 0;
+        relaunches.clear();
         downloads.clear();
         installs.clear();
         discarded.clear();
@@ -215,7 +215,7 @@ protected:
     std::function<void(UpdateDownload::Result)> pendingDownload;
     std::function<void(UpdateInstall::Result)> pendingInstall;
     int fetches = 0;
-    int relaunches = 0;
+    QList<RelaunchMode> relaunches;
     QStringList downloads;
     QStringList installs;
     QStringList discarded;
@@ -466,7 +466,7 @@ TEST_F(UpdateCheckerTest, ABundleThatCannotBeReplacedRecordsTheFailureWithoutADo
     EXPECT_EQ(defaults.string(UpdateChecker::failedAutoInstallVersionKey), QStringLiteral("2.0.1"));
 }
 
-TEST_F(UpdateCheckerTest, AnAutomaticInstallationInTheSameRunRelaunches)
+TEST_F(UpdateCheckerTest, AnAutomaticInstallationInTheSameRunRelaunchesInTheBackground)
 {
     test::LogCapture log;
     autoInstalls = true;
@@ -474,7 +474,7 @@ TEST_F(UpdateCheckerTest, AnAutomaticInstallationInTheSameRunRelaunches)
     EXPECT_EQ(downloads, QStringList{QStringLiteral("2.0.0")});
     EXPECT_EQ(installs, QStringList{downloadedFile});
     EXPECT_EQ(discarded, installs);
-    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(relaunches, QList{RelaunchMode::inBackground});
     EXPECT_EQ(checker->available(), std::nullopt);
     EXPECT_EQ(checker->installedVersion(), QStringLiteral("2.0.0"));
     EXPECT_EQ(checker->message(), installedText("2.0.0"));
@@ -515,7 +515,7 @@ TEST_F(UpdateCheckerTest, ComingToTheFrontDuringAnAutomaticInstallationHoldsTheR
 
     inUse = true;
     pendingInstall({});
-    EXPECT_EQ(relaunches, 0);
+    EXPECT_TRUE(relaunches.isEmpty());
     EXPECT_EQ(checker->installedVersion(), QStringLiteral("2.0.0"));
     EXPECT_EQ(checker->message(), installedText("2.0.0"));
     EXPECT_EQ(checker->phase(), Phase::idle);
@@ -590,7 +590,7 @@ TEST_F(UpdateCheckerTest, TheUsersInstallationAlwaysRelaunchesAndAfterItTheInsta
     checker->downloadAndInstall();
     EXPECT_EQ(checker->phase(), Phase::downloading);
     scheduler.runDue();
-    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(relaunches, QList{RelaunchMode::inFront});
     EXPECT_EQ(checker->installedVersion(), QStringLiteral("2.0.0"));
 
     // Found again, or an older one that is newer than the running version: the restart stays.
@@ -660,7 +660,7 @@ TEST_F(UpdateCheckerTest, EveryFailureIsWordedAsItsTableSays)
         EXPECT_EQ(defaults.contains(UpdateChecker::failedAutoInstallVersionKey), recorded);
         EXPECT_EQ(notified.size(), recorded ? 1 : 0);
         EXPECT_EQ(discarded, installs) << "a downloaded file always goes back";
-        EXPECT_EQ(relaunches, 0);
+        EXPECT_TRUE(relaunches.isEmpty());
         EXPECT_EQ(checker->phase(), Phase::idle);
         EXPECT_TRUE(checker->available().has_value()) << "the banner keeps offering it";
         const QString line = row.download ? QStringLiteral("Update download failed: %1").arg(toRaw(*row.download))

@@ -33,7 +33,6 @@ using test::readAll;
 using test::TestResponse;
 
 constexpr int waitMs = 120'000;
-constexpr qint64 pid = 4242;
 const QByteArray manifestPath = "/downloads/stelvane.json";
 const QByteArray releasePath = "/downloads/Stelvane-2.0.0.tar.xz";
 
@@ -63,7 +62,7 @@ protected:
         m_programAtStart = path("apps/Stelvane.app/bin/stelvane");
         m_bundle = MainBundle::locate(m_programAtStart);
         ASSERT_TRUE(m_bundle.has_value());
-        m_relauncher = std::make_unique<Relauncher>(m_app, m_programAtStart, pid);
+        m_relauncher = std::make_unique<Relauncher>(m_app, m_programAtStart);
 
         const QString source = path("source/Stelvane.app");
         makeBundle(source, "2.0.0", "new");
@@ -118,7 +117,7 @@ protected:
                     .runningBundle = m_bundle->path,
                     .install = install,
                 }),
-                .relaunch = [this] { m_relauncher->relaunchApplication(); },
+                .relaunch = [this](RelaunchMode mode) { m_relauncher->relaunchApplication(mode); },
                 .open = [this](const QUrl& url) { m_opened.append(url); },
             });
     }
@@ -164,8 +163,8 @@ TEST_F(UpdateEndToEndTest, TheUsersUpdateIsDownloadedVerifiedSwappedInAndRelaunc
     EXPECT_EQ(checker->message(), QStringLiteral("Stelvane 2.0.0 is installed. Restart Stelvane to finish updating."));
     EXPECT_EQ(checker->installedVersion(), QStringLiteral("2.0.0"));
     ASSERT_EQ(m_app.starts.size(), 1);
-    EXPECT_EQ(m_app.starts[0].program, u"/bin/sh");
-    EXPECT_EQ(m_app.starts[0].arguments, Relauncher::shellArguments(m_programAtStart, pid));
+    EXPECT_EQ(m_app.starts[0].program, m_programAtStart);
+    EXPECT_TRUE(m_app.starts[0].arguments.isEmpty()) << "the user's own installation relaunches in front";
     EXPECT_EQ(m_app.quits, 1);
     EXPECT_EQ(readAll(m_programAtStart), "new") << "the path taken at start-up holds the new program";
     EXPECT_EQ(BundleInfo::readBundle(m_bundle->path)->shortVersion(), QStringLiteral("2.0.0"));

@@ -14,7 +14,7 @@
 
 // The real update checker over a faked world in virtual time, for the screens that show it:
 // the manifest fetch, the download and the installation answer what the test scripted, or wait
-// until it answers them; relaunches and opened pages are counted. The banner and About tests
+// until it answers them; relaunches and opened pages are recorded. The banner and About tests
 // and the gallery build it.
 namespace stelvane::test {
 
@@ -90,7 +90,7 @@ struct UpdateStage {
     std::optional<UpdateNetwork::ManifestBytes> fetchAnswer;
     std::optional<UpdateDownload::Result> downloadAnswer;
     std::optional<UpdateInstall::Result> installAnswer;
-    int relaunches = 0;
+    QList<RelaunchMode> relaunches;
     QList<QUrl> opened;
     // The fetch that waits for its answer, while one does.
     std::function<void(UpdateNetwork::ManifestBytes)> pendingFetch;
@@ -139,7 +139,7 @@ private:
                     [this](const QString&, const UpdateManifest&, QObject* context,
                         UpdateInstaller::InstallDone done) { answer(context, std::move(done), installAnswer); },
             },
-            .relaunch = [this] { ++relaunches; },
+            .relaunch = [this](RelaunchMode mode) { relaunches.append(mode); },
             .open = [this](const QUrl& url) { opened.append(url); },
         };
         return std::make_unique<UpdateChecker>(defaults, scheduler,
