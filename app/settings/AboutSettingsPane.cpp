@@ -86,10 +86,16 @@ QString AboutSettingsPane::explanation(const QString& host)
         .arg(host);
 }
 
+QString AboutSettingsPane::noUpdatesText()
+{
+    return QStringLiteral("This build of Stelvane doesn\u2019t check for updates.");
+}
+
 AboutSettingsPane::AboutSettingsPane(SettingsViewModel& model, UpdateChecker& updates, const KitEnvironment& kit,
     std::optional<BundleInfo> info, QWidget* parent)
     : SettingsForm(model, parent)
     , m_updates(&updates)
+    , m_checksForUpdates(updates.checksForUpdates())
 {
     setObjectName(QStringLiteral("aboutPane"));
     setColumnSpacing(paneMargin, stackSpacing);
@@ -149,7 +155,9 @@ AboutSettingsPane::AboutSettingsPane(SettingsViewModel& model, UpdateChecker& up
     toggleStack->addWidget(m_autoCheck);
     toggleStack->addWidget(m_autoInstall);
     toggleStack->addWidget(note);
-    addToColumn(centred(toggles));
+    QWidget* toggleRow = centred(toggles);
+    toggleRow->setHidden(!m_checksForUpdates);
+    addToColumn(toggleRow);
 
     using Setting = SettingsViewModel::Plain;
     onToggle(m_autoCheck, Setting::autoCheckUpdates);
@@ -187,9 +195,13 @@ void AboutSettingsPane::refresh()
     m_check->setText(phase == UpdateChecker::Phase::checking ? QStringLiteral("Checking\u2026")
                                                              : QStringLiteral("Check for Updates"));
     m_check->setEnabled(updates && phase == UpdateChecker::Phase::idle);
-    m_check->setHidden(waiting);
-    const std::optional<QString> status
-        = updates ? updateStatusText(updates->message(), updates->lastChecked(), model->calendar()) : std::nullopt;
+    m_check->setHidden(waiting || !m_checksForUpdates);
+    std::optional<QString> status;
+    if (!m_checksForUpdates) {
+        status = noUpdatesText();
+    } else if (updates) {
+        status = updateStatusText(updates->message(), updates->lastChecked(), model->calendar());
+    }
     m_status->setText(status.value_or(QString()));
     m_status->setHidden(waiting || !status);
 }

@@ -22,7 +22,9 @@ class UpdateChecker;
 // user starts, with the outcome of the last one, or the update banner while an update waits;
 // and the switches for checking and installing by itself, with what the daily check sends. It
 // keeps no state: it shows the checker, the settings and the bundle's information as they are,
-// and writes only the two switches, through the settings model.
+// and writes only the two switches, through the settings model. In a build without an update
+// host a line saying so stands in for the check, and the switches, which could change nothing,
+// are left out.
 class AboutSettingsPane final : public SettingsForm {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
         const std::optional<QString>& message, const std::optional<Date>& lastChecked, const Calendar& calendar);
     // What the daily check sends, naming the update server by its host.
     static QString explanation(const QString& host);
+    // The update section of a build that never checks for updates.
+    static QString noUpdatesText();
 
     // A check the user asked for; it runs on in the checker when the pane goes.
     void checkForUpdates();
@@ -48,6 +52,7 @@ private:
     void refresh() override;
 
     QPointer<UpdateChecker> m_updates;
+    const bool m_checksForUpdates = false;
     UpdateBanner* m_banner = nullptr;
     QPushButton* m_check = nullptr;
     FormNote* m_status = nullptr;

@@ -300,7 +300,7 @@ void AppContainer::finishLaunch()
 std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& environment)
 {
     const Environment::Updates& updates = environment.updates;
-    const UpdateEndpoint endpoint = UpdateEndpoint::builtIn();
+    const UpdateEndpoint& endpoint = updates.endpoint;
     const QPointer<SettingsStore> store(m_settingsStore.get());
     const QPointer<MacSessionManager> session(m_session.get());
     const QPointer<NotificationProviding> notifications(m_notifications.get());
@@ -328,7 +328,7 @@ std::unique_ptr<UpdateChecker> AppContainer::makeUpdateChecker(Environment& envi
                         notifications->postUpdateInstallFailed(version);
                     }
                 },
-            .fetchManifest = environment.platform.updateManifestFetch(),
+            .fetchManifest = environment.platform.updateManifestFetch(endpoint),
             .installer = UpdateInstaller::standard({
                 .session = UpdateNetwork::downloadSessionOptions(UpdateNetwork::systemTls(), endpoint),
                 .root = updates.root,

@@ -9,6 +9,7 @@
 #include "app/shell/StoreFacts.h"
 #include "app/update/MainBundle.h"
 #include "app/update/SystemRelease.h"
+#include "app/update/UpdateEndpoint.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -123,6 +124,9 @@ public:
             // The key releases are signed with: the build's own, none unless it pinned one.
             // Without it no update is downloaded; the banner sends the user to the web.
             QByteArray publicKey{};
+            // The web host of updates and help: the build's own. Without a host nothing checks
+            // for updates and there is no help page.
+            UpdateEndpoint endpoint = UpdateEndpoint::builtIn();
         };
         Updates updates{};
     };

@@ -32,6 +32,7 @@
 #include "app/ui_kit/DailyGoalsCard.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "app/ui_kit/SettingsToolbarButton.h"
+#include "app/update/UpdateChecker.h"
 
 #include <QAction>
 #include <QLayout>
@@ -59,11 +60,12 @@ AppScenes::AppScenes(AppContainer& container, Options options, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_commands({
-          .openWindow = [&container](WindowID id) { container.windows().open(id); },
-          .openUrl = [&container](const QUrl& url) { container.urlOpener().open(url); },
-          .openSettings = [this] { m_host.openSettings(); },
-          .quit = [&container] { container.app().quit(); },
-      })
+                     .openWindow = [&container](WindowID id) { container.windows().open(id); },
+                     .openUrl = [&container](const QUrl& url) { container.urlOpener().open(url); },
+                     .openSettings = [this] { m_host.openSettings(); },
+                     .quit = [&container] { container.app().quit(); },
+                 },
+          container.updates().endpoint())
     , m_host(container.app(), container.kit(), m_commands, screens())
     , m_options(options)
 {

@@ -160,10 +160,9 @@ bool LinuxPlatformServices::openExternalUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-UpdateChecker::FetchManifest LinuxPlatformServices::updateManifestFetch()
+UpdateChecker::FetchManifest LinuxPlatformServices::updateManifestFetch(const UpdateEndpoint& endpoint)
 {
-    return UpdateChecker::fetchOver(
-        UpdateNetwork::manifestSessionOptions(UpdateNetwork::systemTls(), UpdateEndpoint::builtIn()));
+    return UpdateChecker::fetchOver(UpdateNetwork::manifestSessionOptions(UpdateNetwork::systemTls(), endpoint));
 }
 
 } // namespace stelvane

@@ -59,8 +59,8 @@ public:
     CloudAccountStatusProviding& cloudAccountStatus() override;
     CloudSyncEvents& cloudSyncEvents() override;
     bool openExternalUrl(const QUrl& url) override;
-    // Through the hardened session, over the system's authorities, from the built-in host.
-    UpdateChecker::FetchManifest updateManifestFetch() override;
+    // Through the hardened session, over the system's authorities.
+    UpdateChecker::FetchManifest updateManifestFetch(const UpdateEndpoint& endpoint) override;
 
 private:
     struct Parts;

@@ -1,7 +1,6 @@
 #include "app/shell/MenuCommands.h"
 
 #include "app/engine/MacSessionManager.h"
-#include "app/update/UpdateEndpoint.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,9 +19,10 @@ void run(const std::function<void()>& handler)
 
 } // namespace
 
-MenuCommands::MenuCommands(Handlers handlers, QObject* parent)
+MenuCommands::MenuCommands(Handlers handlers, const UpdateEndpoint& webHost, QObject* parent)
     : QObject(parent)
     , m_handlers(std::move(handlers))
+    , m_helpUrl(helpUrl(webHost))
 {
     const auto openWindow = [this](WindowID id) {
         return [this, id] {
@@ -42,25 +42,19 @@ MenuCommands::MenuCommands(Handlers handlers, QObject* parent)
     m_quit->setMenuRole(QAction::QuitRole);
     m_settings->setMenuRole(QAction::PreferencesRole);
     m_help = makeAction(QStringLiteral("Stelvane Help"), {}, [this] {
-        if (const std::optional<QUrl> url = helpUrl(); url && m_handlers.openUrl) {
-            m_handlers.openUrl(*url);
+        if (m_helpUrl && m_handlers.openUrl) {
+            m_handlers.openUrl(*m_helpUrl);
         }
     });
+    m_help->setEnabled(m_helpUrl.has_value());
     m_showWelcome = makeAction(QStringLiteral("Show Welcome\u2026"), {}, openWindow(WindowID::onboarding));
 }
 
 MenuCommands::~MenuCommands() = default;
 
-std::optional<QUrl> MenuCommands::helpUrl()
+std::optional<QUrl> MenuCommands::helpUrl(const UpdateEndpoint& webHost)
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(UpdateEndpoint::builtIn().host, QUrl::StrictMode);
-    url.setPath(QStringLiteral("/products/stelvane/help/"));
-    if (!url.isValid() || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return url;
+    return webHost.url(QStringLiteral("/products/stelvane/help/"));
 }
 
 QString MenuCommands::monitoringToggleTitle(bool isMonitoring)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/WindowID.h"
+#include "app/update/UpdateEndpoint.h"
 
 #include <QList>
 #include <QObject>
@@ -19,7 +20,8 @@ class MacSessionManager;
 
 // The app's commands, one QAction each, with application-wide shortcuts: the monitoring toggle
 // (Ctrl+R), "Calibrate…" (Ctrl+Shift+C), "Stelvane Dashboard" (Ctrl+0), "Settings…" (Ctrl+,),
-// "Quit" (Ctrl+Q), "Stelvane Help" and "Show Welcome…". The main window's menu bar, the tray
+// "Quit" (Ctrl+Q), "Stelvane Help" and "Show Welcome…". "Stelvane Help" is greyed out in a
+// build without a web host, which has no help page to open. The main window's menu bar, the tray
 // menu and the panel all use these very actions, so each key has one shortcut: Qt runs neither
 // of two shortcuts that share a key. Windows open through the handler they are given, so the
 // commands work with every window closed. Main thread only.
@@ -36,12 +38,13 @@ public:
         std::function<void()> quit = {};
     };
 
-    explicit MenuCommands(Handlers handlers, QObject* parent = nullptr);
+    // `webHost` holds the help page; without a host there is none.
+    explicit MenuCommands(Handlers handlers, const UpdateEndpoint& webHost = {}, QObject* parent = nullptr);
     ~MenuCommands() override;
 
-    // The help page: https on the build's web host, path "/products/stelvane/help/"; none when
-    // no address can be formed, and the help command then does nothing.
-    static std::optional<QUrl> helpUrl();
+    // The help page: https on `webHost`, path "/products/stelvane/help/"; none when no address
+    // can be formed, and the help command then does nothing.
+    static std::optional<QUrl> helpUrl(const UpdateEndpoint& webHost);
 
     // "Stop Monitoring" while a session runs, "Start Monitoring" otherwise.
     static QString monitoringToggleTitle(bool isMonitoring);
@@ -75,6 +78,7 @@ private:
     QAction* makeAction(const QString& text, const QKeySequence& shortcut, std::function<void()> run);
 
     Handlers m_handlers;
+    std::optional<QUrl> m_helpUrl;
     QAction* m_toggleMonitoring = nullptr;
     QAction* m_calibrate = nullptr;
     QAction* m_dashboard = nullptr;

@@ -66,8 +66,8 @@ public:
     virtual CloudSyncEvents& cloudSyncEvents() = 0;
     // Hands an address to the desktop; false when it refused.
     virtual bool openExternalUrl(const QUrl& url) = 0;
-    // The update manifest fetch from the update server.
-    virtual UpdateChecker::FetchManifest updateManifestFetch() = 0;
+    // The update manifest fetch from the update server at `endpoint`.
+    virtual UpdateChecker::FetchManifest updateManifestFetch(const UpdateEndpoint& endpoint) = 0;
 };
 
 } // namespace stelvane

@@ -125,6 +125,10 @@ void UpdateChecker::start(bool scheduledChecks)
     if (std::exchange(m_started, true)) {
         return;
     }
+    if (!checksForUpdates()) {
+        qCInfo(lcUpdates) << "This build names no update host; it never checks for updates";
+        return;
+    }
     if (!scheduledChecks) {
         qCInfo(lcUpdates) << "Scheduled update checks are off in this host";
         return;
@@ -189,7 +193,7 @@ void UpdateChecker::check(bool userInitiated)
 
 bool UpdateChecker::beginCheck(bool userInitiated)
 {
-    if (m_phase != Phase::idle) {
+    if (m_phase != Phase::idle || !checksForUpdates()) {
         return false;
     }
     setPhase(Phase::checking);

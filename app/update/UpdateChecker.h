@@ -93,7 +93,8 @@ public:
         QString currentVersion{};
         // The running system's release ("12"); one that does not parse blocks no minimum.
         QString systemVersion{};
-        // The update server: its trust rule, its pages, and the host the messages name.
+        // The update server: its trust rule, its pages, and the host the messages name. Without
+        // a host the checker never checks, neither by itself nor when asked.
         UpdateEndpoint endpoint{};
         // The key a release must be signed with (BundleSignature). Without a key of 32 bytes no
         // release could pass the installer's signature check, so none is downloaded: every
@@ -112,15 +113,15 @@ public:
         QObject* parent = nullptr);
     ~UpdateChecker() override;
 
-    // The schedule: once only, and only when scheduledChecks: the stale downloads cleaned up
-    // with the launch time as the cutoff, a first due check 20 s later, then one tick an hour.
-    // Without scheduledChecks (the test and preview hosts) nothing runs by itself, while the
-    // user's checks still work.
+    // The schedule: once only, and only when scheduledChecks and the build has an update host:
+    // the stale downloads cleaned up with the launch time as the cutoff, a first due check 20 s
+    // later, then one tick an hour. Without scheduledChecks (the test and preview hosts) nothing
+    // runs by itself, while the user's checks still work.
     void start(bool scheduledChecks);
     bool didStart() const { return m_started; }
 
-    // One check; returns at once, and does nothing while a check or an installation runs. The
-    // phase is back at idle when it has ended.
+    // One check; returns at once, and does nothing while a check or an installation runs, or
+    // in a build without an update host. The phase is back at idle when it has ended.
     void check(bool userInitiated);
     // The banner's "Download & Install": installs the available update in place, or opens the
     // download page when it cannot be installed in place.
@@ -140,6 +141,10 @@ public:
     // True when the manifest carries a well-formed digest and this build holds a key to check
     // the release's signature with: only then is it downloaded and installed in place.
     bool isInstallable(const UpdateManifest& manifest) const;
+
+    // False in a build without an update host: nothing is ever fetched, so there is nothing to
+    // offer either.
+    bool checksForUpdates() const { return m_configuration.endpoint.hasHost(); }
 
     const QString& currentVersion() const { return m_configuration.currentVersion; }
     const UpdateEndpoint& endpoint() const { return m_configuration.endpoint; }

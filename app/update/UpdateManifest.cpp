@@ -57,24 +57,6 @@ bool isBlank(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-std::optional<QUrl> builtInURL(const UpdateEndpoint& endpoint, const QString& path)
-{
-    if (endpoint.host.isEmpty()) {
-        return std::nullopt;
-    }
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(endpoint.host, QUrl::StrictMode);
-    if (endpoint.port != 443) {
-        url.setPort(endpoint.port);
-    }
-    url.setPath(path, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return url;
-}
-
 } // namespace
 
 json::Result<UpdateManifest> UpdateManifest::decode(const QByteArray& bytes)
@@ -228,12 +210,12 @@ std::optional<QUrl> UpdateManifest::downloadPage(
 
 std::optional<QUrl> UpdateManifest::manifestURL(const UpdateEndpoint& endpoint)
 {
-    return builtInURL(endpoint, QStringLiteral("/downloads/stelvane.json"));
+    return endpoint.url(QStringLiteral("/downloads/stelvane.json"));
 }
 
 std::optional<QUrl> UpdateManifest::productPageURL(const UpdateEndpoint& endpoint)
 {
-    return builtInURL(endpoint, QStringLiteral("/products/stelvane/mac/"));
+    return endpoint.url(QStringLiteral("/products/stelvane/mac/"));
 }
 
 } // namespace stelvane

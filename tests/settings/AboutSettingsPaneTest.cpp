@@ -111,6 +111,24 @@ TEST_F(AboutSettingsPaneTest, NeverCheckedShowsTheButtonAlone)
     EXPECT_FALSE(shown("updateBanner"));
 }
 
+TEST_F(AboutSettingsPaneTest, ABuildWithoutAnUpdateHostSaysItDoesNotCheckAndLeavesTheSwitchesOut)
+{
+    updates.endpoint = {};
+    open();
+    EXPECT_FALSE(shown("checkForUpdates"));
+    EXPECT_TRUE(shown("updateStatus"));
+    EXPECT_EQ(status(), QStringLiteral("This build of Stelvane doesn’t check for updates."));
+    EXPECT_FALSE(shown("updateToggles"));
+    EXPECT_FALSE(shown("updateBanner"));
+
+    // Asked anyway, the checker fetches nothing and the line stays.
+    pane->checkForUpdates();
+    updates.scheduler.runDue();
+    EXPECT_FALSE(updates.pendingFetch);
+    EXPECT_EQ(updates.checker().phase(), UpdateChecker::Phase::idle);
+    EXPECT_EQ(status(), QStringLiteral("This build of Stelvane doesn’t check for updates."));
+}
+
 TEST_F(AboutSettingsPaneTest, ACheckHeldBackShowsCheckingUntilTheCheckerIsIdleAgain)
 {
     open();

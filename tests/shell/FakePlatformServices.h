@@ -163,7 +163,7 @@ public:
         return true;
     }
     // Counted and answered later with manifestAnswer; never the network.
-    UpdateChecker::FetchManifest updateManifestFetch() override
+    UpdateChecker::FetchManifest updateManifestFetch(const UpdateEndpoint& /*endpoint*/) override
     {
         return [this](QObject* context, std::function<void(UpdateNetwork::ManifestBytes)> done) {
             ++manifestFetches;

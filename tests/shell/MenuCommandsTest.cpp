@@ -156,22 +156,52 @@ TEST_F(MenuCommandsTest, WindowCommandsGoThroughTheOpener)
     EXPECT_EQ(quits, 1);
 }
 
+TEST(MenuCommandsHelpTest, HelpOpensThePageOnTheWebHostAndIsGreyedOutWithoutOne)
+{
+    const struct {
+        const char* name;
+        UpdateEndpoint webHost;
+        std::optional<QUrl> page;
+    } rows[] = {
+        {"a host", {QStringLiteral("updates.stelvane.test"), 443},
+            QUrl(QStringLiteral("https://updates.stelvane.test/products/stelvane/help/"))},
+        {"no host", {}, std::nullopt},
+        {"a host that forms no address", {QStringLiteral("bad host"), 443}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<QUrl> opened;
+        MenuCommands commands({.openUrl = [&](const QUrl& url) { opened.append(url); }}, row.webHost);
+        EXPECT_EQ(MenuCommands::helpUrl(row.webHost), row.page);
+        EXPECT_EQ(commands.help()->isEnabled(), row.page.has_value());
+        commands.help()->trigger();
+        EXPECT_EQ(opened, row.page ? QList<QUrl>{*row.page} : QList<QUrl>{});
+    }
+}
+
 class AppCommandsTest : public test::ContainerFixture { };
 
-TEST_F(AppCommandsTest, HelpHandsTheHttpsOpenerTheHelpPage)
+TEST_F(AppCommandsTest, HelpHandsTheHttpsOpenerThePageOnTheContainersWebHost)
 {
+    updates.endpoint = {QStringLiteral("updates.stelvane.test"), 443};
     const auto container = build();
     AppScenes scenes(*container, {});
     scenes.commands().help()->trigger();
-
-    ASSERT_EQ(platform.openedUrls.size(), 1);
-    const QUrl url = platform.openedUrls.constFirst();
-    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
-    EXPECT_FALSE(url.host().isEmpty());
-    EXPECT_TRUE(url.toString().endsWith(QStringLiteral("/products/stelvane/help/")));
+    EXPECT_EQ(platform.openedUrls,
+        QList<QUrl>{QUrl(QStringLiteral("https://updates.stelvane.test/products/stelvane/help/"))});
 
     scenes.commands().quit()->trigger();
     EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(AppCommandsTest, WithoutAWebHostHelpIsGreyedOutAndOpensNothing)
+{
+    updates.endpoint = {};
+    const auto container = build();
+    AppScenes scenes(*container, {});
+    EXPECT_FALSE(scenes.commands().help()->isEnabled());
+    scenes.commands().help()->trigger();
+    EXPECT_TRUE(platform.openedUrls.isEmpty());
 }
 
 TEST_F(AppCommandsTest, TheContainerHoldsTheMotionPrimedForTheWelcomeWindow)

@@ -19,6 +19,8 @@
 namespace stelvane {
 namespace {
 
+const QString host = QStringLiteral("updates.stelvane.test");
+
 // The scenes of a started container running from a bundle of version 3.1.0, build 310; the
 // manifest fetch is the fake platform's, which never reaches a network.
 class UpdateSceneTest : public test::ContainerFixture {
@@ -35,6 +37,7 @@ protected:
             "<key>CFBundleVersion</key><string>310</string></dict></plist>\n"));
         updates.bundle = MainBundle::locate(bundle + QStringLiteral("/bin/stelvane"));
         ASSERT_TRUE(updates.bundle.has_value());
+        updates.endpoint = {host, 443};
         container = build();
         scenes = std::make_unique<AppScenes>(*container, AppScenes::Options{});
         calibrate(*container);
@@ -65,9 +68,8 @@ TEST_F(UpdateSceneTest, TheAboutTabShowsTheBundleAndTheOutcomeOfTheUsersCheck)
     test::settle();
     auto* status = about->findChild<QLabel*>(QStringLiteral("updateStatus"));
     EXPECT_TRUE(status->isVisibleTo(about));
-    EXPECT_EQ(status->text(),
-        QStringLiteral("Couldn\u2019t reach %1 to check for updates. Try again later.")
-            .arg(UpdateEndpoint::builtIn().host));
+    EXPECT_EQ(
+        status->text(), QStringLiteral("Couldn\u2019t reach %1 to check for updates. Try again later.").arg(host));
 }
 
 TEST_F(UpdateSceneTest, TheTrayPanelShowsTheBannerWhenAnUpdateIsOffered)
@@ -83,11 +85,10 @@ TEST_F(UpdateSceneTest, TheTrayPanelShowsTheBannerWhenAnUpdateIsOffered)
     EXPECT_FALSE(banner->isVisibleTo(panel));
     const int before = panel->height();
 
-    platform.manifestAnswer = QJsonDocument(
-        QJsonObject{{QStringLiteral("version"), QStringLiteral("9.0")},
-            {QStringLiteral("url"),
-                QStringLiteral("https://%1/downloads/Stelvane.tar.xz").arg(UpdateEndpoint::builtIn().host)}})
-                                  .toJson();
+    platform.manifestAnswer
+        = QJsonDocument(QJsonObject{{QStringLiteral("version"), QStringLiteral("9.0")},
+                            {QStringLiteral("url"), QStringLiteral("https://%1/downloads/Stelvane.tar.xz").arg(host)}})
+              .toJson();
     container->updates().check(true);
     scheduler.runDue();
     test::settle();

@@ -23,7 +23,7 @@ namespace {
 using test::settle;
 using Notifications = test::FakePlatformServices::Notifications;
 
-const QString host = UpdateEndpoint::builtIn().host;
+const QString host = QStringLiteral("updates.stelvane.test");
 
 QByteArray manifest(const char* version, std::optional<const char*> minimumSystem = std::nullopt)
 {
@@ -46,6 +46,7 @@ protected:
         updates.osReleasePath = folder.filePath(QStringLiteral("os-release"));
         ASSERT_TRUE(test::writeFile(updates.osReleasePath, "ID=debian\nVERSION_ID=\"12\"\n"));
         updates.publicKey = QByteArray(32, 'k');
+        updates.endpoint = {host, 443};
     }
 
     QTemporaryDir folder;
@@ -97,6 +98,18 @@ TEST_F(UpdateWiringTest, UnderATestHostOnlyTheUsersCheckFetches)
     container->updates().check(true);
     scheduler.runDue();
     EXPECT_EQ(platform.manifestFetches, 1);
+}
+
+TEST_F(UpdateWiringTest, ABuildWithoutAnUpdateHostNeverFetches)
+{
+    updates.endpoint = {};
+    const auto container = build();
+    container->start();
+    scheduler.advanceSeconds(2 * 86'400);
+    container->updates().check(true);
+    scheduler.runDue();
+    EXPECT_EQ(platform.manifestFetches, 0);
+    EXPECT_EQ(container->updates().message(), std::nullopt);
 }
 
 TEST_F(UpdateWiringTest, TheScheduleFollowsTheSettingAndTheSession)

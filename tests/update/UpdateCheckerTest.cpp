@@ -131,7 +131,7 @@ protected:
             UpdateChecker::Configuration{
                 .currentVersion = QStringLiteral("1.0.0"),
                 .systemVersion = QStringLiteral("12"),
-                .endpoint = UpdateEndpoint{host, 443},
+                .endpoint = UpdateEndpoint{updateHost, 443},
                 .publicKey = publicKey,
                 .updateFolder = updateFolder,
             },
@@ -208,6 +208,8 @@ protected:
     bool canReplace = true;
     // The key the build checks releases with.
     QByteArray publicKey = QByteArray(32, 'k');
+    // Empty for a build that names no update host.
+    QString updateHost = host;
     std::optional<UpdateNetwork::ManifestBytes> fetchAnswer;
     std::optional<UpdateDownload::Result> downloadAnswer = downloadedFile;
     std::optional<UpdateInstall::Result> installAnswer = UpdateInstall::Result{};
@@ -238,6 +240,31 @@ TEST_F(UpdateCheckerTest, UnderTheTestOrPreviewHostNothingRunsByItselfYetTheUser
     scheduler.runDue();
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(checker->message(), QStringLiteral("Stelvane 1.0.0 is up to date."));
+}
+
+TEST_F(UpdateCheckerTest, WithoutAnUpdateHostNothingIsFetchedNotEvenWhenTheUserAsks)
+{
+    updateHost.clear();
+    fetchAnswer = manifestOf();
+    autoInstalls = true;
+    auto checker = make();
+    EXPECT_FALSE(checker->checksForUpdates());
+    QSignalSpy phases(checker.get(), &UpdateChecker::phaseChanged);
+    checker->start(true);
+    EXPECT_EQ(scheduler.pendingCount(), 0U) << "no schedule";
+    scheduler.advanceSeconds(3 * 86'400);
+    checker->check(true);
+    checker->check(false);
+    checker->downloadAndInstall();
+    scheduler.runDue();
+
+    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(phases.count(), 0);
+    EXPECT_EQ(checker->message(), std::nullopt);
+    EXPECT_EQ(checker->available(), std::nullopt);
+    EXPECT_TRUE(cleanups.isEmpty());
+    EXPECT_TRUE(downloads.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(UpdateCheckerTest, StartCleansUpOnceWithTheLaunchTimeAndChecksTwentySecondsLater)

@@ -216,15 +216,23 @@ TEST(UpdateManifestTrustTest, BuiltInURLsNameTheEndpointAndPassItsRule)
     EXPECT_TRUE(UpdateManifest::isTrustedURL(*manifestURL, loopback));
     EXPECT_FALSE(UpdateManifest::isTrustedURL(*manifestURL, endpoint));
 
+    // The build names its host or none; a named one forms the built-in addresses.
     const UpdateEndpoint builtIn = UpdateEndpoint::builtIn();
     EXPECT_EQ(builtIn.port, 443);
     EXPECT_EQ(builtIn.host, builtIn.host.toLower());
     const auto builtInURL = UpdateManifest::manifestURL(builtIn);
-    ASSERT_TRUE(builtInURL.has_value());
-    EXPECT_EQ(builtInURL->port(), -1);
-    EXPECT_TRUE(UpdateManifest::isTrustedURL(*builtInURL, builtIn));
+    ASSERT_EQ(builtInURL.has_value(), builtIn.hasHost());
+    if (builtInURL) {
+        EXPECT_EQ(builtInURL->port(), -1);
+        EXPECT_TRUE(UpdateManifest::isTrustedURL(*builtInURL, builtIn));
+    }
 
-    EXPECT_EQ(UpdateManifest::manifestURL(UpdateEndpoint{QString(), 443}), std::nullopt);
+    // Without a host there is no address at all, and nothing is trusted.
+    const UpdateEndpoint none{QString(), 443};
+    EXPECT_EQ(UpdateManifest::manifestURL(none), std::nullopt);
+    EXPECT_EQ(UpdateManifest::productPageURL(none), std::nullopt);
+    EXPECT_EQ(UpdateManifest::downloadPage(std::nullopt, none), std::nullopt);
+    EXPECT_FALSE(UpdateManifest::isTrustedURL(url("https:///downloads/stelvane.json"), none));
     EXPECT_EQ(UpdateManifest::productPageURL(UpdateEndpoint{QStringLiteral("bad host"), 443}), std::nullopt);
 }
 

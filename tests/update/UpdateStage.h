@@ -86,6 +86,8 @@ struct UpdateStage {
     VirtualScheduler scheduler;
     // The key the build would check releases with; set before the checker is made.
     QByteArray publicKey = QByteArray(32, 'k');
+    // The update server; a build without one has an empty host. Set before the checker is made.
+    UpdateEndpoint endpoint{host, 443};
     bool sessionActive = false;
     std::optional<UpdateNetwork::ManifestBytes> fetchAnswer;
     std::optional<UpdateDownload::Result> downloadAnswer;
@@ -145,7 +147,7 @@ private:
         return std::make_unique<UpdateChecker>(defaults, scheduler,
             UpdateChecker::Configuration{.currentVersion = runningVersion,
                 .systemVersion = QStringLiteral("12"),
-                .endpoint = {host, 443},
+                .endpoint = endpoint,
                 .publicKey = publicKey},
             std::move(effects));
     }

@@ -219,6 +219,9 @@ void addSettingsEntries(std::vector<GalleryEntry>& entries)
 
     using Stage = test::UpdateStage;
     entries.push_back(settingsSheet({.name = QStringLiteral("about-never-checked"), .pane = Pane::about}));
+    entries.push_back(settingsSheet({.name = QStringLiteral("about-no-update-host"),
+        .pane = Pane::about,
+        .updates = [](Stage& stage) { stage.endpoint = {}; }}));
     entries.push_back(
         settingsSheet({.name = QStringLiteral("about-last-checked"), .pane = Pane::about, .updates = [](Stage& stage) {
                            stage.defaults.setDate(UpdateChecker::lastCheckedKey, Date{799'990'000.0});
