@@ -1,6 +1,8 @@
 #include "app/screens/monitoring/DashboardToolbar.h"
 #include "app/screens/monitoring/DashboardView.h"
 #include "app/screens/monitoring/RecentSessionRow.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/MenuCommands.h"
 #include "app/ui_kit/PrimaryButton.h"
 #include "app/ui_kit/ScoreRing.h"
 #include "app/ui_kit/StatCard.h"
@@ -46,6 +48,19 @@ void history(DashboardWorld& world)
     world.store(sessions);
 }
 
+// The picture shows where the easings end.
+void finishEasings(DashboardView& view)
+{
+    view.scoreRing().finishTransition();
+    view.readinessButton().finishTransition();
+    for (StatCard* tile : view.tiles()) {
+        tile->finishTransition();
+    }
+    for (RecentSessionRow* row : view.recentRows()) {
+        row->ring().finishTransition();
+    }
+}
+
 // The detail column on Today: the toolbar's items along the top, as the window shows them,
 // over the screen.
 GalleryEntry todaySheet(
@@ -75,21 +90,45 @@ GalleryEntry todaySheet(
                 }
                 DashboardWorld::settle();
                 QCoreApplication::processEvents();
-                // The picture shows where the easings end.
-                view->scoreRing().finishTransition();
-                view->readinessButton().finishTransition();
-                for (StatCard* tile : view->tiles()) {
-                    tile->finishTransition();
-                }
-                for (RecentSessionRow* row : view->recentRows()) {
-                    row->ring().finishTransition();
-                }
+                finishEasings(*view);
                 const QSize items = toolbar->sizeHint();
                 gallery::caption(painter, scene, QRectF(16, 0, 200, toolbarHeight), DashboardView::title());
                 gallery::drawWidget(painter, scene, *toolbar,
                     QRect(QPoint(size.width() - items.width() - 12, (toolbarHeight - items.height()) / 2), items));
                 gallery::drawWidget(painter, scene, *view,
                     QRect(QPoint(0, toolbarHeight), QSize(size.width(), size.height() - toolbarHeight)));
+            },
+    };
+}
+
+// The whole main window on Today during a session, over a week of sessions: the picture the
+// project's front page shows.
+GalleryEntry todayWindowSheet(QSize size)
+{
+    return GalleryEntry{
+        .component = QStringLiteral("scenes"),
+        .state = QStringLiteral("main-today-history"),
+        .size = size,
+        .paint =
+            [size](QPainter& painter, const GalleryScene& scene) {
+                DashboardWorld world(true);
+                history(world);
+                MenuCommands commands({});
+                MainWindow window(commands, scene.kit, false);
+                window.resize(size);
+                std::unique_ptr<DashboardView> view = world.makeView(size);
+                DashboardView* today = view.get();
+                window.section(SidebarItem::today).setScreen(view.release());
+                window.addToolbarItem(SidebarItem::today, today->makeToolbar());
+                window.setSelection(SidebarItem::today);
+                window.setPalette(scene.palette);
+                window.setAttribute(Qt::WA_DontShowOnScreen);
+                window.show();
+                world.model->startSession();
+                DashboardWorld::settle();
+                QCoreApplication::processEvents();
+                finishEasings(*today);
+                gallery::drawWidget(painter, scene, window, QRect(QPoint(0, 0), size));
             },
     };
 }
@@ -115,6 +154,7 @@ void addTodayEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(todaySheet(QStringLiteral("history"), history, QSize(780, 1420)));
     entries.push_back(todaySheet(QStringLiteral("narrow-one-column"), history, QSize(520, 2000)));
     entries.push_back(todaySheet(QStringLiteral("wide-three-columns"), history, QSize(1100, 1300)));
+    entries.push_back(todayWindowSheet(QSize(1100, 860)));
 }
 
 } // namespace stelvane
