@@ -121,10 +121,10 @@ TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
         text += "0 0 0 0 0 -1\n";
     }
     text += "0 0 0 0 0 -1 " + QByteArray(2000, '9') + "\n";
+    // The pace counts from the feed's start, which comes with the manager.
+    const auto startedAt = std::chrono::steady_clock::now();
     MotionManager manager = replayManager(writeFile(folder, text), 1.0);
     SampleCollector consumer(manager.samples());
-
-    const auto startedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(manager.start());
     ASSERT_TRUE(consumer.waitFor(5));
     EXPECT_GE(std::chrono::steady_clock::now() - startedAt, 400ms);
