@@ -334,12 +334,16 @@ TEST_F(UdpFeedTest, AFloodHoldsUpNeitherStopNorMemoryNorTheLog)
     std::optional<test::UdpFlood> good(std::in_place, port, posePacket(0.0, -10.0, 0.0));
     std::optional<test::UdpFlood> malformed(std::in_place, port, posePacket(0.0, -10.0, 0.0).first(47));
 
-    // Waits on the feed's own progress, without an event loop.
+    // Waits on the feed's own progress, without an event loop, until both floods have reached
+    // it: a loaded machine may run one sender long before the other.
+    const QString droppedPackets = QStringLiteral("head-tracker packets");
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (waiting.droppedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (
+        (waiting.droppedCount() == 0 || !log.contains(droppedPackets)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     ASSERT_GT(waiting.droppedCount(), 0u) << "the flood never filled the stream";
+    ASSERT_TRUE(log.contains(droppedPackets)) << "no malformed packet reached the feed";
     EXPECT_LE(waiting.waitingCount(), SampleContinuation::capacity);
 
     // How quickly it stops is measured in bench/; here only a hang fails.
@@ -356,7 +360,6 @@ TEST_F(UdpFeedTest, AFloodHoldsUpNeitherStopNorMemoryNorTheLog)
     // drop: a handful of lines, not one per packet.
     const QStringList lines = log.messagesIn("global.orrowin.stelvane.mac.motion");
     EXPECT_LE(lines.size(), 8) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("head-tracker packets")));
 }
 
 TEST_F(UdpFeedTest, PacketsFromWhileStoppedAreDiscarded)
