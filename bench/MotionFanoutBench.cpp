@@ -6,6 +6,7 @@
 // allocations.
 
 #include "app/services/MotionManager.h"
+#include "bench/CoreApplication.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -47,15 +48,6 @@ void operator delete(void* block, std::size_t) noexcept
 namespace {
 
 using namespace stelvane;
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_motion";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // A source whose handler the benchmark's producer thread calls directly.
 class PushService final : public HeadphoneMotionService {
@@ -104,7 +96,7 @@ private:
 
 void deliver(benchmark::State& state, int batch)
 {
-    application();
+    bench::coreApplication("bench_motion");
     QLoggingCategory::setFilterRules(QStringLiteral("global.orrowin.stelvane.mac.motion.info=false"));
     const auto consumers = static_cast<int>(state.range(0));
     auto service = std::make_unique<PushService>();

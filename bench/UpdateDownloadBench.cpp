@@ -1,6 +1,7 @@
 #include "app/update/UpdateDownload.h"
 #include "app/update/UpdateFolders.h"
 #include "app/update/UpdateNetwork.h"
+#include "bench/CoreApplication.h"
 #include "tests/support/TestAuthority.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -21,15 +22,6 @@ using namespace stelvane;
 // The release size the download accepts at most, sent as 200 copies of one MiB.
 constexpr qsizetype pieceSize = 1024 * 1024;
 constexpr qint64 pieces = UpdateDownload::sizeLimit / pieceSize;
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_update_download";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 QByteArray piece()
 {
@@ -128,7 +120,7 @@ BENCHMARK(hashRelease)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 // over its resident memory before (budget: under 8 MiB; the body never sits in memory).
 void downloadRelease(benchmark::State& state)
 {
-    application();
+    bench::coreApplication("bench_update_download");
     const auto authority = test::TestAuthority::make();
     if (!authority) {
         state.SkipWithError("no test authority");

@@ -132,7 +132,14 @@ void PulseToneOutput::schedule(std::shared_ptr<const ToneBuffer> buffer)
     if (!m_stream) {
         return;
     }
-    m_pending.append(samples);
+    // Moved in rather than shared: a shared buffer would have its count dropped by `samples`
+    // after the lock is gone, while libpulse's thread may release it (inside Qt, where the race
+    // checker cannot see the count's ordering).
+    if (m_pending.isEmpty()) {
+        m_pending = std::move(samples);
+    } else {
+        m_pending.append(samples);
+    }
     writePending();
 }
 

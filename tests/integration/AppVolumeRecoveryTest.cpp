@@ -36,7 +36,7 @@ TEST_F(AppVolumeRecoveryTest, StartingPutsBackAVolumeACrashLeftDipped)
     QProcess dipping;
     dipping.setProcessEnvironment(environment);
     dipping.start(QStringLiteral(STELVANE_BINARY_DIR "/tests/integration/volume_dip_child"),
-        {QStringLiteral("dip"), QStringLiteral("60")});
+        {QStringLiteral("dip"), QStringLiteral("3600")});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return dipping.canReadLine() || dipping.state() == QProcess::NotRunning; }, test::appStartLimitMs));
     ASSERT_EQ(dipping.readLine().trimmed(), "held") << dipping.readAllStandardError().toStdString();

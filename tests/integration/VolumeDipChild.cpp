@@ -58,12 +58,13 @@ int main(int argc, char* argv[])
         });
         poll.start(10);
         // Never reached in the crash test; a safety net if the parent goes away.
-        QTimer::singleShot(60'000, &app, &QCoreApplication::quit);
+        QTimer::singleShot(600'000, &app, &QCoreApplication::quit);
         return QCoreApplication::exec();
     }
     if (arguments[0] == u"start") {
         const auto feedback = stack.makeFeedback();
-        const bool recovered = QTest::qWaitFor([&] { return !defaults.contains(key); }, 10'000);
+        // Only a hang guard: a loaded machine may take seconds to reach the sound server.
+        const bool recovered = QTest::qWaitFor([&] { return !defaults.contains(key); }, 30'000);
         return recovered ? 0 : 1;
     }
     return fail("unknown mode");

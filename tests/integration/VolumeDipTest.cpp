@@ -2,6 +2,7 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "tests/support/AudioStack.h"
 #include "tests/support/Environment.h"
+#include "tests/support/HeldScheduler.h"
 #include "tests/support/SoundServer.h"
 
 #include <QProcess>
@@ -20,13 +21,24 @@ using test::sinkVolumePercent;
 const QString phones = QStringLiteral("bthp");
 const QString restoresKey = QString::fromLatin1(SystemVolumeDimmer::pendingRestoresKey);
 
-// Each look at the sink starts pactl, which can take seconds on a loaded machine: holds are long
-// enough to be seen between two looks, and deadlines are generous.
-constexpr double observableHold = 6.0;
+// Each look at the sink starts pactl, which can take seconds on a loaded machine: a dip's hold
+// lasts until the test has seen the dipped volume and releases it, and the waits only guard a
+// hang.
+constexpr int hangGuardMs = 30000;
 
-bool volumeBecomes(int percent, int timeoutMs)
+bool volumeBecomes(int percent)
 {
-    return QTest::qWaitFor([percent] { return sinkVolumePercent(phones) == percent; }, timeoutMs);
+    return QTest::qWaitFor([percent] { return sinkVolumePercent(phones) == percent; }, hangGuardMs);
+}
+
+// Ends the hold of the dip in progress once the dimmer has begun it.
+bool endHold(test::HeldScheduler& scheduler)
+{
+    if (!QTest::qWaitFor([&] { return scheduler.heldCount() == 1; }, hangGuardMs)) {
+        return false;
+    }
+    scheduler.release();
+    return true;
 }
 
 class VolumeDipTest : public ::testing::Test {
@@ -50,13 +62,15 @@ TEST_F(VolumeDipTest, DipsTheHeadphonesAndPutsThemBack)
     MemoryDefaults defaults;
     test::AudioStack stack(defaults);
     ASSERT_TRUE(stack.waitUntilConnected());
-    const auto dimmer = stack.makeDimmer();
+    test::HeldScheduler scheduler(stack.scheduler);
+    SystemVolumeDimmer dimmer(stack.hal, defaults, scheduler);
 
-    dimmer->dip(observableHold);
-    EXPECT_TRUE(volumeBecomes(28, 6000));
+    dimmer.dip(6.0);
+    EXPECT_TRUE(volumeBecomes(28));
     EXPECT_TRUE(defaults.contains(restoresKey));
-    EXPECT_TRUE(volumeBecomes(80, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 5000));
+    ASSERT_TRUE(endHold(scheduler));
+    EXPECT_TRUE(volumeBecomes(80));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, hangGuardMs));
 }
 
 TEST_F(VolumeDipTest, ABoostedVolumeComesBackBoosted)
@@ -65,21 +79,23 @@ TEST_F(VolumeDipTest, ABoostedVolumeComesBackBoosted)
     MemoryDefaults defaults;
     test::AudioStack stack(defaults);
     ASSERT_TRUE(stack.waitUntilConnected());
-    const auto dimmer = stack.makeDimmer();
+    test::HeldScheduler scheduler(stack.scheduler);
+    SystemVolumeDimmer dimmer(stack.hal, defaults, scheduler);
 
-    dimmer->dip(observableHold);
+    dimmer.dip(6.0);
     // 35 % of 130 % is 45.5 %: pactl may show either neighbour.
     const auto dipped = [] {
         const auto percent = sinkVolumePercent(phones);
         return percent == 45 || percent == 46;
     };
-    EXPECT_TRUE(QTest::qWaitFor(dipped, 6000));
-    EXPECT_TRUE(volumeBecomes(130, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(dipped, hangGuardMs));
+    ASSERT_TRUE(endHold(scheduler));
+    EXPECT_TRUE(volumeBecomes(130));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !defaults.contains(restoresKey); }, hangGuardMs));
 
-    dimmer->dip(60.0);
-    EXPECT_TRUE(QTest::qWaitFor(dipped, 6000));
-    dimmer->restoreNow();
+    dimmer.dip(60.0);
+    EXPECT_TRUE(QTest::qWaitFor(dipped, hangGuardMs));
+    dimmer.restoreNow();
     EXPECT_EQ(sinkVolumePercent(phones), 130);
 }
 
@@ -93,16 +109,16 @@ TEST_F(VolumeDipTest, NextStartRestoresAVolumeLeftDippedByACrash)
 
     QProcess dipping;
     dipping.setProcessEnvironment(environment);
-    dipping.start(child, {QStringLiteral("dip"), QStringLiteral("30")});
+    // Held far longer than the test can take to kill it.
+    dipping.start(child, {QStringLiteral("dip"), QStringLiteral("3600")});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return dipping.canReadLine() || dipping.state() == QProcess::NotRunning; }, 15000));
+        QTest::qWaitFor([&] { return dipping.canReadLine() || dipping.state() == QProcess::NotRunning; }, hangGuardMs));
     ASSERT_EQ(dipping.readLine().trimmed(), "held") << dipping.readAllStandardError().toStdString();
     EXPECT_EQ(sinkVolumePercent(phones), 28);
 
     dipping.kill();
-    ASSERT_TRUE(dipping.waitForFinished(5000));
+    ASSERT_TRUE(dipping.waitForFinished(hangGuardMs));
     EXPECT_EQ(dipping.exitStatus(), QProcess::CrashExit);
-    QTest::qWait(200);
     EXPECT_EQ(sinkVolumePercent(phones), 28);
     const QString defaultsPath
         = SettingsFileDefaults::pathForSuite(config.path(), QStringLiteral("global.orrowin.stelvane.mac"));
@@ -111,7 +127,7 @@ TEST_F(VolumeDipTest, NextStartRestoresAVolumeLeftDippedByACrash)
     QProcess starting;
     starting.setProcessEnvironment(environment);
     starting.start(child, {QStringLiteral("start")});
-    ASSERT_TRUE(starting.waitForFinished(20000));
+    ASSERT_TRUE(starting.waitForFinished(2 * hangGuardMs));
     EXPECT_EQ(starting.exitCode(), 0) << starting.readAllStandardError().toStdString();
     EXPECT_EQ(sinkVolumePercent(phones), 80);
     EXPECT_FALSE(SettingsFileDefaults(defaultsPath).contains(restoresKey));

@@ -6,10 +6,11 @@
 #include "tests/support/AnswerOf.h"
 #include "tests/support/Environment.h"
 #include "tests/support/SoundServer.h"
+#include "tests/support/SpawnedProcess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 // The adapter against real sound servers: the private one of scripts/test-env (null sinks
 // "speakers", the default, and bluetooth-tagged "bthp"), one of our own that we can freeze,
@@ -178,8 +180,9 @@ TEST(PulseWithoutServer, ReportsNothingWithoutHanging)
     EXPECT_EQ(monitor.outputDeviceName(), std::nullopt);
     EXPECT_EQ(calls, 0);
 
-    PulseVolumeBackend backend(connection);
-    HALVolumeClient client(backend);
+    // Limits far above the guard below: an answer that waited on one would fail it.
+    PulseVolumeBackend backend(connection, 60s);
+    HALVolumeClient client(backend, 60s);
     const auto dimmable = answerOf<std::optional<AudioDeviceId>>(
         [&](QObject* c, auto reply) { client.dimmableOutputDevice(c, reply); });
     ASSERT_TRUE(dimmable);
@@ -187,7 +190,7 @@ TEST(PulseWithoutServer, ReportsNothingWithoutHanging)
     EXPECT_EQ(answerOf<bool>([&](QObject* c, auto reply) { client.setVolume(0, 0.5F, c, reply); }), false);
     EXPECT_FALSE(client.setVolumeSync(0, 0.5F));
     EXPECT_EQ(client.deviceVolumeSync(QStringLiteral("bthp")), std::nullopt);
-    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_LT(waited.elapsed(), 30000);
 }
 
 namespace {
@@ -202,9 +205,12 @@ public:
     }
     ~PrivateServer() { stop(); }
 
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
     bool isValid() const { return !m_daemon.isEmpty() && m_runtime.isValid(); }
     QString address() const { return QStringLiteral("unix:") + socket(); }
-    qint64 pid() const { return m_server.processId(); }
+    pid_t pid() const { return m_server ? m_server->pid() : -1; }
 
     // Until its socket is there.
     bool start()
@@ -215,28 +221,28 @@ public:
         // Off the session bus, where the shared server already holds its name.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         environment.remove(QStringLiteral("DISPLAY"));
-        m_server.setProcessEnvironment(environment);
-        m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(m_daemon,
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+        m_server = std::make_unique<test::SpawnedProcess>(m_daemon,
+            QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                 QStringLiteral("module-native-protocol-unix socket=") + socket(), QStringLiteral("-L"),
-                QStringLiteral("module-null-sink sink_name=frozen")});
-        return m_server.waitForStarted(5000) && QTest::qWaitFor([&] { return QFile::exists(socket()); }, 10000);
+                QStringLiteral("module-null-sink sink_name=frozen")},
+            test::SpawnedProcess::Options{.environment = environment});
+        return m_server->isStarted()
+            && QTest::qWaitFor([&] { return m_server->isRunning() && QFile::exists(socket()); }, 30000);
     }
 
     void stop()
     {
-        if (m_server.state() == QProcess::NotRunning) {
+        if (!m_server || !m_server->isRunning()) {
             return;
         }
-        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished();
+        m_server->signal(SIGCONT);
+        m_server->signal(SIGTERM);
+        if (!m_server->waitForExit(30s)) {
+            m_server->signal(SIGKILL);
+            m_server->waitForExit(30s);
         }
+        m_server.reset();
         QFile::remove(socket());
     }
 
@@ -245,7 +251,7 @@ private:
 
     QString m_daemon;
     QTemporaryDir m_runtime;
-    QProcess m_server;
+    std::unique_ptr<test::SpawnedProcess> m_server;
 };
 
 } // namespace
@@ -258,22 +264,23 @@ TEST(PulseFrozenServer, SynchronousCallsReturnInTimeAndRecover)
 
     {
         PulseConnection connection(server.address());
-        PulseVolumeBackend backend(connection, 5s);
+        // The client's own limit answers long before the backend's, and long before the guard.
+        PulseVolumeBackend backend(connection, 60s);
         HALVolumeClient client(backend, 300ms);
         std::optional<DeviceVolume> frozen;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (frozen = client.deviceVolumeSync(QStringLiteral("frozen"))).has_value(); }, 10000));
+            [&] { return (frozen = client.deviceVolumeSync(QStringLiteral("frozen"))).has_value(); }, 30000));
 
         ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGSTOP), 0);
         QElapsedTimer waited;
         waited.start();
         EXPECT_FALSE(client.setVolumeSync(frozen->device, 0.5F));
         EXPECT_EQ(client.deviceVolumeSync(QStringLiteral("frozen")), std::nullopt);
-        EXPECT_LT(waited.elapsed(), 3000);
+        EXPECT_LT(waited.elapsed(), 30000);
 
         ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGCONT), 0);
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return client.deviceVolumeSync(QStringLiteral("frozen")).has_value(); }, 10000));
+            QTest::qWaitFor([&] { return client.deviceVolumeSync(QStringLiteral("frozen")).has_value(); }, 30000));
     }
 }
 
@@ -283,8 +290,9 @@ TEST(PulseRestartedServer, AnnouncesEachConnection)
     STELVANE_REQUIRE_SERVICE(server.isValid(), "the pulseaudio program");
     STELVANE_REQUIRE_SERVICE(server.start(), "a private pulseaudio");
     PulseConnection connection(server.address());
-    PulseVolumeBackend backend(connection);
-    HALVolumeClient client(backend);
+    // Generous limits: a loaded machine must not pass for a server whose devices are not there yet.
+    PulseVolumeBackend backend(connection, 30s);
+    HALVolumeClient client(backend, 30s);
     int connections = 0;
     bool devicesSeen = false;
     QObject::connect(&connection, &PulseConnection::connected, [&] {

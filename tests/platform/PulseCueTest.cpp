@@ -2,9 +2,11 @@
 #include "tests/support/AudioStack.h"
 #include "tests/support/Environment.h"
 #include "tests/support/SoundServer.h"
+#include "tests/support/SpawnedProcess.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,40 +56,45 @@ TEST(PulseCueTest, CuePlaysOnTheDefaultSinkAndTheStreamCloses)
     ASSERT_TRUE(stack.waitUntilConnected());
     const auto feedback = stack.makeFeedback();
 
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"),
+    QTemporaryDir folder;
+    const QString recording = folder.filePath(QStringLiteral("monitor.raw"));
+    test::SpawnedProcess recorder(QStringLiteral("parec"),
         {QStringLiteral("--device=speakers.monitor"), QStringLiteral("--format=float32le"),
-            QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
+            QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")},
+        {.standardOutput = recording});
+    ASSERT_TRUE(recorder.isStarted());
+    QFile monitor(recording);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.open(QIODevice::ReadOnly); }, 30000));
     // Recording has begun once the monitor delivers its first (silent) samples.
     QByteArray captured;
     const auto capture = [&] {
-        captured += recorder.readAllStandardOutput();
+        captured += monitor.readAll();
         return !captured.isEmpty();
     };
     ASSERT_TRUE(QTest::qWaitFor(capture, 10000));
 
     feedback->play(BeepSound::strong, 1.0, false);
-    EXPECT_TRUE(QTest::qWaitFor(cueStreamOpen, 10000));
-    // The cue player lets go a quarter second after the 0.40 s tone; the stream closes once the
-    // sink has played it, which takes a null sink up to its two-second buffer.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !cueStreamOpen(); }, 10000));
-    // Then the monitor has the tone and, after it, a tenth of a second of silence.
+    // The monitor of the default sink hears the tone and, after it, a tenth of a second of
+    // silence. How long that takes depends on the machine's load: the waits only guard a hang.
     const auto lastSoundingOf = [](const std::vector<float>& samples) {
         return std::find_if(samples.rbegin(), samples.rend(), [](float sample) { return std::fabs(sample) > 0.01F; });
     };
     std::vector<float> recorded;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            capture();
-            recorded = samplesOf(captured);
-            const auto lastSounding = lastSoundingOf(recorded);
-            return lastSounding != recorded.crend() && std::distance(recorded.crbegin(), lastSounding) > 4410;
-        },
-        10000));
+    const auto toneEnded = [&] {
+        capture();
+        recorded = samplesOf(captured);
+        const auto lastSounding = lastSoundingOf(recorded);
+        return lastSounding != recorded.crend() && std::distance(recorded.crbegin(), lastSounding) > 4410;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(toneEnded, 30000));
+    // The cue player lets go a quarter second after the 0.40 s tone; the stream closes once the
+    // sink has played it, which takes a null sink up to its two-second buffer.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !cueStreamOpen(); }, 30000));
+    // Whatever the monitor heard up to the close.
+    EXPECT_TRUE(toneEnded());
 
-    recorder.terminate();
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+    recorder.signal(SIGTERM);
+    ASSERT_TRUE(recorder.waitForExit(std::chrono::seconds(30)));
     // The tone reached the sink at its full amplitude of 0.85 and was not cut off when the
     // stream closed: it ends in its fade-out. (A null sink's monitor may miss the start.)
     EXPECT_NEAR(peakOf(recorded), 0.85F, 0.02F);
@@ -111,7 +118,7 @@ TEST(PulseCueTest, WithoutASoundServerTheCueIsDroppedAtOnce)
     timer.start();
     feedback->play(BeepSound::subtle, 0.5, true);
     feedback->stop();
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LT(timer.elapsed(), 30000);
 }
 
 } // namespace

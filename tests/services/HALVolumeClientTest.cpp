@@ -285,7 +285,8 @@ TEST_F(HALVolumeClientTest, EveryCallRunsInOneQueueInCallOrder)
 
 TEST_F(HALVolumeClientTest, SynchronousCallsGiveUpOnAStuckServer)
 {
-    backend.hold(10s);
+    // Held far longer than the guard below: only the client's own 300 ms limit passes it.
+    backend.hold(120s);
     QObject context;
     bool stuckCallAnswered = false;
     client->volume(1, &context, [&](std::optional<float>) { stuckCallAnswered = true; });
@@ -294,10 +295,10 @@ TEST_F(HALVolumeClientTest, SynchronousCallsGiveUpOnAStuckServer)
     waited.start();
     EXPECT_FALSE(client->setVolumeSync(1, 0.2F));
     EXPECT_EQ(client->deviceVolumeSync(QStringLiteral("speakers")), std::nullopt);
-    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_LT(waited.elapsed(), 30000);
 
     backend.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stuckCallAnswered; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuckCallAnswered; }, 30000));
     EXPECT_EQ(volumeOf(1), 0.8F) << "the abandoned write never ran";
     EXPECT_EQ(backend.takeWrites(), std::vector<Write>{});
 }
@@ -324,7 +325,8 @@ TEST_F(HALVolumeClientTest, DestroyingTheClientDropsQueuedCalls)
     QElapsedTimer waited;
     waited.start();
     client.reset();
-    EXPECT_LT(waited.elapsed(), 5000);
+    // A hang guard: the queued calls are dropped, not run.
+    EXPECT_LT(waited.elapsed(), 30000);
 
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/SpawnedProcess.h"
+
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -19,15 +22,20 @@ struct PactlOutput {
 inline PactlOutput pactl(const QStringList& arguments)
 {
     PactlOutput output;
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
+    QTemporaryDir folder;
+    const QString printed = folder.filePath(QStringLiteral("pactl.out"));
+    SpawnedProcess process(QStringLiteral("pactl"), arguments, {.standardOutput = printed});
+    // Only a hang guard: a loaded machine may take seconds to start it.
+    process.waitForExit(std::chrono::seconds(30));
+    const auto code = process.exitCode();
+    if (!code) {
         return output;
     }
-    output.exitCode = process.exitCode();
-    output.text = QString::fromUtf8(process.readAllStandardOutput());
+    output.exitCode = *code;
+    QFile file(printed);
+    if (file.open(QIODevice::ReadOnly)) {
+        output.text = QString::fromUtf8(file.readAll());
+    }
     return output;
 }
 

@@ -18,11 +18,24 @@ struct GalleryRun {
     QString err;
 };
 
+// Rendering every entry takes minutes on a loaded machine; the program prints a line a picture,
+// and only a picture that takes longer than this counts as a hang.
+constexpr int stallLimitMs = 60000;
+
 GalleryRun runGallery(const QStringList& arguments)
 {
     QProcess process;
     process.start(gallery, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(process.waitForStarted(stallLimitMs));
+    while (process.state() == QProcess::Running) {
+        if (!process.waitForReadyRead(stallLimitMs) && process.state() == QProcess::Running) {
+            ADD_FAILURE() << "the gallery wrote nothing for " << stallLimitMs << " ms";
+            process.kill();
+            process.waitForFinished();
+            break;
+        }
+        process.readAllStandardOutput();
+    }
     return GalleryRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 

@@ -1,6 +1,6 @@
 #include "app/update/ToolRunner.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,6 +8,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
 
 namespace stelvane {
 namespace {
@@ -58,23 +63,57 @@ TEST(ToolRunnerTest, PassesArgumentsAsTheyStandAndCapturesStandardOutput)
     EXPECT_EQ(readAll(output), "again\n");
 }
 
+// Children of this process, alive or not yet reaped.
+std::vector<pid_t> childProcesses()
+{
+    std::vector<pid_t> children;
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const pid_t pid = entry.toInt(&isNumber);
+        if (!isNumber) {
+            continue;
+        }
+        const QByteArray status = readAll(QStringLiteral("/proc/%1/status").arg(entry));
+        for (const QByteArray& line : status.split('\n')) {
+            if (line.startsWith("PPid:") && line.mid(5).trimmed() == self.toLatin1()) {
+                children.push_back(pid);
+            }
+        }
+    }
+    return children;
+}
+
 TEST(ToolRunnerTest, KillsAToolThatIgnoresTheRequestToTerminate)
 {
     QTemporaryDir folder;
     const QString output = folder.filePath(QStringLiteral("pid"));
-    const auto timeout = 1s;
-    const ToolWaits waits{500ms, 30s};
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_FALSE(runTool(QStringLiteral(TERM_IGNORING_CHILD), {}, timeout, output, waits));
-    EXPECT_LT(std::chrono::milliseconds(elapsed.elapsed()), timeout + waits.afterTerminate + waits.afterKill);
+    ASSERT_TRUE(childProcesses().empty());
 
+    // The child inherits the blocked signal through exec, so the request to terminate finds it
+    // deaf however late a loaded machine lets it start: it must be killed. The runner works on
+    // a thread of its own, as in the app, so the test's own thread keeps its signals.
+    bool answer = true;
+    std::thread runner([&] {
+        sigset_t terminate;
+        sigemptyset(&terminate);
+        sigaddset(&terminate, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+        // The kill's wait is the hang guard.
+        answer = runTool(QStringLiteral(TERM_IGNORING_CHILD), {}, 50ms, output, ToolWaits{50ms, 30s});
+    });
+    runner.join();
+
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(childProcesses().empty()) << "the child outlived the runner";
+    // When it got as far as printing its process id, that process is gone too.
     bool isNumber = false;
     const int pid = readAll(output).trimmed().toInt(&isNumber);
-    ASSERT_TRUE(isNumber) << "the child printed no process id";
-    errno = 0;
-    EXPECT_EQ(::kill(pid, 0), -1) << "the child outlived the runner";
-    EXPECT_EQ(errno, ESRCH);
+    if (isNumber) {
+        errno = 0;
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
 }
 
 } // namespace

@@ -83,7 +83,8 @@ int main(int argc, char* argv[])
                 err << "stelvane-gallery: " << path << " drew " << fallbacks << " unknown symbol(s)\n";
                 ++failures;
             }
-            log << path << "\n";
+            // A line a picture as it is written, so whoever waits sees the progress.
+            log << path << Qt::endl;
             ++written;
         }
     }
