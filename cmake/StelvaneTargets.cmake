@@ -10,6 +10,13 @@ target_compile_options(stelvane_options INTERFACE
   "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 target_link_options(stelvane_options INTERFACE LINKER:-z,relro,-z,now)
 
+# mold links the sanitizer builds' programs, heavy with debug information, several times faster
+# than the default linker; scripts/setup installs it, and without it the default one links.
+find_program(STELVANE_MOLD mold)
+if(STELVANE_MOLD)
+  target_link_options(stelvane_options INTERFACE -fuse-ld=mold)
+endif()
+
 if(STELVANE_SANITIZE AND STELVANE_TSAN)
   message(FATAL_ERROR "STELVANE_SANITIZE and STELVANE_TSAN exclude each other")
 endif()
