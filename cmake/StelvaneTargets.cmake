@@ -10,6 +10,13 @@ target_compile_options(stelvane_options INTERFACE
   "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 target_link_options(stelvane_options INTERFACE LINKER:-z,relro,-z,now)
 
+# mold links the sanitizer builds' programs, heavy with debug information, several times faster
+# than the default linker; scripts/setup installs it, and without it the default one links.
+find_program(STELVANE_MOLD mold)
+if(STELVANE_MOLD)
+  target_link_options(stelvane_options INTERFACE -fuse-ld=mold)
+endif()
+
 if(STELVANE_SANITIZE AND STELVANE_TSAN)
   message(FATAL_ERROR "STELVANE_SANITIZE and STELVANE_TSAN exclude each other")
 endif()
@@ -46,4 +53,63 @@ function(stelvane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE stelvane_options)
   # Static libraries inherit the sanitizer link flags through their consumers.
   target_link_libraries(${name} INTERFACE stelvane_options)
+  list(FILTER ARG_SOURCES INCLUDE REGEX "\\.cpp$")
+  list(LENGTH ARG_SOURCES source_count)
+  if(source_count GREATER_EQUAL STELVANE_PCH_MIN_SOURCES)
+    set_property(GLOBAL APPEND PROPERTY STELVANE_PCH_LIBRARIES ${name})
+  endif()
 endfunction()
+
+# Precompiled headers: most of a library's compile time goes to parsing the Qt and standard
+# headers nearly all of its sources include, so a library of several sources parses them once.
+# gcc takes a precompiled header only where every macro is defined as when it was built, and
+# the Qt modules a library reaches define theirs, so each library builds its own; one that
+# reaches Qt Widgets gets the widget headers, any other the core ones. A precompiled header
+# costs about three sources' parsing, so libraries with fewer sources go without. The headers
+# only come first: every source still includes what it uses, which clang-tidy, reading the
+# commands without them (scripts/source-database), holds it to.
+set(STELVANE_PCH_MIN_SOURCES 4)
+set(STELVANE_PCH_CORE <QObject> <QString> <QStringList> <QList> <QHash> <QByteArray> <QPointer>
+  <algorithm> <array> <chrono> <expected> <functional> <memory> <optional> <utility> <vector>)
+set(STELVANE_PCH_WIDGETS ${STELVANE_PCH_CORE} <QWidget> <QPainter> <QPainterPath>
+  <QFontMetricsF> <QBoxLayout> <QAbstractButton> <QEvent>)
+
+# Whether TARGET links QT_TARGET, directly or through the project's libraries.
+function(stelvane_reaches target qt_target result)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current STREQUAL qt_target)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    if(NOT imported)
+      get_target_property(links ${current} LINK_LIBRARIES)
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endif()
+  endwhile()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+function(stelvane_precompile_headers)
+  get_property(libraries GLOBAL PROPERTY STELVANE_PCH_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    stelvane_reaches(${library} Qt6::Widgets widgets)
+    stelvane_reaches(${library} Qt6::Core core)
+    if(widgets)
+      target_precompile_headers(${library} PRIVATE ${STELVANE_PCH_WIDGETS})
+    elseif(core)
+      target_precompile_headers(${library} PRIVATE ${STELVANE_PCH_CORE})
+    endif()
+  endforeach()
+endfunction()
+# Decided once every target and its links are known.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL stelvane_precompile_headers)

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const Descriptor mount(::open(g_mount.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         require(mount.isOpen());
-        ArchiveExtraction::extractBytes(
+        // Whether it was refused does not matter here: either way the checks below must hold.
+        (void)ArchiveExtraction::extractBytes(
             fuzz::bytesOf(data, size), mount.get(), {.maxBytes = 4 * 1024 * 1024, .maxEntries = 2000});
     }
     // Checked whether or not the archive was refused: a refusal leaves what came before it.
