@@ -192,8 +192,10 @@ TEST(ReplayFeedTest, ALoopOverNoReadingStops)
         test::LogCapture log;
         MotionManager manager = replayManager(writeFile(folder, text), 1.0, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("no reading to loop over")); }, 10000));
+        // The connect posted before that line arrives here; the feed lets go after it, from its
+        // own thread, in its own time.
         settle();
-        EXPECT_FALSE(manager.isDeviceConnected());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.isDeviceConnected(); }, 10000));
     }
 }
 
