@@ -1,0 +1,9 @@
+// Declares, through a macro, a name that Hidden.cpp declares the same way.
+#define FILE_LOCAL_COUNTER(name) static int name = 0
+
+FILE_LOCAL_COUNTER(counter);
+
+int hiddenCountToo()
+{
+    return counter += 2;
+}

@@ -1,0 +1,5 @@
+// Holds the one finding of the fixture.
+int* planted()
+{
+    return 0;
+}
