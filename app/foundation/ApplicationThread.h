@@ -9,12 +9,12 @@
 
 namespace stelvane {
 
-// Queues `call` from any thread for the application object's thread, where it runs on a later
-// turn of the event loop, or never when the application ends first. What this thread did
-// before is handed over with the call, so that the sanitizer sees it as done before the call
-// runs or is dropped.
+// Queues `call` from any thread for the thread of `receiver`, where it runs on a later turn of
+// that thread's event loop, or never when `receiver` goes first. What this thread did before is
+// handed over with the call, so that the sanitizer sees it as done before the call runs or is
+// dropped: Qt's event queue locks out of its sight.
 template <class Call>
-void queueOnApplicationThread(Call call)
+void queueOnThreadOf(QObject* receiver, Call call)
 {
     // Whoever lets the call go, run or not, receives it first.
     struct Parcel {
@@ -31,12 +31,19 @@ void queueOnApplicationThread(Call call)
     handingOver(parcel.get());
     const UnseenBySanitizer unseen;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        receiver,
         [parcel = std::move(parcel)] {
             receivedFrom(parcel.get());
             parcel->call();
         },
         Qt::QueuedConnection);
+}
+
+// Queues `call` for the application object's thread.
+template <class Call>
+void queueOnApplicationThread(Call call)
+{
+    queueOnThreadOf(QCoreApplication::instance(), std::move(call));
 }
 
 } // namespace stelvane

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
+#include "app/foundation/ApplicationThread.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -18,14 +19,11 @@ std::function<void(T)> queuedReply(QObject* receiver, QObject* context, std::fun
 {
     return [receiver, guard = QPointer<QObject>(context), guarded = context != nullptr, reply = std::move(reply)](
                T value) {
-        QMetaObject::invokeMethod(
-            receiver,
-            [guard, guarded, reply, value = std::move(value)]() mutable {
-                if (reply && (!guarded || guard)) {
-                    reply(std::move(value));
-                }
-            },
-            Qt::QueuedConnection);
+        queueOnThreadOf(receiver, [guard, guarded, reply, value = std::move(value)]() mutable {
+            if (reply && (!guarded || guard)) {
+                reply(std::move(value));
+            }
+        });
     };
 }
 

@@ -1,9 +1,8 @@
 #include "platform/pulse/PulseConnection.h"
 
+#include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Logging.h"
 #include "platform/pulse/PulseConnectionPrivate.h"
-
-#include <QMetaObject>
 
 #include <condition_variable>
 #include <memory>
@@ -278,19 +277,16 @@ void PulseConnection::Private::notifyChanged()
     }
     // The owner outlives libpulse's thread, which its destructor stops first.
     PulseConnection* owner = &m_owner;
-    QMetaObject::invokeMethod(
-        owner,
-        [owner] {
-            owner->d().m_changeQueued = false;
-            Q_EMIT owner->changed();
-        },
-        Qt::QueuedConnection);
+    queueOnThreadOf(owner, [owner] {
+        owner->d().m_changeQueued = false;
+        Q_EMIT owner->changed();
+    });
 }
 
 void PulseConnection::Private::notifyConnected()
 {
     PulseConnection* owner = &m_owner;
-    QMetaObject::invokeMethod(owner, [owner] { Q_EMIT owner->connected(); }, Qt::QueuedConnection);
+    queueOnThreadOf(owner, [owner] { Q_EMIT owner->connected(); });
 }
 
 void PulseConnection::Private::onContextState(pa_context* context, void* userdata)
