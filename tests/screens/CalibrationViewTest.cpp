@@ -22,7 +22,7 @@ namespace stelvane {
 namespace {
 
 using Phase = CalibrationViewModel::Phase;
-using State = CalibrationScreenState;
+using ScreenState = CalibrationScreenState;
 using test::CalibrationWorld;
 
 class CalibrationViewTest : public ::testing::Test {
@@ -84,7 +84,7 @@ TEST_F(CalibrationViewTest, MotionAccessDeniedIsExplainedAndTryAgainFollowsTheSo
     world.motion.startAllowed = false;
     int opened = 0;
     open({.openMotionPrivacySettings = [&] { ++opened; }});
-    EXPECT_EQ(view->shownState(), State::unavailable);
+    EXPECT_EQ(view->shownState(), ScreenState::unavailable);
     EXPECT_EQ(text("unavailableMessage"), CalibrationViewModel::permissionGuidance);
     PrimaryButton& privacy = view->unavailableState().privacySettingsButton();
     ASSERT_TRUE(privacy.isVisibleTo(view));
@@ -97,7 +97,7 @@ TEST_F(CalibrationViewTest, MotionAccessDeniedIsExplainedAndTryAgainFollowsTheSo
     const int refreshes = world.motion.refreshCalls;
     view->unavailableState().tryAgainButton().click();
     EXPECT_EQ(world.motion.refreshCalls, refreshes + 1);
-    EXPECT_EQ(view->shownState(), State::calibrating);
+    EXPECT_EQ(view->shownState(), ScreenState::calibrating);
     EXPECT_EQ(world.motion.claims, 1);
     EXPECT_TRUE(calibrating().sittingButton().isEnabled());
 }
@@ -107,7 +107,7 @@ TEST_F(CalibrationViewTest, WithoutAPrivacyPageOnlyTheRetryIsOfferedInTheMiddle)
     // This desktop's composition root has no page to open.
     world.motion.currentAvailability = MotionAvailability::noDevice;
     open();
-    ASSERT_EQ(view->shownState(), State::unavailable);
+    ASSERT_EQ(view->shownState(), ScreenState::unavailable);
     const CalibrationUnavailableState& state = view->unavailableState();
     EXPECT_FALSE(state.privacySettingsButton().isVisibleTo(view));
     const PrimaryButton& retry = state.tryAgainButton();
@@ -120,7 +120,7 @@ TEST_F(CalibrationViewTest, WithoutASampleTheReadoutIsADashAndNoPositionIsKnown)
 {
     storeSitting();
     open();
-    EXPECT_EQ(view->shownState(), State::calibrating);
+    EXPECT_EQ(view->shownState(), ScreenState::calibrating);
     EXPECT_EQ(angle(), QStringLiteral("\u2014"));
     EXPECT_EQ(calibrating().symbol().symbol(), QStringLiteral("questionmark.circle"));
     EXPECT_EQ(position(), QString());
@@ -188,7 +188,7 @@ TEST_F(CalibrationViewTest, ARejectedCaptureShowsItsMessageAndLeavesBothButtonsF
     const auto& failure = part<SymbolTextLabel>("failureMessage");
     EXPECT_FALSE(failure.isHidden());
     EXPECT_EQ(failure.text(), CalibrationViewModel::movedMessage);
-    EXPECT_EQ(view->shownState(), State::calibrating);
+    EXPECT_EQ(view->shownState(), ScreenState::calibrating);
     EXPECT_TRUE(calibrating().sittingButton().isEnabled());
     EXPECT_TRUE(calibrating().lyingButton().isEnabled());
 
@@ -209,7 +209,7 @@ TEST_F(CalibrationViewTest, LyingDownAfterSittingCompletesBothPositions)
     open();
     calibrating().sittingButton().click();
     world.deliver(CalibrationWorld::windowSamples, 0.05, CalibrationWorld::sitting);
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_EQ(text("successTitle"), QStringLiteral("Upright calibrated"));
     EXPECT_EQ(
         text("successMessage"), QStringLiteral("Nice. Calibrate your other resting position too for full coverage."));
@@ -218,7 +218,7 @@ TEST_F(CalibrationViewTest, LyingDownAfterSittingCompletesBothPositions)
     ASSERT_FALSE(success().otherPositionButton().isHidden());
 
     success().otherPositionButton().click();
-    EXPECT_EQ(view->shownState(), State::calibrating);
+    EXPECT_EQ(view->shownState(), ScreenState::calibrating);
     EXPECT_EQ(calibrating().sittingButton().content().title, QStringLiteral("Calibrate Sitting  \u2713"));
     EXPECT_EQ(calibrating().sittingButton().tint(), Color::goodGreen);
     EXPECT_EQ(calibrating().lyingButton().content().title, QStringLiteral("Calibrate Lying Down"));
@@ -226,7 +226,7 @@ TEST_F(CalibrationViewTest, LyingDownAfterSittingCompletesBothPositions)
 
     calibrating().lyingButton().click();
     world.deliver(CalibrationWorld::windowSamples, 0.05, CalibrationWorld::lying);
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_EQ(text("successTitle"), QStringLiteral("Lying down calibrated"));
     EXPECT_EQ(
         text("successMessage"), QStringLiteral("Stelvane knows your neutral whether you're sitting or lying down."));
@@ -243,7 +243,7 @@ TEST_F(CalibrationViewTest, ASittingCalibrationOfThePitchAloneIsNotDone)
     calibrating().sittingButton().click();
     // A feed without full head tracking: zero gravity, the pitch only.
     world.deliver(CalibrationWorld::windowSamples, 0.05, GravityVector{});
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_TRUE(world.settingsStore.settings().baselinePitch.has_value());
     EXPECT_FALSE(rowDone("sittingRow"));
     success().otherPositionButton().click();
@@ -286,7 +286,7 @@ TEST_F(CalibrationViewTest, SymbolEffectsRunOnlyWhileMotionIsAllowed)
     calibrating().sittingButton().click();
     EXPECT_TRUE(symbol.isAnimating()) << "the pulse while capturing";
     world.deliver(CalibrationWorld::windowSamples, 0.0);
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_TRUE(success().symbol().isAnimating()) << "the bounce";
     success().otherPositionButton().click();
 
@@ -300,7 +300,7 @@ TEST_F(CalibrationViewTest, SymbolEffectsRunOnlyWhileMotionIsAllowed)
     EXPECT_TRUE(symbol.isPulsing());
     EXPECT_FALSE(symbol.isAnimating());
     world.deliver(CalibrationWorld::windowSamples, 0.0);
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_FALSE(success().symbol().isAnimating());
 }
 
@@ -309,7 +309,7 @@ TEST_F(CalibrationViewTest, TheCheckBouncesOnArrivalAndWheneverTheCaptureTargetC
     open();
     calibrating().sittingButton().click();
     world.deliver(CalibrationWorld::windowSamples, 0.05, CalibrationWorld::sitting);
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     CalibrationSymbolView& check = success().symbol();
     EXPECT_TRUE(check.isAnimating()) << "the arrival";
     check.finishEffects();
@@ -323,7 +323,7 @@ TEST_F(CalibrationViewTest, TheCheckBouncesOnArrivalAndWheneverTheCaptureTargetC
     }
     ASSERT_EQ(world.model.phase(), Phase::success);
     Q_EMIT world.model.changed();
-    ASSERT_EQ(view->shownState(), State::success);
+    ASSERT_EQ(view->shownState(), ScreenState::success);
     EXPECT_EQ(text("successTitle"), QStringLiteral("Lying down calibrated"));
     EXPECT_TRUE(check.isAnimating()) << "the new target";
     check.finishEffects();

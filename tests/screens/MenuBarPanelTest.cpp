@@ -30,7 +30,7 @@ namespace {
 
 using test::PanelWorld;
 
-const QString dash = QStringLiteral("\u2014");
+const QString noValue = QStringLiteral("\u2014");
 
 class MenuBarPanelTest : public ::testing::Test {
 protected:
@@ -86,8 +86,8 @@ TEST(MenuBarPanelContent, FollowsTheSessionTheSnoozeAndTheHistory)
                 EXPECT_EQ(shown.ringScore, std::nullopt);
                 EXPECT_EQ(shown.ringContext, QStringLiteral("Today"));
                 EXPECT_FALSE(shown.showsSessionRows);
-                EXPECT_EQ(shown.cell(PanelCell::streak).value, dash);
-                EXPECT_EQ(shown.cell(PanelCell::today).value, dash);
+                EXPECT_EQ(shown.cell(PanelCell::streak).value, noValue);
+                EXPECT_EQ(shown.cell(PanelCell::today).value, noValue);
                 EXPECT_EQ(shown.cell(PanelCell::today).accessibleLabel, QStringLiteral("Today: \u2014"));
                 EXPECT_EQ(shown.footnote, QStringLiteral("Nothing measured yet today."));
                 EXPECT_EQ(shown.monitoringButton.title, QStringLiteral("Start Monitoring"));
@@ -117,7 +117,7 @@ TEST(MenuBarPanelContent, FollowsTheSessionTheSnoozeAndTheHistory)
             [](const MenuBarPanelContent& shown) {
                 EXPECT_TRUE(shown.showsSessionRows);
                 EXPECT_EQ(shown.cell(PanelCell::session).value, QStringLiteral("0:10"));
-                EXPECT_EQ(shown.cell(PanelCell::score).value, dash);
+                EXPECT_EQ(shown.cell(PanelCell::score).value, noValue);
                 EXPECT_EQ(shown.cell(PanelCell::nudges).value, QStringLiteral("0"));
                 EXPECT_EQ(shown.cell(PanelCell::nudges).accessibleLabel, QStringLiteral("Nudges: 0"));
                 EXPECT_EQ(shown.cell(PanelCell::load).value, QStringLiteral("~5 kg est."));
@@ -176,7 +176,7 @@ TEST(MenuBarPanelContent, FollowsTheSessionTheSnoozeAndTheHistory)
             [](const MenuBarPanelContent& shown) {
                 EXPECT_EQ(shown.footnote, QStringLiteral("Your streak is safe."));
                 EXPECT_EQ(shown.cell(PanelCell::streak).value, QStringLiteral("1 day"));
-                EXPECT_EQ(shown.cell(PanelCell::today).value, dash);
+                EXPECT_EQ(shown.cell(PanelCell::today).value, noValue);
             }},
         {"a streak of 2",
             [](PanelWorld& world) {
@@ -247,8 +247,8 @@ TEST(MenuBarPanelContent, LoadsThatAreNotFiniteOrNotAboveNeutral)
         QString extra;
     };
     const Row rows[] = {
-        {"infinite", infinity, infinity, dash, dash, dash},
-        {"not a number", nan, nan, dash, dash, dash},
+        {"infinite", infinity, infinity, noValue, noValue, noValue},
+        {"not a number", nan, nan, noValue, noValue, noValue},
         {"neutral", 5.4, 5.4, QStringLiteral("~5 kg est."), QStringLiteral("~5 kg est."), QStringLiteral("+~0 kg")},
         {"below neutral", 4.0, 12.6, QStringLiteral("~4 kg est."), QStringLiteral("~13 kg est."),
             QStringLiteral("+~0 kg")},
@@ -267,7 +267,7 @@ TEST(MenuBarPanelContent, LoadsThatAreNotFiniteOrNotAboveNeutral)
         EXPECT_EQ(shown.cell(PanelCell::extra).value, row.extra);
         // Not monitoring, every figure of the session is empty.
         input.session.isMonitoring = false;
-        EXPECT_EQ(menuBarPanelContent(input, british).cell(PanelCell::load).value, dash);
+        EXPECT_EQ(menuBarPanelContent(input, british).cell(PanelCell::load).value, noValue);
     }
     // Pounds where the locale measures so.
     MenuBarPanelInput input;

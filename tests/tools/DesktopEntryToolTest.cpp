@@ -13,7 +13,7 @@
 namespace stelvane {
 namespace {
 
-const QString tool = QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane-desktop-entry");
+const QString entryTool = QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane-desktop-entry");
 const QString entryTemplate = QStringLiteral(STELVANE_SOURCE_DIR "/cmake/bundle/global.orrowin.stelvane.mac.desktop");
 const QString builtEntry
     = QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app/share/applications/global.orrowin.stelvane.mac.desktop");
@@ -92,13 +92,13 @@ TEST(DesktopEntryToolTest, AnAwkwardProgramPathIsQuotedSoThatItReadsBackWhole)
     QTemporaryDir folder;
     const QString entry = folder.filePath(QStringLiteral("global.orrowin.stelvane.mac.desktop"));
     const QString program = QStringLiteral("/opt/My \"Apps\" $HOME 100% `x`\\/Stelvane.app/bin/stelvane");
-    const ProcessResult written = run(tool, {entryTemplate, program, entry});
+    const ProcessResult written = run(entryTool, {entryTemplate, program, entry});
     ASSERT_EQ(written.exitCode, 0) << written.output.toStdString();
     expectLaunches(entry, program);
     expectValid(entry);
 
     const QString relative = folder.filePath(QStringLiteral("relative.desktop"));
-    EXPECT_EQ(run(tool, {entryTemplate, QStringLiteral("bin/stelvane"), relative}).exitCode, 1);
+    EXPECT_EQ(run(entryTool, {entryTemplate, QStringLiteral("bin/stelvane"), relative}).exitCode, 1);
     EXPECT_FALSE(QFile::exists(relative));
 }
 

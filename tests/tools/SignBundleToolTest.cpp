@@ -16,13 +16,13 @@ namespace {
 const QString signTool = QStringLiteral(STELVANE_BINARY_DIR "/bin/stelvane-sign-bundle");
 const QString builtBundle = QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app");
 
-struct ProcessResult {
+struct SigningRun {
     int exitCode = -1;
     QString output; // standard output, trimmed
     QString errors; // standard error
 };
 
-ProcessResult run(const QString& program, const QStringList& arguments)
+SigningRun runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         SigningFolderTest::SetUp();
-        ASSERT_EQ(run(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), builtBundle, m_bundle}).exitCode, 0);
+        ASSERT_EQ(runProgram(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), builtBundle, m_bundle}).exitCode, 0);
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(BuiltBundleTest, SignedByTheToolItVerifiesWithThatKeyOnly)
              "share/applications/global.orrowin.stelvane.mac.desktop"}) {
         EXPECT_TRUE(QFile::exists(QDir(m_bundle).filePath(QString::fromLatin1(item)))) << item;
     }
-    const ProcessResult signing = run(signTool, {QStringLiteral("--key"), m_keyFile, m_bundle});
+    const SigningRun signing = runProgram(signTool, {QStringLiteral("--key"), m_keyFile, m_bundle});
     ASSERT_EQ(signing.exitCode, 0) << signing.errors.toStdString();
     EXPECT_TRUE(signing.output.isEmpty() && signing.errors.isEmpty());
 
@@ -116,7 +116,7 @@ TEST_F(SigningFolderTest, ToolRefusesAKeyThatIsNotEd25519AndBadArguments)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(run(signTool, row.arguments).exitCode, row.exitCode);
+        EXPECT_EQ(runProgram(signTool, row.arguments).exitCode, row.exitCode);
         EXPECT_FALSE(QFile::exists(QDir(m_bundle).filePath(QString::fromLatin1(BundleFileList::listPath))));
     }
 }
@@ -124,7 +124,7 @@ TEST_F(SigningFolderTest, ToolRefusesAKeyThatIsNotEd25519AndBadArguments)
 TEST_F(BuiltBundleTest, ToolRefusesABundleWhoseFolderOthersCanWrite)
 {
     ASSERT_TRUE(QFile::setPermissions(m_bundle, QFile::permissions(m_bundle) | QFileDevice::WriteOther));
-    const ProcessResult signing = run(signTool, {QStringLiteral("--key"), m_keyFile, m_bundle});
+    const SigningRun signing = runProgram(signTool, {QStringLiteral("--key"), m_keyFile, m_bundle});
     EXPECT_EQ(signing.exitCode, 1);
     EXPECT_FALSE(signing.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(m_bundle).filePath(QString::fromLatin1(BundleFileList::signaturePath))));
@@ -139,14 +139,14 @@ TEST_F(BuiltBundleTest, VersionOptionPrintsTheInformationFilesVersion)
     file.close();
     const QByteArray built = "<string>" STELVANE_VERSION "</string>";
     ASSERT_TRUE(content.contains(built));
-    EXPECT_EQ(run(QDir(m_bundle).filePath(QStringLiteral("bin/stelvane")), {QStringLiteral("--version")}).output,
+    EXPECT_EQ(runProgram(QDir(m_bundle).filePath(QStringLiteral("bin/stelvane")), {QStringLiteral("--version")}).output,
         QStringLiteral("Stelvane " STELVANE_VERSION));
 
     content.replace(built, "<string>9.8.7</string>");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(content), content.size());
     file.close();
-    EXPECT_EQ(run(QDir(m_bundle).filePath(QStringLiteral("bin/stelvane")), {QStringLiteral("--version")}).output,
+    EXPECT_EQ(runProgram(QDir(m_bundle).filePath(QStringLiteral("bin/stelvane")), {QStringLiteral("--version")}).output,
         QStringLiteral("Stelvane 9.8.7"));
 }
 

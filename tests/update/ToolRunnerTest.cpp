@@ -1,4 +1,5 @@
 #include "app/update/ToolRunner.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readAll;
 
 TEST(ToolRunnerTest, AnswersWhetherTheToolRanAndSucceeded)
 {

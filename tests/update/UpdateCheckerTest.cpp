@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 using Phase = UpdateChecker::Phase;
 
 const QString host = QStringLiteral("updates.stelvane.test");
-const QString digest = QString(64, u'a');
-const QUrl productPage(QStringLiteral("https://updates.stelvane.test/products/stelvane/mac/"));
+const QString releaseDigest = QString(64, u'a');
+const QUrl releasesPage(QStringLiteral("https://updates.stelvane.test/products/stelvane/mac/"));
 const QUrl releasePage(QStringLiteral("https://updates.stelvane.test/releases/2.0.0"));
 
 const QString unreachable
@@ -51,7 +51,7 @@ QString notByItself(const char* version)
 
 struct ManifestText {
     QString version = QStringLiteral("2.0.0");
-    std::optional<QString> sha256 = digest;
+    std::optional<QString> sha256 = releaseDigest;
     std::optional<QString> minimumSystemVersion{};
     std::optional<QString> page{};
     QString url = QStringLiteral("https://updates.stelvane.test/downloads/Stelvane-%1.tar.xz");
@@ -450,8 +450,8 @@ TEST_F(UpdateCheckerTest, AutomaticInstallationWaitsForItsConditions)
         {"during a session", [this] { sessionActive = true; }, {}},
         {"failed before",
             [this] { defaults.setString(UpdateChecker::failedAutoInstallVersionKey, QStringLiteral("2.0.0")); }, {}},
-        {"no digest", [] {}, {.sha256 = std::nullopt}},
-        {"a digest with a letter beyond f", [] {}, {.sha256 = QString(63, u'a') + u'g'}},
+        {"no releaseDigest", [] {}, {.sha256 = std::nullopt}},
+        {"a releaseDigest with a letter beyond f", [] {}, {.sha256 = QString(63, u'a') + u'g'}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -557,8 +557,8 @@ TEST_F(UpdateCheckerTest, AnUpdateWithoutADigestSendsTheUserToItsPage)
         QUrl opened;
     } rows[] = {
         {"trusted page", releasePage.toString(), releasePage},
-        {"no page", std::nullopt, productPage},
-        {"page elsewhere", QStringLiteral("https://elsewhere.test/stelvane"), productPage},
+        {"no page", std::nullopt, releasesPage},
+        {"page elsewhere", QStringLiteral("https://elsewhere.test/stelvane"), releasesPage},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -4,6 +4,7 @@
 #include "tests/support/AnswerOf.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/TestAuthority.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpsServer.h"
 
 #include <QCryptographicHash>
@@ -24,32 +25,22 @@ namespace stelvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::readAll;
 using test::TestAuthority;
 using test::TestHttpsServer;
 using test::TestResponse;
+using test::writeFile;
 using UpdateDownload::Result;
 
 constexpr int answerWaitMs = 60'000;
 const QByteArray releasePath = "/downloads/Stelvane-1.2.0.tar.xz";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QString sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-mode_t modeOf(const QString& path)
+mode_t permissionsOf(const QString& path)
 {
     struct stat status{};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
@@ -145,8 +136,8 @@ TEST_F(UpdateDownloadTest, DownloadsTheReleaseUnderItsNameIntoAPrivateFolder)
             QRegularExpression(QStringLiteral("^stelvane-update-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))))
             << folder.fileName().toStdString();
         EXPECT_EQ(readAll(*result), m_release);
-        EXPECT_EQ(modeOf(m_root), 0700U);
-        EXPECT_EQ(modeOf(folder.absoluteFilePath()), 0700U);
+        EXPECT_EQ(permissionsOf(m_root), 0700U);
+        EXPECT_EQ(permissionsOf(folder.absoluteFilePath()), 0700U);
         UpdateFolders::discard(*result, m_root);
         EXPECT_TRUE(entriesInRoot().isEmpty());
     }
@@ -261,7 +252,7 @@ TEST_F(UpdateDownloadTest, MakesItsOwnUpdateRootPrivateAndDownloads)
         const Result result = download(manifest(sha256Hex(m_release)), repaired);
         ASSERT_TRUE(result.has_value()) << describeResult(result);
         EXPECT_EQ(readAll(*result), m_release);
-        EXPECT_EQ(modeOf(root), 0700U);
+        EXPECT_EQ(permissionsOf(root), 0700U);
     }
 }
 
@@ -304,14 +295,14 @@ TEST_F(UpdateDownloadTest, RefusesAnUpdateRootThatIsALinkOrAnotherUsers)
         refused.root = m_folder.filePath(QStringLiteral("root-%1").arg(index++));
         refused.owner = row.user;
         ASSERT_TRUE(row.make(refused.root));
-        const mode_t before = modeOf(refused.root);
+        const mode_t before = permissionsOf(refused.root);
         const Result result = download(manifest(sha256Hex(m_release)), refused);
         EXPECT_EQ(result, Result(std::unexpected(row.failure)));
         EXPECT_TRUE(QDir(refused.root).isEmpty());
-        EXPECT_EQ(modeOf(refused.root), before) << "never repaired";
+        EXPECT_EQ(permissionsOf(refused.root), before) << "never repaired";
     }
     EXPECT_TRUE(QDir(target).isEmpty());
-    EXPECT_EQ(modeOf(target), 0700U);
+    EXPECT_EQ(permissionsOf(target), 0700U);
     EXPECT_TRUE(m_server->requests().isEmpty());
 }
 

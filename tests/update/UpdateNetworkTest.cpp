@@ -30,7 +30,7 @@ using UpdateNetwork::ManifestBytes;
 const QByteArray manifestPath = "/downloads/stelvane.json";
 
 // How long a test waits for an answer; generous, since the machine may be loaded.
-constexpr int answerWaitMs = 60'000;
+constexpr int networkAnswerWaitMs = 60'000;
 
 class UpdateNetworkTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ protected:
             [&](QObject* context, std::function<void(ManifestBytes)> done) {
                 UpdateNetwork::fetchManifest(session, context, std::move(done));
             },
-            answerWaitMs);
+            networkAnswerWaitMs);
         return answer.value_or(
             std::unexpected(TransportError{QNetworkReply::UnknownNetworkError, QStringLiteral("no answer")}));
     }
@@ -273,7 +273,7 @@ TEST_F(UpdateNetworkTest, ASessionWorksOnTheThreadThatMadeIt)
             QMetaObject::invokeMethod(&receiver, [&answer, bytes] { answer = bytes; });
         });
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, answerWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, networkAnswerWaitMs));
     QMetaObject::invokeMethod(anchor, [anchor] { delete anchor; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
@@ -293,7 +293,7 @@ TEST_F(UpdateNetworkTest, RequestsOnlyHttps)
             QObject::connect(transfer, &UpdateTransfer::finished, context,
                 [transfer, done] { done(transfer->error().value_or(TransportError{})); });
         },
-        answerWaitMs);
+        networkAnswerWaitMs);
     EXPECT_EQ(answer, UpdateNetworkError(URLError::badURL));
 
     UpdateSessionOptions nowhere = options();
