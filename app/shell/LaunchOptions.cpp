@@ -18,8 +18,9 @@ const QString intentOption = QStringLiteral("intent");
 
 void describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Stelvane, a posture coach for head-tracking headphones.\n"
-                                                    "-screenshots shows demonstration values on the dashboard."));
+    parser.setApplicationDescription(
+        QStringLiteral("Stelvane, a posture coach for head-tracking headphones.\n"
+                       "Started with -screenshots, it shows demonstration values on the dashboard."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(
