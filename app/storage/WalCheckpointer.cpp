@@ -3,6 +3,8 @@
 #include "app/foundation/Logging.h"
 #include "app/storage/SqlDatabase.h"
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <utility>
 
@@ -24,9 +26,17 @@ void checkpoint(SqlDatabase& database)
 {
     // PASSIVE copies what no reader still needs and never waits for a lock; what it leaves is
     // copied by a later checkpoint.
-    if (auto copied = database.execute("PRAGMA wal_checkpoint(PASSIVE)"); !copied) {
-        qCWarning(lcPersistence) << "Copying the store's log back failed:" << copied.error().message;
+    auto copied = database.execute("PRAGMA wal_checkpoint(PASSIVE)");
+    if (copied) {
+        return;
     }
+    // Busy means another connection holds the store or is copying the log back itself (the
+    // last one to close does): nothing is lost, the log stays until a later copy.
+    if ((copied.error().sqliteCode & 0xff) == SQLITE_BUSY) {
+        qCDebug(lcPersistence) << "Log left for a later copy; the store is busy:" << copied.error().message;
+        return;
+    }
+    qCWarning(lcPersistence) << "Copying the store's log back failed:" << copied.error().message;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/storage/ModelStore.h"
 #include "app/storage/SqlDatabase.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,6 +57,33 @@ TEST_F(WalCheckpointerTest, CopiesTheLogBackWhileTheWriterStaysOpen)
     missing.request();
     missing.waitUntilIdle();
     EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("gone.store"))));
+}
+
+TEST_F(WalCheckpointerTest, ABusyStoreKeepsItsLogForLaterWithoutAWarning)
+{
+    test::writeLegacyStore(path(), 0);
+    auto holder = SqlDatabase::open(path(), SqlDatabase::OpenMode::readWrite);
+    ASSERT_TRUE(holder.has_value());
+    ASSERT_TRUE(holder
+            ->execute("PRAGMA wal_autocheckpoint = 0; PRAGMA locking_mode = EXCLUSIVE;"
+                      "INSERT INTO ZPOSTURESESSION (Z_PK) VALUES (1), (2), (3)")
+            .has_value());
+
+    WalCheckpointer checkpointer(path());
+    {
+        test::LogCapture log;
+        checkpointer.request();
+        checkpointer.waitUntilIdle();
+        const QStringList warnings = log.messagesIn("global.orrowin.stelvane.mac.persistence", QtWarningMsg);
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(u'\n'));
+    }
+    EXPECT_EQ(rowsInMainFile(), 0);
+
+    // Once the holder lets go, nothing was lost and the checkpointer still answers.
+    holder = SqlDatabase::openInMemory();
+    checkpointer.request();
+    checkpointer.waitUntilIdle();
+    EXPECT_EQ(rowsInMainFile(), 3);
 }
 
 TEST_F(WalCheckpointerTest, TheMainContextsFullLogIsCopiedBackWithoutItsOwnCheckpoint)
