@@ -22,7 +22,6 @@
 #include "app/settings/SettingsViewModel.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/ModelTextLabel.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/SessionSummaryScene.h"
