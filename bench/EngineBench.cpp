@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <malloc.h>
@@ -94,6 +95,8 @@ void handleSample(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<PitchSample> samples = sittingStream(count);
+    // Each iteration starts a session, and its log line would bury the table.
+    QLoggingCategory::setFilterRules(QStringLiteral("global.orrowin.stelvane.mac.session.info=false"));
 
     VirtualScheduler scheduler(Date{740'000'000.0});
     MemoryDefaults defaults;
