@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -148,6 +149,13 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
 {
     QApplication::setDesktopFileName(appIdentifier);
+    // Qt's raster engine splits a long antialiased fill into parts and hands all but one to the
+    // global thread pool, waking a thread for each. With the default of a thread a core, every
+    // frame of a live screen woke three, and the wake-ups cost more than the fills: about a
+    // quarter of what monitoring with Today shown spent. Two threads: one for those parts
+    // beside this thread, one for the app's own background job (a backup's import or export,
+    // the cleanup of stale downloads), so that such a job does not hold up a paint.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     // Taken now and kept: a relaunch after an update must start the program at this path, and
     // after the swap the program's own path names the copy that was dropped.
     const QString executablePath = QCoreApplication::applicationFilePath();
