@@ -84,8 +84,14 @@ int requestIntent(ShortcutIntent intent)
         .printAnswer = [](const QString& line) { print(stdout, line + u'\n'); },
         .printError = [](const QString& line) { print(stderr, line + u'\n'); },
     });
-    request.run(intent, [](int exitCode) { QCoreApplication::exit(exitCode); });
-    return QCoreApplication::exec();
+    // A request that ends at once (no session bus) ends before the loop runs, where quitting
+    // the loop would be lost.
+    std::optional<int> result;
+    request.run(intent, [&result](int exitCode) {
+        result = exitCode;
+        QCoreApplication::exit(exitCode);
+    });
+    return result ? *result : QCoreApplication::exec();
 }
 
 // Prints the help or the version text, or runs an intent; the exit code, or nothing when the
