@@ -19,8 +19,7 @@ const QString intentOption = QStringLiteral("intent");
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Stelvane, a posture coach for head-tracking headphones.\n"
-                       "Started with -screenshots, it shows demonstration values on the dashboard."));
+        QStringLiteral("Stelvane, a desk posture coach that reads head motion from a head tracker."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(
