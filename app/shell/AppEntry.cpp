@@ -263,7 +263,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
             .calibration = calibration ? std::optional(*calibration) : std::nullopt};
     }
     OpenWindowProxy windows(platform.app());
-    Relauncher relauncher(platform.app(), executablePath);
+    Relauncher relauncher(platform.app(), executablePath, relaunchArguments(*options, QDir::currentPath()));
     QtScheduler scheduler;
     ClockZoneWatcher clockZone;
     if (!clockZone.watchesClock() || !clockZone.watchesZone()) {

@@ -3,7 +3,9 @@
 #include "platform/motion/UdpMotionSource.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -71,6 +73,32 @@ QString usageOf(const QCommandLineParser& parser, const QString& programPath)
 QString backgroundLaunchArgument()
 {
     return QStringLiteral("--") + backgroundOption;
+}
+
+QStringList relaunchArguments(const LaunchOptions& options, const QString& workingFolder)
+{
+    const MotionFeedChoice& feed = options.motionFeed;
+    QStringList arguments;
+    if (feed.kind == MotionFeedChoice::Kind::udp) {
+        if (feed.udpPort != UdpMotionSource::defaultPort) {
+            arguments << QStringLiteral("--motion-udp") << QString::number(feed.udpPort);
+        }
+        return arguments;
+    }
+    // The demo names its own recording, and loops it.
+    if (options.demo) {
+        arguments << QStringLiteral("--") + demoOption;
+    } else {
+        arguments << QStringLiteral("--motion-replay") << QDir(workingFolder).absoluteFilePath(feed.replayPath);
+    }
+    if (feed.replaySpeed != 1.0) {
+        arguments << QStringLiteral("--motion-replay-speed")
+                  << QString::number(feed.replaySpeed, 'g', QLocale::FloatingPointShortest);
+    }
+    if (feed.replayLoop && !options.demo) {
+        arguments << QStringLiteral("--motion-replay-loop");
+    }
+    return arguments;
 }
 
 QString launchUsage(const QString& programPath)
