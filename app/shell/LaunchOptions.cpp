@@ -24,8 +24,8 @@ void describe(QCommandLineParser& parser)
         QStringLiteral("Stelvane, a desk posture coach that reads head motion from a head tracker."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(
-        {demoOption, QStringLiteral("Play the bundled demo recording in a loop, as a connected headset.")});
+    parser.addOption({demoOption,
+        QStringLiteral("Play the bundled demo recording in a loop, as a connected headset, in a profile of its own.")});
     parser.addOption({backgroundOption,
         QStringLiteral("Start without opening any window, leaving a copy that already runs as it is.")});
     parser.addOption({intentOption,
