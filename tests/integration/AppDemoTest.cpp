@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace stelvane {
@@ -96,6 +98,41 @@ TEST(AppDemoTest, SettingsThatSayNotCalibratedAreLeftAsTheyAre)
     ASSERT_TRUE(settings.has_value());
     EXPECT_FALSE(settings->isCalibrated());
     EXPECT_FALSE(settings->hasCompletedOnboarding);
+}
+
+// With no profile of its own to be had, the demo stops before it opens anything of the user's.
+TEST(AppDemoTest, WithoutAProfileOfItsOwnTheDemoDoesNotStart)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    const struct {
+        const char* name;
+        std::function<void(const AppFolders&, QProcessEnvironment&)> arrange;
+    } rows[] = {
+        {"a file where its folder goes",
+            [](const AppFolders& folders, QProcessEnvironment&) {
+                QFile file(QDir(folders.state).filePath(QStringLiteral("global.orrowin.stelvane.mac")));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }},
+        {"no state folder and no home",
+            [](const AppFolders&, QProcessEnvironment& environment) {
+                environment.remove(QStringLiteral("XDG_STATE_HOME"));
+                environment.remove(QStringLiteral("HOME"));
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppFolders folders;
+        QProcessEnvironment environment = folders.environment();
+        row.arrange(folders, environment);
+        AppProcess demo(environment);
+        ASSERT_TRUE(demo.start({QStringLiteral("--demo")}));
+        ASSERT_TRUE(demo.waitForExit());
+        EXPECT_EQ(demo.exitCode(), 1);
+        EXPECT_TRUE(demo.output().contains("The demo will not start: it has no profile of its own"))
+            << demo.output().toStdString();
+        EXPECT_TRUE(QDir(folders.config).isEmpty());
+        EXPECT_TRUE(QDir(folders.data).isEmpty());
+    }
 }
 
 // `stelvane --demo` started by hand, in the environment of the user's own running copy: it keeps
