@@ -30,7 +30,8 @@ void describe(QCommandLineParser& parser)
         QStringLiteral("Start without opening any window, leaving a copy that already runs as it is.")});
     parser.addOption({intentOption,
         QStringLiteral("Ask the running Stelvane, started in the background when none runs, to start or stop "
-                       "monitoring, take a break or tell today's score, and print its answer."),
+                       "monitoring, take a break or tell today's score, and print its answer; exits 1 when it "
+                       "refuses."),
         QStringLiteral("start|stop|break|score")});
     addMotionFeedOptions(parser);
 }
