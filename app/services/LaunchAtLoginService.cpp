@@ -1,5 +1,6 @@
 #include "app/services/LaunchAtLoginService.h"
 
+#include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
 
 namespace stelvane {
@@ -28,6 +29,15 @@ LoginItemState LaunchAtLoginService::stateForStatus(int status)
 
 void LaunchAtLoginService::refresh()
 {
+    // The item an earlier build wrote still starts the program, only not as this build means.
+    if (const auto renewed = m_registry.renewItem(); !renewed) {
+        qCWarning(lcLoginItem).noquote() << "The login item could not be renewed:" << renewed.error().message;
+    }
+    readState();
+}
+
+void LaunchAtLoginService::readState()
+{
     if (assignIfChanged(m_state, stateForStatus(m_registry.status()))) {
         Q_EMIT stateChanged();
     }
@@ -37,7 +47,7 @@ std::expected<void, LoginItemError> LaunchAtLoginService::setEnabled(bool enable
 {
     auto outcome = enabled ? m_registry.registerItem() : m_registry.unregisterItem();
     // The caller reads the refreshed state together with any error.
-    refresh();
+    readState();
     return outcome;
 }
 

@@ -5,7 +5,8 @@
 namespace stelvane {
 
 // Launch at login over the platform's registry; `state` is notRegistered until the first
-// refresh.
+// refresh. A refresh first renews an item an earlier build registered, so a login starts the
+// program as this build means it to.
 class LaunchAtLoginService final : public LoginItemControlling {
     Q_OBJECT
     Q_PROPERTY(stelvane::LoginItemState state READ state NOTIFY stateChanged)
@@ -21,6 +22,8 @@ public:
     void openSystemSettings() override;
 
 private:
+    void readState();
+
     LoginItemState m_state = LoginItemState::notRegistered;
     LoginItemRegistry& m_registry;
 };

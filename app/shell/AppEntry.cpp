@@ -7,6 +7,7 @@
 #include "app/shell/AppContainer.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppScenes.h"
+#include "app/shell/DemoRun.h"
 #include "app/shell/IntentRequest.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/LinuxPlatformServices.h"
@@ -84,8 +85,14 @@ int requestIntent(ShortcutIntent intent)
         .printAnswer = [](const QString& line) { print(stdout, line + u'\n'); },
         .printError = [](const QString& line) { print(stderr, line + u'\n'); },
     });
-    request.run(intent, [](int exitCode) { QCoreApplication::exit(exitCode); });
-    return QCoreApplication::exec();
+    // A request that ends at once (no session bus) ends before the loop runs, where quitting
+    // the loop would be lost.
+    std::optional<int> result;
+    request.run(intent, [&result](int exitCode) {
+        result = exitCode;
+        QCoreApplication::exit(exitCode);
+    });
+    return result ? *result : QCoreApplication::exec();
 }
 
 // Prints the help or the version text, or runs an intent; the exit code, or nothing when the
@@ -146,6 +153,24 @@ std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
     return answerWithText(*options, arguments.value(0));
 }
 
+std::optional<int> enterDemoProfile(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    if (!demo::asksForDemo(arguments)) {
+        return std::nullopt;
+    }
+    const auto entered = demo::enterOwnProfile(QProcessEnvironment::systemEnvironment());
+    if (!entered) {
+        print(stderr,
+            QStringLiteral("The demo will not start: it has no profile of its own, since %1.\n").arg(entered.error()));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
 {
     QApplication::setDesktopFileName(appIdentifier);
@@ -172,6 +197,14 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
 
     // What the program learns of the machine, read once here and handed on.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The demo never reaches the user's own store, settings, widget file or autostart entry.
+    if (options->demo) {
+        if (!demo::isInOwnProfile(environment)) {
+            print(stderr, QStringLiteral("--demo runs only in its own profile.\n"));
+            return 2;
+        }
+        qCInfo(lcApp).noquote() << "Demo profile:" << *demo::profileFolder(environment);
+    }
     const bool testHost = isTestHost(environment);
     const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -257,7 +290,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
             .calibration = calibration ? std::optional(*calibration) : std::nullopt};
     }
     OpenWindowProxy windows(platform.app());
-    Relauncher relauncher(platform.app(), executablePath);
+    Relauncher relauncher(platform.app(), executablePath, relaunchArguments(*options, QDir::currentPath()));
     QtScheduler scheduler;
     ClockZoneWatcher clockZone;
     if (!clockZone.watchesClock() || !clockZone.watchesZone()) {

@@ -26,7 +26,9 @@ struct ApplicationHooks {
 // composition root, then runs the event loop. Returns the exit code: 2 for a command line
 // that cannot run, 1 when another copy holds the instance lock or when neither the bus name
 // nor the lock could be had, 0 after a normal run and when another copy was brought forward
-// instead. `--demo` claims a bus name and a lock of its own. `arguments` is the command line, program first.
+// instead. `--demo` claims a bus name and a lock of its own, and runs only in the profile
+// enterDemoProfile gave the process (2 otherwise). `arguments` is the command line, program
+// first.
 int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks = {});
 
 // Help, version and intents need no display: when the command line, as given, asks for one of
@@ -34,6 +36,12 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
 // copy; a refused intent command line prints the usage and gives 2); otherwise nothing, and the
 // program goes on to build the application object and run.
 std::optional<int> answerWithoutDisplay(int& argc, char* argv[]);
+
+// When the command line, as given, names the demo, gives this process the demo's own profile
+// (demo::enterOwnProfile) before the application object reads any folder or starts a thread;
+// the exit code 1, with the reason on standard error, when that profile cannot be had,
+// otherwise nothing.
+std::optional<int> enterDemoProfile(int argc, char* argv[]);
 
 // False in a test or preview host ("XCTestConfigurationFilePath" or
 // "XCODE_RUNNING_FOR_PREVIEWS" set, whatever the value): the update checker then cleans up

@@ -2,6 +2,7 @@
 
 #include "app/foundation/Defaults.h"
 #include "app/storage/SettingsStore.h"
+#include "app/update/UpdateFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stelvane::demo {
@@ -33,6 +36,67 @@ QString dataPath(const QString& executablePath, const QString& name)
 {
     const QDir programFolder = QFileInfo(executablePath).absoluteDir();
     return QDir::cleanPath(programFolder.filePath(QStringLiteral("../share/stelvane/") + name));
+}
+
+std::optional<QString> profileFolder(const QProcessEnvironment& environment)
+{
+    // A relative value is invalid by the base-directory rules, which then fall back to HOME.
+    QString stateFolder = environment.value(QStringLiteral("XDG_STATE_HOME"));
+    if (!QDir::isAbsolutePath(stateFolder)) {
+        const QString home = environment.value(QStringLiteral("HOME"));
+        if (!QDir::isAbsolutePath(home)) {
+            return std::nullopt;
+        }
+        stateFolder = QDir(home).filePath(QStringLiteral(".local/state"));
+    }
+    return QDir::cleanPath(QDir(stateFolder).filePath(QStringLiteral("global.orrowin.stelvane.mac/demo")));
+}
+
+QList<ProfileVariable> profileVariables(const QString& profile)
+{
+    const QDir folder(profile);
+    return {
+        {"XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config"))},
+        {"XDG_DATA_HOME", folder.filePath(QStringLiteral("data"))},
+        {"XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache"))},
+    };
+}
+
+bool asksForDemo(const QStringList& arguments)
+{
+    return arguments.indexOf(QStringLiteral("--demo"), 1) > 0;
+}
+
+bool isInOwnProfile(const QProcessEnvironment& environment)
+{
+    const std::optional<QString> profile = profileFolder(environment);
+    return profile && std::ranges::all_of(profileVariables(*profile), [&environment](const ProfileVariable& variable) {
+        return environment.value(QString::fromLatin1(variable.name)) == variable.folder;
+    });
+}
+
+std::expected<QString, QString> enterOwnProfile(const QProcessEnvironment& environment)
+{
+    const std::optional<QString> profile = profileFolder(environment);
+    if (!profile) {
+        return std::unexpected(QStringLiteral("neither XDG_STATE_HOME nor HOME names a folder for it"));
+    }
+    // The app's own folder holds nothing but the profile; both are the user's alone.
+    QStringList folders{QFileInfo(*profile).path(), *profile};
+    for (const ProfileVariable& variable : profileVariables(*profile)) {
+        folders.append(variable.folder);
+    }
+    for (const QString& folder : folders) {
+        if (const auto prepared = UpdateFolders::preparePrivateRoot(folder); !prepared) {
+            return std::unexpected(prepared.error() == UpdateFolders::RootRefusal::foreign
+                    ? QStringLiteral("%1 belongs to another user").arg(folder)
+                    : QStringLiteral("%1 cannot be made a folder of this user's alone").arg(folder));
+        }
+    }
+    for (const ProfileVariable& variable : profileVariables(*profile)) {
+        qputenv(variable.name, QFile::encodeName(variable.folder));
+    }
+    return *profile;
 }
 
 std::expected<Calibration, QString> readCalibration(const QString& path)

@@ -7,46 +7,48 @@
 
 namespace stelvane::intent_answers {
 
-QString startMonitoring(SessionIntentControlling& session)
+IntentAnswer startMonitoring(SessionIntentControlling& session)
 {
     if (session.isMonitoring()) {
-        return QStringLiteral("Stelvane is already monitoring your posture.");
+        return IntentAnswer::done(QStringLiteral("Stelvane is already monitoring your posture."));
     }
     if (!session.settingsStore().settings().isCalibrated()) {
-        return QStringLiteral("Open Stelvane and calibrate your posture first.");
+        return IntentAnswer::refusal(QStringLiteral("Open Stelvane and calibrate your posture first."));
     }
     if (!session.headphonesConnected()) {
-        return QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture monitoring "
-                              "needs head motion from your headset.");
+        return IntentAnswer::refusal(
+            QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture monitoring "
+                           "needs head motion from your headset."));
     }
     session.startMonitoring();
     // The engine has settled the start, or its refusal, by the time it returns.
     return session.isMonitoring()
-        ? QStringLiteral("Posture monitoring started.")
-        : QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet.");
+        ? IntentAnswer::done(QStringLiteral("Posture monitoring started."))
+        : IntentAnswer::refusal(QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet."));
 }
 
-QString stopMonitoring(SessionIntentControlling& session)
+IntentAnswer stopMonitoring(SessionIntentControlling& session)
 {
     const QString answer = session.isMonitoring() ? QStringLiteral("Posture monitoring stopped.")
                                                   : QStringLiteral("No posture session was running.");
     session.stopMonitoring();
-    return answer;
+    return IntentAnswer::done(answer);
 }
 
-QString takeBreak(SessionIntentControlling& session)
+IntentAnswer takeBreak(SessionIntentControlling& session)
 {
     if (!session.isMonitoring()) {
-        return QStringLiteral("No posture session is running, so there's nothing to pause.");
+        return IntentAnswer::refusal(QStringLiteral("No posture session is running, so there's nothing to pause."));
     }
     if (session.isOnBreak()) {
-        return QStringLiteral("You're already on a break. Click Done in the tray when you're back.");
+        return IntentAnswer::done(
+            QStringLiteral("You're already on a break. Click Done in the tray when you're back."));
     }
     session.startBreak();
-    // A session already paused (a snooze, the screen lock) starts no break.
-    return session.isOnBreak()
-        ? QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done.")
-        : QStringLiteral("Monitoring is already paused, so enjoy the break.");
+    // A session already paused (a snooze, the screen lock) starts no break, but it rests all the same.
+    return IntentAnswer::done(session.isOnBreak()
+            ? QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done.")
+            : QStringLiteral("Monitoring is already paused, so enjoy the break."));
 }
 
 QString todayScore(const std::optional<DailyPostureSummary>& today)

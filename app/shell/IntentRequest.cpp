@@ -35,6 +35,19 @@ bool IntentRequest::isShowable(const QString& answer)
     return !answer.isEmpty() && answer.size() <= longestAnswer && std::ranges::none_of(answer, disturbsPlainText);
 }
 
+std::optional<IntentAnswer> IntentRequest::readAnswer(const QVariantList& arguments)
+{
+    if (arguments.size() != 2 || arguments[0].typeId() != QMetaType::QString
+        || arguments[1].typeId() != QMetaType::Bool) {
+        return std::nullopt;
+    }
+    IntentAnswer answer{arguments[0].toString(), arguments[1].toBool()};
+    if (!isShowable(answer.sentence)) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 IntentRequest::IntentRequest(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
@@ -92,22 +105,21 @@ void IntentRequest::answered(const QDBusMessage& reply)
         fail(QStringLiteral("Stelvane did not answer (%1).").arg(reply.errorName()));
         return;
     }
-    const QVariantList arguments = reply.arguments();
-    const QString sentence = arguments.size() == 1 && arguments.constFirst().typeId() == QMetaType::QString
-        ? arguments.constFirst().toString()
-        : QString();
     // The name can be owned by any program of the user: show only one plain line of text.
-    if (!isShowable(sentence)) {
+    const std::optional<IntentAnswer> answer = readAnswer(reply.arguments());
+    if (!answer) {
         fail(QStringLiteral("Stelvane gave an answer that cannot be shown."));
         return;
     }
-    m_environment.printAnswer(sentence);
+    const int exitCode = answer->refused ? 1 : 0;
+    m_environment.printAnswer(answer->sentence);
     if (!m_environment.notifications) {
-        finish(0);
+        finish(exitCode);
         return;
     }
-    m_environment.notifications->notify({.title = QStringLiteral("Stelvane"), .body = sentence, .clickable = false}, 0,
-        [this](const std::expected<quint32, QString>&) { finish(0); });
+    m_environment.notifications->notify(
+        {.title = QStringLiteral("Stelvane"), .body = answer->sentence, .clickable = false}, 0,
+        [this, exitCode](const std::expected<quint32, QString>&) { finish(exitCode); });
 }
 
 void IntentRequest::fail(const QString& line)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/IntentAnswers.h"
 #include "app/shell/ShortcutIntent.h"
 
 #include <QDBusConnection>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QDBusMessage;
 
@@ -38,8 +40,11 @@ public:
 
     explicit IntentRequest(Environment environment, QObject* parent = nullptr);
 
-    // Runs `intent`; `finished` gets the exit code: 0 with a sentence printed, 1 when no copy
-    // answered (one line on the error output).
+    // Runs `intent`; `finished` gets the exit code: 0 with the sentence printed, 1 with the
+    // sentence printed when the copy refused the intent, and 1 when no copy answered or its
+    // answer cannot be shown (one line on the error output). It runs at most once, and may run
+    // before this returns (no session bus, no copy could be started). Every wait is bounded by
+    // the waits of the environment.
     void run(ShortcutIntent intent, std::function<void(int exitCode)> finished);
 
     // The longest sentence the request shows; a longer answer is not shown.
@@ -49,6 +54,10 @@ public:
     // shown: no control characters, no line or paragraph separators, no embeddings, overrides
     // or isolates of the text's direction.
     static bool isShowable(const QString& answer);
+
+    // The answer in a reply's arguments: exactly a showable sentence and the refusal flag;
+    // nothing for anything else.
+    static std::optional<IntentAnswer> readAnswer(const QVariantList& arguments);
 
 private:
     void ask();

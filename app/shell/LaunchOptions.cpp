@@ -3,7 +3,9 @@
 #include "platform/motion/UdpMotionSource.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -19,17 +21,17 @@ const QString intentOption = QStringLiteral("intent");
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Stelvane, a posture coach for head-tracking headphones.\n"
-                       "Started with -screenshots, it shows demonstration values on the dashboard."));
+        QStringLiteral("Stelvane, a desk posture coach that reads head motion from a head tracker."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(
-        {demoOption, QStringLiteral("Play the bundled demo recording in a loop, as a connected headset.")});
+    parser.addOption({demoOption,
+        QStringLiteral("Play the bundled demo recording in a loop, as a connected headset, in a profile of its own.")});
     parser.addOption({backgroundOption,
         QStringLiteral("Start without opening any window, leaving a copy that already runs as it is.")});
     parser.addOption({intentOption,
         QStringLiteral("Ask the running Stelvane, started in the background when none runs, to start or stop "
-                       "monitoring, take a break or tell today's score, and print its answer."),
+                       "monitoring, take a break or tell today's score, and print its answer; exits 1 when it "
+                       "refuses."),
         QStringLiteral("start|stop|break|score")});
     addMotionFeedOptions(parser);
 }
@@ -72,6 +74,32 @@ QString usageOf(const QCommandLineParser& parser, const QString& programPath)
 QString backgroundLaunchArgument()
 {
     return QStringLiteral("--") + backgroundOption;
+}
+
+QStringList relaunchArguments(const LaunchOptions& options, const QString& workingFolder)
+{
+    const MotionFeedChoice& feed = options.motionFeed;
+    QStringList arguments;
+    if (feed.kind == MotionFeedChoice::Kind::udp) {
+        if (feed.udpPort != UdpMotionSource::defaultPort) {
+            arguments << QStringLiteral("--motion-udp") << QString::number(feed.udpPort);
+        }
+        return arguments;
+    }
+    // The demo names its own recording, and loops it.
+    if (options.demo) {
+        arguments << QStringLiteral("--") + demoOption;
+    } else {
+        arguments << QStringLiteral("--motion-replay") << QDir(workingFolder).absoluteFilePath(feed.replayPath);
+    }
+    if (feed.replaySpeed != 1.0) {
+        arguments << QStringLiteral("--motion-replay-speed")
+                  << QString::number(feed.replaySpeed, 'g', QLocale::FloatingPointShortest);
+    }
+    if (feed.replayLoop && !options.demo) {
+        arguments << QStringLiteral("--motion-replay-loop");
+    }
+    return arguments;
 }
 
 QString launchUsage(const QString& programPath)

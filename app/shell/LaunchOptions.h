@@ -45,6 +45,12 @@ std::expected<LaunchOptions, LaunchOptionsError> parseLaunchOptions(
 // "--background", the element that asks for a launch with no window.
 QString backgroundLaunchArgument();
 
+// The options that give a relaunched copy the same head-motion feed and profile as the run of
+// `options`: "--demo", or the recording (its path made absolute against `workingFolder`, as the
+// new copy may start elsewhere) with its speed and loop, or a tracker port other than the
+// default; the demo's speed too. Nothing for the default feed.
+QStringList relaunchArguments(const LaunchOptions& options, const QString& workingFolder);
+
 // The usage text, as --help prints it: the program named by the file name of `programPath`
 // (the command line's first element), the options, and the four words of --intent.
 QString launchUsage(const QString& programPath);

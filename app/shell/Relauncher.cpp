@@ -8,21 +8,22 @@
 
 namespace stelvane {
 
-Relauncher::Relauncher(PlatformApp& app, QString program)
+Relauncher::Relauncher(PlatformApp& app, QString program, QStringList launchArguments)
     : m_app(app)
     , m_program(std::move(program))
+    , m_launchArguments(std::move(launchArguments))
 {
 }
 
-QStringList Relauncher::arguments(RelaunchMode mode)
+QStringList Relauncher::arguments(RelaunchMode mode) const
 {
     switch (mode) {
     case RelaunchMode::inFront:
-        return {};
+        return m_launchArguments;
     case RelaunchMode::inBackground:
-        return {backgroundLaunchArgument()};
+        return m_launchArguments + QStringList{backgroundLaunchArgument()};
     }
-    return {};
+    return m_launchArguments;
 }
 
 bool Relauncher::relaunchApplication(RelaunchMode mode)

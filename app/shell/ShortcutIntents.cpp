@@ -36,7 +36,7 @@ void ShortcutIntents::registerDependencies(MacSessionManager& session, HistorySt
     m_history = &history;
 }
 
-std::optional<QString> ShortcutIntents::perform(ShortcutIntent intent)
+std::optional<IntentAnswer> ShortcutIntents::perform(ShortcutIntent intent)
 {
     if (!m_session || !m_history) {
         return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<QString> ShortcutIntents::perform(ShortcutIntent intent)
     case ShortcutIntent::takeBreak:
         return intent_answers::takeBreak(*m_session);
     case ShortcutIntent::todayScore:
-        return intent_answers::todayScore(m_history->todaySummary());
+        return IntentAnswer::done(intent_answers::todayScore(m_history->todaySummary()));
     }
     return std::nullopt;
 }
@@ -62,10 +62,13 @@ void ShortcutIntents::answer(ShortcutIntent intent, const QDBusMessage& call)
     QMetaObject::invokeMethod(
         this,
         [this, intent, call] {
-            const auto sentence = perform(intent);
-            qCInfo(lcApp).noquote() << "Intent" << toRaw(intent) << (sentence ? "answered" : "could not run");
-            m_bus.send(sentence ? call.createReply(*sentence)
-                                : call.createErrorReply(QDBusError::Failed, QStringLiteral("Stelvane is not ready.")));
+            const auto answer = perform(intent);
+            qCInfo(lcApp).noquote() << "Intent" << toRaw(intent)
+                                    << (!answer                  ? "could not run"
+                                               : answer->refused ? "refused"
+                                                                 : "answered");
+            m_bus.send(answer ? call.createReply(QVariantList{answer->sentence, answer->refused})
+                              : call.createErrorReply(QDBusError::Failed, QStringLiteral("Stelvane is not ready.")));
         },
         Qt::QueuedConnection);
 }
@@ -76,31 +79,32 @@ IntentsAdaptor::IntentsAdaptor(QObject& exported, ShortcutIntents& intents)
 {
 }
 
-QString IntentsAdaptor::delay(ShortcutIntent intent, const QDBusMessage& call)
+QString IntentsAdaptor::delay(ShortcutIntent intent, const QDBusMessage& call, bool& refused)
 {
     m_intents.answer(intent, call);
-    // The reply goes out later; this value is not sent.
+    // The reply goes out later; these values are not sent.
+    refused = false;
     return {};
 }
 
-QString IntentsAdaptor::StartMonitoring(const QDBusMessage& call)
+QString IntentsAdaptor::StartMonitoring(const QDBusMessage& call, bool& refused)
 {
-    return delay(ShortcutIntent::startMonitoring, call);
+    return delay(ShortcutIntent::startMonitoring, call, refused);
 }
 
-QString IntentsAdaptor::StopMonitoring(const QDBusMessage& call)
+QString IntentsAdaptor::StopMonitoring(const QDBusMessage& call, bool& refused)
 {
-    return delay(ShortcutIntent::stopMonitoring, call);
+    return delay(ShortcutIntent::stopMonitoring, call, refused);
 }
 
-QString IntentsAdaptor::TakeBreak(const QDBusMessage& call)
+QString IntentsAdaptor::TakeBreak(const QDBusMessage& call, bool& refused)
 {
-    return delay(ShortcutIntent::takeBreak, call);
+    return delay(ShortcutIntent::takeBreak, call, refused);
 }
 
-QString IntentsAdaptor::TodayScore(const QDBusMessage& call)
+QString IntentsAdaptor::TodayScore(const QDBusMessage& call, bool& refused)
 {
-    return delay(ShortcutIntent::todayScore, call);
+    return delay(ShortcutIntent::todayScore, call, refused);
 }
 
 } // namespace stelvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/IntentAnswers.h"
 #include "app/shell/ShortcutIntent.h"
 
 #include <QDBusAbstractAdaptor>
@@ -33,10 +34,11 @@ public:
     // The composition root hands over what the intents act on; both must be QObjects it owns.
     void registerDependencies(MacSessionManager& session, HistoryStore& history);
 
-    // The sentence of `intent`, or nothing when the dependencies are not there.
-    std::optional<QString> perform(ShortcutIntent intent);
+    // The answer of `intent`, or nothing when the dependencies are not there.
+    std::optional<IntentAnswer> perform(ShortcutIntent intent);
 
-    // Answers the bus call `call` with the sentence of `intent`, a turn of the event loop later:
+    // Answers the bus call `call` with the sentence of `intent` and whether it was refused, a
+    // turn of the event loop later:
     // a call that came in while the app was still being built runs only once launching
     // has finished and the container has started.
     void answer(ShortcutIntent intent, const QDBusMessage& call);
@@ -48,8 +50,9 @@ private:
 };
 
 // The intents as the D-Bus interface "global.orrowin.stelvane.mac.Intents": one method per
-// intent, no arguments, the sentence as the answer. Any program of the user may call them;
-// refusals are sentences, never errors. Made a child of the object that is exported.
+// intent, no arguments, answering the sentence and whether the intent was refused (`sb`). Any
+// program of the user may call them; refusals are answers, never errors. Made a child of the
+// object that is exported.
 class IntentsAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "global.orrowin.stelvane.mac.Intents")
@@ -57,13 +60,13 @@ public:
     IntentsAdaptor(QObject& exported, ShortcutIntents& intents);
 
 public Q_SLOTS:
-    QString StartMonitoring(const QDBusMessage& call);
-    QString StopMonitoring(const QDBusMessage& call);
-    QString TakeBreak(const QDBusMessage& call);
-    QString TodayScore(const QDBusMessage& call);
+    QString StartMonitoring(const QDBusMessage& call, bool& refused);
+    QString StopMonitoring(const QDBusMessage& call, bool& refused);
+    QString TakeBreak(const QDBusMessage& call, bool& refused);
+    QString TodayScore(const QDBusMessage& call, bool& refused);
 
 private:
-    QString delay(ShortcutIntent intent, const QDBusMessage& call);
+    QString delay(ShortcutIntent intent, const QDBusMessage& call, bool& refused);
 
     ShortcutIntents& m_intents;
 };

@@ -25,6 +25,9 @@ constexpr int unknown = 4;
 // Far larger than any entry we write; a bigger file is not ours.
 constexpr qint64 maximumEntrySize = 64 * 1024;
 
+// The program's option for a start with no window.
+const QString backgroundArgument = QStringLiteral("--background");
+
 bool isFalse(const QHash<QString, QString>& keys, const QString& key)
 {
     return keys.value(key).trimmed() == u"false";
@@ -55,13 +58,15 @@ QString XdgAutostartEntry::filePath() const
 
 QByteArray XdgAutostartEntry::contents(const QString& executablePath)
 {
-    const QString exec = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executablePath));
+    // At login the program waits in the tray; the main window would greet every login.
+    const QString exec
+        = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executablePath) + u' ' + backgroundArgument);
     const QString tryExec = desktop_entry::escapeValue(executablePath);
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Version=1.0\n"
                                         "Name=Stelvane\n"
-                                        "Comment=Posture coach for head-tracking headphones\n"
+                                        "Comment=Desk posture coach that reads head motion from a head tracker\n"
                                         "Exec=%1\n"
                                         "TryExec=%2\n"
                                         "Terminal=false\n"
@@ -124,6 +129,19 @@ std::expected<void, LoginItemError> XdgAutostartEntry::registerItem()
         return std::unexpected(LoginItemError{file.errorString()});
     }
     return {};
+}
+
+std::expected<void, LoginItemError> XdgAutostartEntry::renewItem()
+{
+    if (status() != enabled) {
+        return {};
+    }
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly) && file.read(maximumEntrySize + 1) == contents(m_executablePath)) {
+        return {};
+    }
+    qCInfo(lcLoginItem) << "Renewing the autostart entry an earlier build wrote";
+    return registerItem();
 }
 
 std::expected<void, LoginItemError> XdgAutostartEntry::unregisterItem()

@@ -1,6 +1,11 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "app/storage/SettingsStore.h"
 #include "tests/integration/AppProcess.h"
+#include "tests/support/CalibratedSettings.h"
+
+#include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +21,17 @@ const QStringList demoArguments{
 // How long one pass of the demo recording lasts on its own clock.
 constexpr double recordingSpanSeconds = 180.0;
 
-QString settingsPath(const AppFolders& folders)
+const QString appIdentifier = QStringLiteral("global.orrowin.stelvane.mac");
+
+QString settingsPath(const QString& configFolder)
 {
-    return SettingsFileDefaults::pathForSuite(folders.config, QStringLiteral("global.orrowin.stelvane.mac"));
+    return SettingsFileDefaults::pathForSuite(configFolder, appIdentifier);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(AppDemoTest, AFreshProfilePlaysTheLoopIntoASavedSessionWithNudges)
@@ -62,7 +75,7 @@ TEST(AppDemoTest, SettingsThatSayNotCalibratedAreLeftAsTheyAre)
     AppFolders folders;
     std::optional<QByteArray> written;
     {
-        SettingsFileDefaults defaults(settingsPath(folders));
+        SettingsFileDefaults defaults(settingsPath(folders.demoConfig()));
         SettingsStore(defaults).setSettings(AppSettings{});
         ASSERT_TRUE(defaults.sync());
         written = defaults.data(SettingsStore::settingsKey);
@@ -79,12 +92,96 @@ TEST(AppDemoTest, SettingsThatSayNotCalibratedAreLeftAsTheyAre)
     EXPECT_FALSE(app.output().contains("Demo profile stored"));
     EXPECT_FALSE(app.output().contains("Session started"));
 
-    const SettingsFileDefaults after(settingsPath(folders));
+    const SettingsFileDefaults after(settingsPath(folders.demoConfig()));
     EXPECT_EQ(after.data(SettingsStore::settingsKey), written);
     const auto settings = SettingsStore::load(after);
     ASSERT_TRUE(settings.has_value());
     EXPECT_FALSE(settings->isCalibrated());
     EXPECT_FALSE(settings->hasCompletedOnboarding);
+}
+
+// With no profile of its own to be had, the demo stops before it opens anything of the user's.
+TEST(AppDemoTest, WithoutAProfileOfItsOwnTheDemoDoesNotStart)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    const struct {
+        const char* name;
+        std::function<void(const AppFolders&, QProcessEnvironment&)> arrange;
+    } rows[] = {
+        {"a file where its folder goes",
+            [](const AppFolders& folders, QProcessEnvironment&) {
+                QFile file(QDir(folders.state).filePath(QStringLiteral("global.orrowin.stelvane.mac")));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }},
+        {"no state folder and no home",
+            [](const AppFolders&, QProcessEnvironment& environment) {
+                environment.remove(QStringLiteral("XDG_STATE_HOME"));
+                environment.remove(QStringLiteral("HOME"));
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppFolders folders;
+        QProcessEnvironment environment = folders.environment();
+        row.arrange(folders, environment);
+        AppProcess demo(environment);
+        ASSERT_TRUE(demo.start({QStringLiteral("--demo")}));
+        ASSERT_TRUE(demo.waitForExit());
+        EXPECT_EQ(demo.exitCode(), 1);
+        EXPECT_TRUE(demo.output().contains("The demo will not start: it has no profile of its own"))
+            << demo.output().toStdString();
+        EXPECT_TRUE(QDir(folders.config).isEmpty());
+        EXPECT_TRUE(QDir(folders.data).isEmpty());
+    }
+}
+
+// `stelvane --demo` started by hand, in the environment of the user's own running copy: it keeps
+// to a profile of its own, so the user's store, settings and widget file stay the user's.
+TEST(AppDemoTest, BesideTheUsersCopyTheDemoLeavesTheUsersProfileAlone)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    {
+        SettingsFileDefaults defaults(settingsPath(folders.config));
+        AppSettings settings = test::calibratedSettings();
+        settings.hasCompletedOnboarding = true;
+        SettingsStore(defaults).setSettings(settings);
+        ASSERT_TRUE(defaults.sync());
+    }
+    const QString widgetFile = SettingsFileDefaults::pathForSuite(
+        folders.config, QStringLiteral("T7Q4ZW2R9X.group.global.orrowin.stelvane.mac"));
+
+    AppProcess user(folders.environment());
+    ASSERT_TRUE(user.start({QStringLiteral("--motion-replay"),
+        QStringLiteral(STELVANE_BINARY_DIR "/Stelvane.app/share/stelvane/demo-motion.txt"),
+        QStringLiteral("--motion-replay-loop"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")}));
+    ASSERT_TRUE(user.waitForOutput("Session started")) << user.output().toStdString();
+
+    AppProcess demo(folders.environment());
+    ASSERT_TRUE(demo.start(demoArguments));
+    ASSERT_TRUE(demo.waitForOutput("Session started")) << demo.output().toStdString();
+    ASSERT_TRUE(demo.waitForOutput("Motion recording looped: pass 2")) << demo.output().toStdString();
+
+    // The user's copy ends first and writes its last word; the demo runs on after it.
+    ASSERT_TRUE(user.terminate());
+    EXPECT_TRUE(user.exitedCleanly()) << user.output().toStdString();
+    const QByteArray settings = contentsOf(settingsPath(folders.config));
+    const QByteArray widget = contentsOf(widgetFile);
+    ASSERT_FALSE(settings.isEmpty());
+    ASSERT_FALSE(widget.isEmpty());
+    ASSERT_TRUE(demo.waitForOutput("Motion recording looped: pass 3")) << demo.output().toStdString();
+    ASSERT_TRUE(demo.terminate());
+    EXPECT_TRUE(demo.exitedCleanly()) << demo.output().toStdString();
+
+    EXPECT_EQ(
+        askStore(folders.storePath(), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("1"));
+    EXPECT_EQ(contentsOf(settingsPath(folders.config)), settings);
+    EXPECT_EQ(contentsOf(widgetFile), widget);
+    EXPECT_FALSE(QFile::exists(QDir(folders.config).filePath(QStringLiteral("autostart"))));
+    // The demo's session went to its own store.
+    EXPECT_EQ(
+        askStore(folders.demoStorePath(), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("1"));
+    EXPECT_TRUE(demo.output().contains("Demo profile stored as onboarded and calibrated"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
 #include <QTest>
 
@@ -87,12 +88,29 @@ protected:
     std::unique_ptr<AppProcess> app;
 };
 
-TEST_F(RunningApp, TheScoreOfAnEmptyDayAndAnUnknownWord)
+// A fresh profile: nothing calibrated, no session, no score. What cannot be done is refused
+// (status 1); what already stands as asked is not.
+TEST_F(RunningApp, AFreshCopyAnswersEachIntentWithItsStatus)
 {
     launch();
-    const IntentRun score = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
-    EXPECT_EQ(score.exitCode, 0) << score.errors.toStdString();
-    EXPECT_EQ(score.output, noScore + u'\n');
+    const struct {
+        const char* word;
+        int exitCode;
+    } rows[] = {
+        {"score", 0},
+        {"start", 1},
+        {"break", 1},
+        {"stop", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        const IntentRun asked = askIntent(folders.testHostEnvironment(), QString::fromLatin1(row.word));
+        EXPECT_EQ(asked.exitCode, row.exitCode) << asked.errors.toStdString();
+        EXPECT_TRUE(asked.errors.isEmpty()) << asked.errors.toStdString();
+        // The sentence is printed, refused or not.
+        EXPECT_TRUE(asked.output.size() > 1 && asked.output.count(u'\n') == 1 && asked.output.endsWith(u'\n'))
+            << asked.output.toStdString();
+    }
 
     const IntentRun dance = askIntent(folders.testHostEnvironment(), QStringLiteral("dance"));
     EXPECT_EQ(dance.exitCode, 2);
@@ -118,11 +136,19 @@ TEST_F(RunningApp, ARecordedHeadsetIsStartedAndStoppedFromOutside)
         QStringLiteral("--motion-replay-loop"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")});
     ASSERT_TRUE(app->waitForOutput("Headset connected: demo-motion.txt")) << app->output().toStdString();
     const QProcessEnvironment environment = folders.testHostEnvironment();
-    EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output, QStringLiteral("Posture monitoring started.\n"));
-    EXPECT_EQ(askIntent(environment, QStringLiteral("start")).output,
-        QStringLiteral("Stelvane is already monitoring your posture.\n"));
+    const auto expectDone = [&environment](const char* word, const QString& sentence) {
+        SCOPED_TRACE(word);
+        const IntentRun asked = askIntent(environment, QString::fromLatin1(word));
+        EXPECT_EQ(asked.exitCode, 0) << asked.errors.toStdString();
+        EXPECT_EQ(asked.output, sentence + u'\n');
+    };
+    expectDone("start", QStringLiteral("Posture monitoring started."));
+    expectDone("start", QStringLiteral("Stelvane is already monitoring your posture."));
     ASSERT_TRUE(app->waitForOutput("Motion recording looped: pass 2")) << app->output().toStdString();
-    EXPECT_EQ(askIntent(environment, QStringLiteral("stop")).output, QStringLiteral("Posture monitoring stopped.\n"));
+    expectDone("break",
+        QStringLiteral("Break started. Monitoring is paused \u2014 try the stretch in the tray, then click Done."));
+    expectDone("break", QStringLiteral("You're already on a break. Click Done in the tray when you're back."));
+    expectDone("stop", QStringLiteral("Posture monitoring stopped."));
     ASSERT_TRUE(app->waitForOutput("Session saved")) << app->output().toStdString();
     ASSERT_TRUE(app->terminate());
     app.reset();
@@ -175,50 +201,73 @@ class ImpostorIntents final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "global.orrowin.stelvane.mac.Intents")
 public:
-    explicit ImpostorIntents(QString answer)
-        : m_answer(std::move(answer))
+    ImpostorIntents(QDBusConnection bus, QVariantList answer)
+        : m_bus(std::move(bus))
+        , m_answer(std::move(answer))
     {
     }
 
 public Q_SLOTS:
-    QString TodayScore() { return m_answer; }
+    void TodayScore(const QDBusMessage& call)
+    {
+        call.setDelayedReply(true);
+        m_bus.send(call.createReply(m_answer));
+    }
 
 private:
-    QString m_answer;
+    QDBusConnection m_bus;
+    QVariantList m_answer;
 };
 
-TEST(AppIntentTest, AnAnswerThatIsNotOnePlainLineIsNotShown)
+TEST(AppIntentTest, OnlyOnePlainLineAndARefusalFlagAreTakenAsAnAnswer)
 {
     STELVANE_REQUIRE_TEST_ENV();
     ASSERT_EQ(instanceOnTheBus(), 0) << "another copy owns the bus name";
     AppFolders folders;
+    const QString score = QStringLiteral("Today's posture score is 82%.");
     const struct {
         const char* name;
-        QString answer;
+        QVariantList answer;
         int exitCode;
+        QString shown;
     } rows[] = {
-        {"a plain sentence", QStringLiteral("Today's posture score is 82%."), 0},
-        {"a terminal escape", QStringLiteral("\x1b]0;owned\x07Today's posture score is 82%."), 1},
-        {"two lines", QStringLiteral("Today's posture score is 82%.\nrm -rf"), 1},
-        {"nothing", QString(), 1},
-        {"a flood", QString(600, u'x'), 1},
+        {"a plain sentence", {score, false}, 0, score},
+        {"a refusal", {score, true}, 1, score},
+        {"a sentence without the flag", {score}, 1, QString()},
+        {"a terminal escape", {QStringLiteral("\x1b]0;owned\x07") + score, false}, 1, QString()},
+        {"two lines", {score + QStringLiteral("\nrm -rf"), false}, 1, QString()},
+        {"nothing", {}, 1, QString()},
+        {"a flood", {QString(600, u'x'), false}, 1, QString()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QString connection = QStringLiteral("impostor");
         {
             QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
-            ImpostorIntents impostor(row.answer);
+            ImpostorIntents impostor(bus, row.answer);
             ASSERT_TRUE(bus.registerObject(
                 QStringLiteral("/global/orrowin/stelvane/mac"), &impostor, QDBusConnection::ExportAllSlots));
             ASSERT_TRUE(bus.registerService(QStringLiteral("global.orrowin.stelvane.mac")));
-            const IntentRun score = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
-            EXPECT_EQ(score.exitCode, row.exitCode) << score.errors.toStdString();
-            EXPECT_EQ(score.output, row.exitCode == 0 ? row.answer + u'\n' : QString());
+            const IntentRun asked = askIntent(folders.testHostEnvironment(), QStringLiteral("score"));
+            EXPECT_EQ(asked.exitCode, row.exitCode) << asked.errors.toStdString();
+            EXPECT_EQ(asked.output, row.shown.isEmpty() ? QString() : row.shown + u'\n');
         }
         QDBusConnection::disconnectFromBus(connection);
         ASSERT_TRUE(QTest::qWaitFor([] { return instanceOnTheBus() == 0; }, 5000));
     }
+}
+
+// However the bus is out of reach, the request ends with a reason, not a wait.
+TEST(AppIntentTest, WithoutASessionBusTheRequestEndsWithStatus1)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    QProcessEnvironment environment = folders.testHostEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    const IntentRun score = askIntent(environment, QStringLiteral("score"));
+    EXPECT_EQ(score.exitCode, 1);
+    EXPECT_TRUE(score.output.isEmpty()) << score.output.toStdString();
+    EXPECT_TRUE(score.errors.contains(QStringLiteral("no session bus"))) << score.errors.toStdString();
 }
 
 TEST(AppIntentTest, WithNoCopyRunningOneStartsInTheBackground)

@@ -27,15 +27,16 @@ inline bool underTestEnvironment()
     return qEnvironmentVariableIsSet("STELVANE_TEST_ENV");
 }
 
-// Private folders for one run of the program: TMPDIR, XDG_CONFIG_HOME, XDG_DATA_HOME and
-// XDG_CACHE_HOME; the runtime folder, the bus and the sound server stay those of the test
-// environment unless a test replaces them.
+// Private folders for one run of the program: TMPDIR, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME and XDG_STATE_HOME (where the demo keeps its own profile); the runtime folder,
+// the bus and the sound server stay those of the test environment unless a test replaces them.
 struct AppFolders {
     QTemporaryDir root;
     QString tmp = make(QStringLiteral("tmp"));
     QString config = make(QStringLiteral("config"));
     QString data = make(QStringLiteral("data"));
     QString cache = make(QStringLiteral("cache"));
+    QString state = make(QStringLiteral("state"));
 
     QProcessEnvironment environment() const
     {
@@ -44,6 +45,7 @@ struct AppFolders {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
         environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
         // The preview host's variable: the update checker checks nothing by itself, so no run
         // reaches for the update server.
@@ -68,6 +70,14 @@ struct AppFolders {
 
     QString storeFolder() const { return QDir(data).filePath(QStringLiteral("global.orrowin.stelvane.mac")); }
     QString storePath() const { return QDir(storeFolder()).filePath(QStringLiteral("Stelvane.store")); }
+
+    // The demo's own profile and its configuration folder, its data folder and its store.
+    QString demoProfile() const { return QDir(state).filePath(QStringLiteral("global.orrowin.stelvane.mac/demo")); }
+    QString demoConfig() const { return QDir(demoProfile()).filePath(QStringLiteral("config")); }
+    QString demoStorePath() const
+    {
+        return QDir(demoProfile()).filePath(QStringLiteral("data/global.orrowin.stelvane.mac/Stelvane.store"));
+    }
 
 private:
     QString make(const QString& name)

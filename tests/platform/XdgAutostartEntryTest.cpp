@@ -8,6 +8,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sys/stat.h>
+
 using namespace stelvane;
 
 namespace {
@@ -22,6 +25,13 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A replaced file gets a new inode.
+ino_t inodeOf(const QString& path)
+{
+    struct stat status{};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QByteArray readFile(const QString& path)
@@ -67,7 +77,7 @@ TEST_F(XdgAutostartEntryTest, RegistersReadsBackAndUnregisters)
     EXPECT_EQ(entry.status(), enabled);
     const QByteArray written = readFile(entry.filePath());
     EXPECT_TRUE(written.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(written.contains("\nExec=\"/opt/Stelvane/bin/stelvane\"\n"));
+    EXPECT_TRUE(written.contains("\nExec=\"/opt/Stelvane/bin/stelvane\" --background\n"));
     EXPECT_TRUE(written.contains("\nType=Application\n"));
 
     ASSERT_TRUE(entry.unregisterItem().has_value());
@@ -81,7 +91,8 @@ TEST_F(XdgAutostartEntryTest, RegistersReadsBackAndUnregisters)
     EXPECT_FALSE(readFile(entry.filePath()).contains("Hidden"));
 }
 
-TEST_F(XdgAutostartEntryTest, SessionStartsTheProgramAtAnAwkwardPath)
+// The desktop starts the program in the background, wherever it lies.
+TEST_F(XdgAutostartEntryTest, SessionStartsTheProgramAtAnAwkwardPathInTheBackground)
 {
     const QString output = m_dir.filePath(QStringLiteral("started"));
     const QString folders[] = {
@@ -96,7 +107,7 @@ TEST_F(XdgAutostartEntryTest, SessionStartsTheProgramAtAnAwkwardPath)
         SCOPED_TRACE(folder.toStdString());
         QFile::remove(output);
         const QString program = m_dir.filePath(folder) + QStringLiteral("/stelvane");
-        ASSERT_TRUE(writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + output.toUtf8() + "'\n"));
+        ASSERT_TRUE(writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + output.toUtf8() + "'\n"));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         XdgAutostartEntry entry(configDir(), program);
@@ -106,7 +117,7 @@ TEST_F(XdgAutostartEntryTest, SessionStartsTheProgramAtAnAwkwardPath)
         QString error;
         ASSERT_TRUE(launchWithGio(entry.filePath(), &error)) << error.toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(output).isEmpty(); }, 10000));
-        EXPECT_EQ(QString::fromUtf8(readFile(output)), program);
+        EXPECT_EQ(QString::fromUtf8(readFile(output)), program + QStringLiteral("\n--background\n"));
     }
 }
 
@@ -167,4 +178,48 @@ TEST_F(XdgAutostartEntryTest, RefusesWhatItCannotWrite)
     XdgAutostartEntry entry(configDir(), QStringLiteral("/opt/stelvane"));
     EXPECT_FALSE(entry.registerItem().has_value());
     EXPECT_EQ(entry.status(), notRegistered);
+}
+
+// An entry an earlier build wrote for this program is rewritten as this build writes it; any
+// other file is left as it is, and a current one is not written again.
+TEST_F(XdgAutostartEntryTest, RenewsOnlyAnEnabledEntryOfThisProgramThatDiffers)
+{
+    const QString program = QStringLiteral("/opt/My Apps/stelvane");
+    const QByteArray current = XdgAutostartEntry::contents(program);
+    const QByteArray earlier = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Stelvane\n"
+                               "Comment=Posture coach for head-tracking headphones\n"
+                               "Exec=\"/opt/My Apps/stelvane\"\nTryExec=/opt/My Apps/stelvane\n"
+                               "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> before;
+        std::optional<QByteArray> after;
+    };
+    const Row rows[] = {
+        {"an earlier build's entry", earlier, current},
+        {"the current entry", current, current},
+        {"no entry", std::nullopt, std::nullopt},
+        {"switched off", earlier + "Hidden=true\n", earlier + "Hidden=true\n"},
+        {"another copy's", "[Desktop Entry]\nExec=/usr/bin/stelvane\n", "[Desktop Entry]\nExec=/usr/bin/stelvane\n"},
+        {"unreadable as an entry", "Exec=\"/opt/My Apps/stelvane\"\n", "Exec=\"/opt/My Apps/stelvane\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XdgAutostartEntry entry(configDir(), program);
+        QFile::remove(entry.filePath());
+        if (row.before) {
+            ASSERT_TRUE(writeFile(entry.filePath(), *row.before));
+        }
+        const ino_t inode = inodeOf(entry.filePath());
+
+        ASSERT_TRUE(entry.renewItem().has_value());
+        if (!row.after) {
+            EXPECT_FALSE(QFile::exists(entry.filePath()));
+            continue;
+        }
+        EXPECT_EQ(readFile(entry.filePath()), *row.after);
+        if (row.before == row.after) {
+            EXPECT_EQ(inodeOf(entry.filePath()), inode) << "written again";
+        }
+    }
 }

@@ -30,11 +30,17 @@ public:
         currentStatus = statusAfterSwitch;
         return outcome;
     }
+    std::expected<void, LoginItemError> renewItem() override
+    {
+        calls.push_back("renew");
+        return renewal;
+    }
     void openSystemSettings() override { calls.push_back("open"); }
 
     int currentStatus = 0;
     int statusAfterSwitch = 0;
     std::expected<void, LoginItemError> outcome;
+    std::expected<void, LoginItemError> renewal;
     mutable std::vector<std::string> calls;
 };
 
@@ -107,4 +113,23 @@ TEST(LaunchAtLoginService, FailedSwitchRefreshesBeforeReportingTheError)
     EXPECT_EQ(service.state(), LoginItemState::enabled);
     EXPECT_EQ(stateWhenNotified, LoginItemState::enabled);
     EXPECT_EQ(registry.calls, (std::vector<std::string>{"unregister", "status"}));
+}
+
+// An item an earlier build registered is renewed before each refresh reads the state, even
+// when renewing fails; switching reads the state it just wrote and renews nothing.
+TEST(LaunchAtLoginService, ARefreshRenewsTheItemFirst)
+{
+    FakeRegistry registry;
+    registry.currentStatus = 1;
+    registry.renewal = std::unexpected(LoginItemError{QStringLiteral("read-only folder")});
+    LaunchAtLoginService service(registry);
+
+    service.refresh();
+    EXPECT_EQ(service.state(), LoginItemState::enabled);
+    EXPECT_EQ(registry.calls, (std::vector<std::string>{"renew", "status"}));
+
+    registry.calls.clear();
+    registry.statusAfterSwitch = 1;
+    ASSERT_TRUE(service.setEnabled(true).has_value());
+    EXPECT_EQ(registry.calls, (std::vector<std::string>{"register", "status"}));
 }

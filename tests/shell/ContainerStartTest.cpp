@@ -67,6 +67,9 @@ TEST_F(ContainerStartTest, StartBringsTheServicesToLifeOnceAndASecondStartInstal
     settle();
     EXPECT_EQ(container->notifications().authorizationStatus(), NotificationAuthorization::authorized);
 
+    // An autostart entry of an earlier build is brought up to date at start.
+    EXPECT_GT(platform.loginRegistry.renewals, 0);
+
     const int listeners = platform.machine.listeners();
     const int loginReads = platform.loginRegistry.statusReads;
     const qsizetype pending = scheduler.pendingCount();

@@ -100,7 +100,7 @@ TEST_F(DayScoreWiringTest, EveryScreenShowsTheSameScoreForTheSameDay)
         {"Insights week", container->insights().weekScoreText(), QStringLiteral("58%")},
         {"widget snapshot", QString::number(container->sharedState().makeSnapshot().todayScore), QStringLiteral("58")},
         {"widget", widgetHeadline(), QStringLiteral("58%")},
-        {"--intent score", shortcutIntents.perform(ShortcutIntent::todayScore).value_or(QString()),
+        {"--intent score", shortcutIntents.perform(ShortcutIntent::todayScore).value_or(IntentAnswer{}).sentence,
             QStringLiteral("Today's posture score is 58%.")},
     };
     for (const Row& row : rows) {

@@ -5,6 +5,7 @@
 #include "tests/shell/ContainerFixture.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,47 @@ TEST(DemoCalibrationTest, TheBundledFilesSitBesideTheProgram)
     ASSERT_TRUE(calibration.has_value()) << calibration.error().toStdString();
     EXPECT_EQ(calibration->baselinePitch, 0.0);
     EXPECT_EQ(calibration->uprightGravity, (QList<double>{0.0, 0.0, -1.0}));
+}
+
+// The profile lies in the user's state folder whatever the other folders say; the demo counts
+// as in it only while all three of its folders point there.
+TEST(DemoProfileTest, LiesInTheStateFolderAndIsKnownByItsThreeFolders)
+{
+    const struct {
+        const char* name;
+        QStringList variables;
+        std::optional<QString> profile;
+    } rows[] = {
+        {"the state folder", {QStringLiteral("XDG_STATE_HOME=/s"), QStringLiteral("HOME=/h")},
+            QStringLiteral("/s/global.orrowin.stelvane.mac/demo")},
+        {"no state folder", {QStringLiteral("HOME=/h/")},
+            QStringLiteral("/h/.local/state/global.orrowin.stelvane.mac/demo")},
+        {"a relative state folder", {QStringLiteral("XDG_STATE_HOME=s"), QStringLiteral("HOME=/h")},
+            QStringLiteral("/h/.local/state/global.orrowin.stelvane.mac/demo")},
+        {"a relative home", {QStringLiteral("HOME=h")}, std::nullopt},
+        {"neither", {}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcessEnvironment environment(QProcessEnvironment::InheritFromParent);
+        environment.clear();
+        for (const QString& variable : row.variables) {
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        }
+        EXPECT_EQ(demo::profileFolder(environment), row.profile);
+        EXPECT_FALSE(demo::isInOwnProfile(environment));
+        if (!row.profile) {
+            continue;
+        }
+        const QString profile = *row.profile;
+        for (const demo::ProfileVariable& variable : demo::profileVariables(profile)) {
+            EXPECT_TRUE(variable.folder.startsWith(profile + u'/')) << variable.name;
+            environment.insert(QString::fromLatin1(variable.name), variable.folder);
+        }
+        EXPECT_TRUE(demo::isInOwnProfile(environment));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/h/.local/share"));
+        EXPECT_FALSE(demo::isInOwnProfile(environment));
+    }
 }
 
 } // namespace

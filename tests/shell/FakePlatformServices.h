@@ -68,10 +68,16 @@ public:
     }
     std::expected<void, LoginItemError> registerItem() override { return {}; }
     std::expected<void, LoginItemError> unregisterItem() override { return {}; }
+    std::expected<void, LoginItemError> renewItem() override
+    {
+        ++renewals;
+        return {};
+    }
     void openSystemSettings() override { }
 
     int currentStatus = 1;
     mutable int statusReads = 0;
+    int renewals = 0;
 };
 
 // An audio output that takes every cue and plays nothing.

@@ -56,7 +56,7 @@ AppSettings calibratedWith(std::function<void(AppSettings&)> calibration)
     return settings;
 }
 
-TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplies)
+TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRefusalAndRunsOnlyWhatApplies)
 {
     enum class Intent { start, stop, takeBreak };
     struct Calls {
@@ -71,13 +71,15 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
         QString answer;
         Calls calls;
         bool monitoringAfter;
+        // `stelvane --intent` exits 1 for these.
+        bool refused = false;
     };
     const auto running = [](FakeIntentSession& s) { s.monitoring = true; };
     const Row rows[] = {
         {"start while monitoring changes nothing", Intent::start, running,
             QStringLiteral("Stelvane is already monitoring your posture."), {}, true},
         {"start without any calibration", Intent::start, [](FakeIntentSession& s) { s.store.setSettings({}); },
-            QStringLiteral("Open Stelvane and calibrate your posture first."), {}, false},
+            QStringLiteral("Open Stelvane and calibrate your posture first."), {}, false, true},
         {"start with only a baseline pitch counts as calibrated", Intent::start,
             [](FakeIntentSession& s) {
                 s.store.setSettings(calibratedWith([](AppSettings& a) { a.baselinePitch = 0.1; }));
@@ -86,17 +88,17 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
         {"start without a headset", Intent::start, [](FakeIntentSession& s) { s.headset = false; },
             QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture monitoring "
                            "needs head motion from your headset."),
-            {}, false},
+            {}, false, true},
         {"start with a headset that sends no motion", Intent::start,
             [](FakeIntentSession& s) { s.motionFlows = false; },
             QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet."), {.starts = 1},
-            false},
+            false, true},
         {"stop a running session", Intent::stop, running, QStringLiteral("Posture monitoring stopped."), {.stops = 1},
             false},
         {"stop when nothing runs still asks to stop", Intent::stop, [](FakeIntentSession&) {},
             QStringLiteral("No posture session was running."), {.stops = 1}, false},
         {"break when nothing runs", Intent::takeBreak, [](FakeIntentSession&) {},
-            QStringLiteral("No posture session is running, so there's nothing to pause."), {}, false},
+            QStringLiteral("No posture session is running, so there's nothing to pause."), {}, false, true},
         {"break during a break", Intent::takeBreak,
             [](FakeIntentSession& s) {
                 s.monitoring = true;
@@ -122,7 +124,7 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
             a.reclinedGravity = QList<double>{0.0, -0.9, 0.3};
         }));
         row.arrange(session);
-        QString answer;
+        IntentAnswer answer;
         switch (row.intent) {
         case Intent::start:
             answer = intent_answers::startMonitoring(session);
@@ -134,7 +136,8 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRunsOnlyWhatApplie
             answer = intent_answers::takeBreak(session);
             break;
         }
-        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(answer.sentence, row.answer);
+        EXPECT_EQ(answer.refused, row.refused);
         EXPECT_EQ(session.starts, row.calls.starts);
         EXPECT_EQ(session.stops, row.calls.stops);
         EXPECT_EQ(session.breaks, row.calls.breaks);

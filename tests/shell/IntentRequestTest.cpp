@@ -39,5 +39,52 @@ TEST(IntentRequestTest, OnlyOneLineOfPlainTextFromTheNamesOwnerIsShown)
     }
 }
 
+// The reply of the running copy: a sentence and whether the intent was refused, nothing else.
+TEST(IntentRequestTest, AnAnswerIsExactlyAShowableSentenceAndARefusal)
+{
+    const QString stopped = QStringLiteral("Posture monitoring stopped.");
+    const struct {
+        const char* name;
+        QVariantList arguments;
+        std::optional<IntentAnswer> answer;
+    } rows[] = {
+        {"done", {stopped, false}, IntentAnswer::done(stopped)},
+        {"refused", {stopped, true}, IntentAnswer::refusal(stopped)},
+        {"a sentence alone", {stopped}, std::nullopt},
+        {"a third value", {stopped, false, 0}, std::nullopt},
+        {"the flag first", {false, stopped}, std::nullopt},
+        {"a number for the flag", {stopped, 0}, std::nullopt},
+        {"a string for the flag", {stopped, QStringLiteral("false")}, std::nullopt},
+        {"bytes for the sentence", {stopped.toUtf8(), false}, std::nullopt},
+        {"a sentence that cannot be shown", {QStringLiteral("\x1b[2J") + stopped, false}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IntentRequest::readAnswer(row.arguments), row.answer);
+    }
+}
+
+// Without a session bus the request ends before any event loop could turn, so its caller can
+// return the status without waiting for one.
+TEST(IntentRequestTest, WithoutASessionBusTheRequestEndsAtOnce)
+{
+    QStringList errors;
+    bool launched = false;
+    IntentRequest request({
+        .bus = QDBusConnection(QStringLiteral("stelvane-no-bus")),
+        .launchInBackground = [&launched] { return launched = true; },
+        .notifications = nullptr,
+        .printAnswer = [](const QString&) {},
+        .printError = [&errors](const QString& line) { errors.append(line); },
+    });
+    std::optional<int> exitCode;
+    request.run(ShortcutIntent::todayScore, [&exitCode](int code) { exitCode = code; });
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(launched);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"no session bus")) << errors[0].toStdString();
+}
+
 } // namespace
 } // namespace stelvane

@@ -17,7 +17,8 @@ protected:
 
     QString perform(ShortcutIntent intent)
     {
-        return shortcutIntents.perform(intent).value_or(QStringLiteral("(none)"));
+        const auto answer = shortcutIntents.perform(intent);
+        return answer ? answer->sentence : QStringLiteral("(none)");
     }
 
     ShortcutIntents shortcutIntents{QDBusConnection(QString())};

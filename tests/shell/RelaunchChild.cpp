@@ -1,9 +1,10 @@
 // Plays both sides of a relaunch.
 //
-// Started by the test with a program and a mode ("front" or "background"), it holds the
-// instance as the app does (the lock file RELAUNCH_LOCK and, when RELAUNCH_BUS_NAME is set, that
-// name on the session bus), relaunches the program, leaves the event loop, starts a helper that
-// outlives it, prints "helper PID", and ends once its standard input closes.
+// Started by the test with a program, a mode ("front" or "background") and the launch arguments
+// the relaunch hands on, it holds the instance as the app does (the lock file RELAUNCH_LOCK and,
+// when RELAUNCH_BUS_NAME is set, that name on the session bus), relaunches the program, leaves
+// the event loop, starts a helper that outlives it, prints "helper PID", and ends once its
+// standard input closes.
 //
 // Started again as the relaunched program (RELAUNCH_WATCHED_PID set), it appends to
 // RELAUNCH_MARKER one item a line: "gone" or "running" for the old process, the claim it got on
@@ -88,7 +89,7 @@ int relaunch(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
+    if (arguments.size() < 3) {
         return 2;
     }
     SingleInstance instance = makeInstance();
@@ -96,7 +97,7 @@ int relaunch(int argc, char* argv[])
         return 4;
     }
     stelvane::QtPlatformApp platform(QDBusConnection(QStringLiteral("stelvane-no-bus")));
-    stelvane::Relauncher relauncher(platform, arguments[1]);
+    stelvane::Relauncher relauncher(platform, arguments[1], arguments.mid(3));
     const auto mode
         = arguments[2] == u"background" ? stelvane::RelaunchMode::inBackground : stelvane::RelaunchMode::inFront;
     qputenv("RELAUNCH_WATCHED_PID", QByteArray::number(QCoreApplication::applicationPid()));

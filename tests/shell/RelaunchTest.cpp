@@ -1,3 +1,7 @@
+#include "app/shell/LaunchOptions.h"
+#include "app/shell/Relauncher.h"
+#include "tests/shell/FakePlatformApp.h"
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -32,13 +36,16 @@ struct HelperGuard {
 // same program reached through a link whose path a shell would split and expand.
 TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMode)
 {
+    const QStringList feed{QStringLiteral("--motion-replay"), QStringLiteral("/tmp/my \"day\"/$HOME; true.txt")};
     const struct {
         const char* name;
         const char* mode;
+        QStringList launch;
         QStringList arguments;
     } rows[] = {
-        {"in front", "front", {}},
-        {"in the background", "background", {QStringLiteral("--background")}},
+        {"in front", "front", {}, {}},
+        {"in the background", "background", {}, {QStringLiteral("--background")}},
+        {"with the feed it was started with", "background", feed, feed + QStringList{QStringLiteral("--background")}},
     };
     const bool bus = QDBusConnection::sessionBus().isConnected();
     for (const auto& row : rows) {
@@ -63,7 +70,7 @@ TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMo
         }
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(RELAUNCH_CHILD), {program, QLatin1String(row.mode)});
+        child.start(QStringLiteral(RELAUNCH_CHILD), QStringList{program, QLatin1String(row.mode)} + row.launch);
 
         HelperGuard helper;
         QByteArray output;
@@ -98,6 +105,68 @@ TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMo
         const QStringList expected = QStringList{QStringLiteral("gone"), QStringLiteral("first"), program}
             + row.arguments + QStringList{QStringLiteral("end")};
         EXPECT_EQ(lines.toStdString(), (expected.join(u'\n') + u'\n').toLocal8Bit().toStdString());
+    }
+}
+
+// A copy started on another feed or in the demo comes back on it; the mode is the relaunch's
+// own, whatever the first launch said.
+TEST(Relaunch, TheNewCopyGetsTheFeedAndTheProfileItWasStartedWith)
+{
+    using stelvane::RelaunchMode;
+    const QString program = QStringLiteral("/opt/Stelvane.app/bin/stelvane");
+    const QString demoRecording = QStringLiteral("/opt/Stelvane.app/share/stelvane/demo-motion.txt");
+    const QString workingFolder = QStringLiteral("/home/someone/my recordings");
+    const struct {
+        const char* name;
+        QStringList launch;
+        RelaunchMode mode;
+        QStringList relaunch;
+    } rows[] = {
+        {"the default tracker", {}, RelaunchMode::inFront, {}},
+        {"the default port named", {QStringLiteral("--motion-udp"), QStringLiteral("4242")}, RelaunchMode::inFront, {}},
+        {"another port, in the background", {QStringLiteral("--motion-udp"), QStringLiteral("5000")},
+            RelaunchMode::inBackground,
+            {QStringLiteral("--motion-udp"), QStringLiteral("5000"), QStringLiteral("--background")}},
+        {"a recording by a relative path, with its speed and loop",
+            {QStringLiteral("--motion-replay"), QStringLiteral("day one/head.txt"),
+                QStringLiteral("--motion-replay-speed"), QStringLiteral("0.1"), QStringLiteral("--motion-replay-loop")},
+            RelaunchMode::inFront,
+            {QStringLiteral("--motion-replay"), workingFolder + QStringLiteral("/day one/head.txt"),
+                QStringLiteral("--motion-replay-speed"), QStringLiteral("0.1"),
+                QStringLiteral("--motion-replay-loop")}},
+        {"a recording by an absolute path", {QStringLiteral("--motion-replay"), QStringLiteral("/data/head.txt")},
+            RelaunchMode::inFront, {QStringLiteral("--motion-replay"), QStringLiteral("/data/head.txt")}},
+        {"the demo, started in the background", {QStringLiteral("--demo"), QStringLiteral("--background")},
+            RelaunchMode::inFront, {QStringLiteral("--demo")}},
+        {"the demo, faster", {QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20")},
+            RelaunchMode::inBackground,
+            {QStringLiteral("--demo"), QStringLiteral("--motion-replay-speed"), QStringLiteral("20"),
+                QStringLiteral("--background")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto launched = stelvane::parseLaunchOptions(QStringList{program} + row.launch, demoRecording);
+        ASSERT_TRUE(launched.has_value()) << launched.error().message.toStdString();
+        stelvane::test::FakePlatformApp app;
+        stelvane::Relauncher relauncher(app, program, stelvane::relaunchArguments(*launched, workingFolder));
+        ASSERT_TRUE(relauncher.relaunchApplication(row.mode));
+        ASSERT_EQ(app.starts.size(), 1);
+        EXPECT_EQ(app.starts[0].program, program);
+        EXPECT_EQ(app.starts[0].arguments, row.relaunch);
+
+        // The new copy reads the same feed from them.
+        const auto relaunched = stelvane::parseLaunchOptions(QStringList{program} + row.relaunch, demoRecording);
+        ASSERT_TRUE(relaunched.has_value()) << relaunched.error().message.toStdString();
+        const stelvane::MotionFeedChoice& before = launched->motionFeed;
+        const stelvane::MotionFeedChoice& after = relaunched->motionFeed;
+        EXPECT_EQ(relaunched->demo, launched->demo);
+        EXPECT_EQ(after.kind, before.kind);
+        EXPECT_EQ(after.udpPort, before.udpPort);
+        if (before.kind == stelvane::MotionFeedChoice::Kind::replay) {
+            EXPECT_EQ(after.replayPath, QDir(workingFolder).absoluteFilePath(before.replayPath));
+        }
+        EXPECT_EQ(after.replaySpeed, before.replaySpeed);
+        EXPECT_EQ(after.replayLoop, before.replayLoop);
     }
 }
 
