@@ -51,7 +51,7 @@ void BM_MenuBarLabelSteadySample(benchmark::State& state)
         {.session = session, .settings = settings, .history = history, .clock = clock, .calendars = calendars});
     const KitEnvironment kit;
     const AppearanceProvider appearance(nullptr, QApplication::palette());
-    MenuBarLabelPresenter label(model, kit.symbols(), appearance);
+    MenuBarLabelPresenter label(model, kit.symbols(), appearance, {});
     const int rendersBefore = label.renderCount();
     int step = 0;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include "shared/SymbolRegistry.h"
 #include "shared/TypeRamp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace stelvane {
 
@@ -414,29 +416,46 @@ void MacPostureWidgetView::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    // The window manager moves the window where it can (Wayland allows nothing else).
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
-        event->accept();
-        return;
-    }
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // A click or a drag: the pointer's travel decides, so nothing moves yet.
+    m_pressedAt = event->globalPosition().toPoint();
+    m_dragOffset.reset();
     event->accept();
 }
 
 void MacPostureWidgetView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_dragOffset || !(event->buttons() & Qt::LeftButton)) {
+    if ((!m_pressedAt && !m_dragOffset) || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    move(event->globalPosition().toPoint() - *m_dragOffset);
     event->accept();
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (m_pressedAt) {
+        if ((pointer - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        const QPoint pressedAt = *std::exchange(m_pressedAt, std::nullopt);
+        // The window manager moves the window where it can (Wayland allows nothing else), and
+        // keeps the pointer until the button is released.
+        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
+            return;
+        }
+        m_dragOffset = pressedAt - frameGeometry().topLeft();
+    }
+    move(pointer - *m_dragOffset);
 }
 
 void MacPostureWidgetView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool click = m_pressedAt && event->button() == Qt::LeftButton;
+    m_pressedAt.reset();
     m_dragOffset.reset();
-    QWidget::mouseReleaseEvent(event);
+    if (!click) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT clicked();
 }
 
 } // namespace stelvane

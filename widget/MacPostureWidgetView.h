@@ -74,8 +74,9 @@ MacPostureWidgetContent macPostureWidgetContent(
 void paintMacPostureWidget(
     QPainter& painter, const QRect& rect, const MacPostureWidgetContent& content, const SymbolRegistry& symbols);
 
-// Draws the content of the entry it is given, at any size; as a window it can be dragged by
-// any point. The registry must outlive the view.
+// Draws the content of the entry it is given, at any size. As a window it can be dragged by
+// any point, and a click that does not move it asks for the app. The registry must outlive the
+// view.
 class MacPostureWidgetView : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +98,11 @@ public:
 
     void paint(QPainter* painter, const QRect& rect) const;
 
+Q_SIGNALS:
+    // A press and release on the window within the platform's drag distance: the user wants
+    // the app, not a move.
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,6 +118,10 @@ private:
     WidgetFamily m_family = WidgetFamily::systemSmall;
     ColorScheme m_scheme = ColorScheme::light;
     MacPostureWidgetContent m_content;
+    // Where the left button went down, until the pointer travels the drag distance or the
+    // button is released.
+    std::optional<QPoint> m_pressedAt;
+    // The pointer's place on the window while it moves the window itself.
     std::optional<QPoint> m_dragOffset;
 };
 

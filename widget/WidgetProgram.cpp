@@ -2,6 +2,7 @@
 
 #include "app/foundation/ClockZoneWatcher.h"
 #include "app/foundation/LocaleFormat.h"
+#include "app/foundation/Logging.h"
 #include "app/foundation/Scheduler.h"
 #include "platform/appearance/PortalColorSchemeSource.h"
 #include "platform/widget_center/DBusWidgetReloadListener.h"
@@ -12,11 +13,13 @@
 #include <QAction>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <initializer_list>
@@ -109,6 +112,23 @@ QString widgetUsage()
     return parser.helpText();
 }
 
+bool startAppBeside(const QString& binFolder)
+{
+    QProcess app;
+    app.setProgram(QDir(binFolder).absoluteFilePath(QStringLiteral("stelvane")));
+    app.setArguments({});
+    // The app outlives the widget: it keeps none of the widget's channels.
+    app.setStandardInputFile(QProcess::nullDevice());
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    if (!app.startDetached()) {
+        qCWarning(lcWidget).noquote()
+            << QStringLiteral("Stelvane could not be started from %1: %2").arg(app.program(), app.errorString());
+        return false;
+    }
+    return true;
+}
+
 Calendar systemCalendar(const QLocale& locale)
 {
     return Calendar(QTimeZone::systemTimeZone(), locale.firstDayOfWeek(), locale);
@@ -131,6 +151,16 @@ WidgetProgram::WidgetProgram(
     m_view->setAccessibleName(title);
     m_view->setAccessibleDescription(description);
     m_view->setFamily(arguments.family);
+    // The widget says "Open Stelvane to start": a click on it, or its menu, does that.
+    const auto openApp = [open = environment.openApp] {
+        if (open) {
+            open();
+        }
+    };
+    QObject::connect(m_view.get(), &MacPostureWidgetView::clicked, m_view.get(), openApp);
+    auto* open = new QAction(QStringLiteral("Open Stelvane"), m_view.get());
+    QObject::connect(open, &QAction::triggered, m_view.get(), openApp);
+    m_view->addAction(open);
     auto* close = new QAction(QStringLiteral("Close"), m_view.get());
     QObject::connect(close, &QAction::triggered, qApp, &QCoreApplication::quit);
     m_view->addAction(close);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,7 +44,14 @@ struct WidgetEnvironment {
     QDBusConnection bus = QDBusConnection(QString()); // the session bus, connected or not
     QLocale locale;
     MacPostureWidgetHost::CalendarSource calendar;
+    // Brings the app's main window forward, starting the app when it does not run.
+    std::function<void()> openApp = {};
 };
+
+// Starts the app program `stelvane` from `binFolder` (the widget's own), detached and without
+// --background: a running copy then brings its window forward and the new one quits, or the
+// app starts with its window. False, with a warning logged, when it could not be started.
+bool startAppBeside(const QString& binFolder);
 
 // The calendar of the zone the system names now, in `locale`.
 Calendar systemCalendar(const QLocale& locale);

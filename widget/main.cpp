@@ -59,6 +59,7 @@ int main(int argc, char* argv[])
         .bus = QDBusConnection(QString()),
         .locale = locale,
         .calendar = [locale] { return systemCalendar(locale); },
+        .openApp = [] { startAppBeside(QCoreApplication::applicationDirPath()); },
     };
     QtScheduler scheduler;
 

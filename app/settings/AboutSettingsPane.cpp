@@ -119,8 +119,8 @@ AboutSettingsPane::AboutSettingsPane(SettingsViewModel& model, UpdateChecker& up
     titleStack->addWidget(version, 0, Qt::AlignHCenter);
     addToColumn(titles);
 
-    auto* description = centredNote(QStringLiteral("A gentle desk-wellness coach that reads head motion from "
-                                                   "head-tracking headphones. Privacy-first: no analytics, no "
+    auto* description = centredNote(QStringLiteral("A gentle desk-wellness coach that reads head motion from a "
+                                                   "head tracker or a recording. Privacy-first: no analytics, no "
                                                    "microphone or camera \u2014 ever."),
         TextStyle::footnote);
     description->setObjectName(QStringLiteral("aboutDescription"));

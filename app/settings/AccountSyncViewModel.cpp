@@ -55,7 +55,7 @@ bool AccountSyncViewModel::needsRelaunch() const
 AccountSyncViewModel::Status AccountSyncViewModel::status() const
 {
     if (!m_facts.isSyncAvailable) {
-        return {QStringLiteral("iCloud sync isn't available in this build."), QStringLiteral("icloud.slash")};
+        return {QStringLiteral("Sync isn't available in this build."), QStringLiteral("icloud.slash")};
     }
     if (m_facts.syncOpenFailed && m_syncEnabled) {
         return {QStringLiteral("iCloud couldn't start. Stelvane will try again next time you open it."),

@@ -48,6 +48,11 @@ QString DataSettingsPane::accountFooter(bool isSyncAvailable)
                          "without an account.");
 }
 
+QString DataSettingsPane::syncSwitchTitle(bool isSyncAvailable)
+{
+    return isSyncAvailable ? QStringLiteral("Sync history with iCloud") : QStringLiteral("Sync history across devices");
+}
+
 QString DataSettingsPane::privacyNote(bool isSyncAvailable)
 {
     const QString collected
@@ -142,7 +147,7 @@ void DataSettingsPane::buildAccountSection(const KitEnvironment& kit)
     signInColumn->addWidget(signInButton, 0, Qt::AlignLeft);
     signInColumn->addWidget(m_signInError);
 
-    m_sync = section->addSwitch(QStringLiteral("Sync history with iCloud"), QStringLiteral("syncSwitch"));
+    m_sync = section->addSwitch(syncSwitchTitle(m_accountSync->isSyncAvailable()), QStringLiteral("syncSwitch"));
 
     auto* statusRow = section->addRow(new QWidget);
     statusRow->setObjectName(QStringLiteral("statusRow"));

@@ -36,9 +36,11 @@ public:
         std::function<void(QObject* context, std::function<void(const AuthorizationResult&)> done)> request = {};
     };
 
-    // The footer of the account rows and the privacy note: they speak of cloud sync only when
-    // this run can sync, and otherwise say that everything stays on this computer.
+    // The footer of the account rows, the sync switch's title and the privacy note: only a run
+    // that can sync names the cloud; otherwise the footer and the note say that everything
+    // stays on this computer.
     static QString accountFooter(bool isSyncAvailable);
+    static QString syncSwitchTitle(bool isSyncAvailable);
     static QString privacyNote(bool isSyncAvailable);
 
     DataSettingsPane(SettingsViewModel& model, AccountSyncViewModel& accountSync, const KitEnvironment& kit,

@@ -36,7 +36,7 @@ QString DetectionSettingsPane::secondsText(qint64 seconds)
 
 QString DetectionSettingsPane::calibrationNote(bool calibrated)
 {
-    return calibrated ? QStringLiteral("Recalibrate if your chair, desk or headset fit changes.")
+    return calibrated ? QStringLiteral("Recalibrate if your chair, desk or tracker position changes.")
                       : QStringLiteral("Calibrate your neutral posture before monitoring.");
 }
 

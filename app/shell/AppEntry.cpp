@@ -333,7 +333,8 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
             .opensMainWindow = !options->background,
             .trayHostWait = trayHostWait(environment),
             .scheduler = &scheduler,
-            .firstFrameShown = [&delegate] { delegate.applicationDidShowFirstFrame(); }});
+            .firstFrameShown = [&delegate] { delegate.applicationDidShowFirstFrame(); },
+            .currentDesktops = desktops});
     instance.setActivationHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
     // The scenes appear once the mode is in force: the tray icon with a host, the main window
     // in the regular mode; then the windows asked for meanwhile open.

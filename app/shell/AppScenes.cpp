@@ -118,8 +118,8 @@ SceneHost::Screens AppScenes::screens()
         // The menu-bar label draws the icon; its spoken title is the tooltip.
         .tray =
             [this](TrayIcon& tray) {
-                auto* label = new MenuBarLabelPresenter(
-                    m_container.menuBar(), m_container.kit().symbols(), m_container.appearanceProvider(), &tray);
+                auto* label = new MenuBarLabelPresenter(m_container.menuBar(), m_container.kit().symbols(),
+                    m_container.appearanceProvider(), m_options.currentDesktops, &tray);
                 QSystemTrayIcon& icon = tray.icon();
                 const auto showIcon = [&icon, label] { icon.setIcon(label->icon()); };
                 const auto showToolTip = [&icon, label] { icon.setToolTip(label->label().spokenTitle); };

@@ -9,6 +9,7 @@
 #include "app/ui_kit/QtFilePanel.h"
 
 #include <QObject>
+#include <QStringList>
 
 namespace stelvane {
 
@@ -36,6 +37,8 @@ public:
         FilePanel* filePanel = nullptr;
         // Runs once the first frame is shown (SceneHost::setFirstFrameShown).
         std::function<void()> firstFrameShown = {};
+        // The desktops XDG_CURRENT_DESKTOP names: the tray icon guesses its panel from them.
+        QStringList currentDesktops = {};
     };
 
     AppScenes(AppContainer& container, Options options, QObject* parent = nullptr);

@@ -14,10 +14,15 @@ namespace stelvane {
 AccountService::AccountService(
     SecureStoring& storage, AppleCredentialChecking& checker, CredentialRevocationEvents& revocations, QObject* parent)
     : QObject(parent)
+    , m_signInAvailable(checker.isAvailable())
+    , m_loading(m_signInAvailable)
     , m_storage(storage)
     , m_checker(checker)
     , m_revocations(revocations)
 {
+    if (!m_signInAvailable) {
+        return;
+    }
     m_storage.read(profileKey, this, [this](const std::optional<QByteArray>& bytes) {
         // A sign-out while the read ran has already decided.
         if (m_loading) {
@@ -80,7 +85,8 @@ void AccountService::handleAuthorization(const AuthorizationResult& result)
         setErrorMessage(result.error().isCancellation() ? std::nullopt : std::optional(signInFailedMessage));
         return;
     }
-    if (!result->credential) {
+    // Without the provider no credential can be genuine, and nothing may reach the storage.
+    if (!result->credential || !m_signInAvailable) {
         return;
     }
     if (m_loading) {
@@ -116,7 +122,9 @@ void AccountService::storeProfile(const QString& userID, const std::optional<Per
 
 void AccountService::signOut()
 {
-    m_storage.remove(profileKey, this, nullptr);
+    if (m_signInAvailable) {
+        m_storage.remove(profileKey, this, nullptr);
+    }
     ++m_signOuts;
     m_signInWhenLoaded.reset();
     m_checkWhenLoaded = false;

@@ -16,7 +16,9 @@ class SecureStoring;
 // The optional account: the signed-in profile kept in secure storage, and the message of the
 // last failed sign-in. Construction starts reading the stored profile and returns at once; the
 // service is loading until the answer comes (or a sign-out makes it moot). `start` watches for
-// revocation and re-checks the credential. Main thread only.
+// revocation and re-checks the credential. Where the checker has no sign-in provider there is
+// no account and the storage is never touched: even a read starts the keyring, which on a
+// locked login keyring raises an unlock prompt. Main thread only.
 class AccountService final : public QObject {
     Q_OBJECT
 
@@ -55,7 +57,9 @@ private:
     void setProfile(const std::optional<AccountProfile>& profile);
     void setErrorMessage(const std::optional<QString>& message);
 
-    bool m_loading = true;
+    // Fixed at construction: whether the system offers sign-in at all.
+    bool m_signInAvailable = false;
+    bool m_loading = false;
     std::optional<AccountProfile> m_profile;
     std::optional<QString> m_errorMessage;
     bool m_checkWhenLoaded = false;

@@ -23,6 +23,8 @@ public:
     using Completion = std::function<void(Result)>;
 
     virtual ~AppleCredentialChecking() = default;
+    // Whether the system has the sign-in provider at all; without it no account can exist.
+    virtual bool isAvailable() const = 0;
     virtual void credentialState(const QString& userID, Completion completion) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,20 @@ QProcessEnvironment withoutBus(QProcessEnvironment environment, const QString& r
         QStringLiteral("unix:path=") + QDir(runtimeFolder).filePath(QStringLiteral("no-bus")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
     return environment;
+}
+
+// What a bus monitor printed, one message a row: its header line with its indented body.
+QStringList monitoredMessages(const QByteArray& output)
+{
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
+        if (!line.isEmpty() && !line.front().isSpace()) {
+            messages.append(line);
+        } else if (!messages.isEmpty()) {
+            messages.last() += u'\n' + line;
+        }
+    }
+    return messages;
 }
 
 TEST(AppCommandLineTest, AnswersHelpAndVersionAndRefusesBadOptionsBeforeOpeningAnything)
@@ -112,6 +127,87 @@ TEST(AppSmokeTest, ATestHostRunsOnAFreshTemporaryStoreAndQuitsOnSigterm)
 
     ASSERT_TRUE(app.terminate());
     EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+}
+
+// A session bus of the test's own, so that every message on it is the app's. It starts no
+// services: a call to the keyring stays on it as a call nobody answers.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        QFile config(QDir(m_folder.path()).filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                    "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                                    "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                    "</busconfig>")
+                .arg(m_folder.path())
+                .toUtf8());
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                QStringLiteral("--config-file=") + config.fileName()});
+        if (m_daemon.waitForStarted(test::appStartLimitMs) && m_daemon.waitForReadyRead(test::appStartLimitMs)) {
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(test::appExitLimitMs);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Empty when the daemon did not start.
+    const QString& address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// This system has no sign-in, so there is no account to read: a start must not wake the
+// keyring, which on a locked login keyring raises an unlock prompt at every login.
+TEST(AppSmokeTest, AStartSendsTheKeyringNothing)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    const PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::MergedChannels);
+    monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--address"), bus.address()});
+    ASSERT_TRUE(monitor.waitForStarted(test::appStartLimitMs));
+    // It gives up its own name once it has become a monitor.
+    QByteArray seen;
+    while (!seen.contains("NameLost") && monitor.waitForReadyRead(test::appStartLimitMs)) {
+        seen += monitor.readAll();
+    }
+    ASSERT_TRUE(seen.contains("NameLost")) << seen.toStdString();
+
+    AppFolders folders;
+    QProcessEnvironment environment = folders.environment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    AppProcess app(environment);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
+    monitor.terminate();
+    ASSERT_TRUE(monitor.waitForFinished(test::appExitLimitMs));
+    seen += monitor.readAll();
+
+    const QStringList messages = monitoredMessages(seen);
+    EXPECT_TRUE(messages.filter(QStringLiteral("string \"global.orrowin.stelvane.mac\"")).size() > 0)
+        << "the app was on the bus";
+    for (const QString& message : messages) {
+        EXPECT_FALSE(message.contains(QStringLiteral("secret"), Qt::CaseInsensitive)
+            || message.contains(QStringLiteral("kwallet"), Qt::CaseInsensitive))
+            << message.toStdString();
+    }
 }
 
 TEST(AppSmokeTest, ANormalStartCreatesTheStoreAndTheNextStartReopensIt)

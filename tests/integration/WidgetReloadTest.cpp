@@ -67,7 +67,8 @@ TEST(WidgetReloadTest, PublishedSnapshotReachesTheWidgetWindow)
             WidgetEnvironment{.configDirectory = home.path(),
                 .bus = widgetBus,
                 .locale = locale,
-                .calendar = [calendar] { return calendar; }},
+                .calendar = [calendar] { return calendar; },
+                .openApp = {}},
             scheduler, watcher);
         program.start();
         ASSERT_TRUE(program.hearsReloads());

@@ -132,6 +132,9 @@ TEST(Badge, TextsAndRawValues)
     EXPECT_EQ(symbolName(Badge::thirtyDayStreak), QStringLiteral("flame.circle"));
     EXPECT_EQ(badgeDetail(Badge::earlyRiser, now, calendar),
         QStringLiteral("A 10-minute session started between 5\u202FAM and 8\u202FAM."));
+    const Calendar british = calendarIn("Europe/Berlin", Qt::Monday, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(badgeDetail(Badge::earlyRiser, now, british),
+        QStringLiteral("A 10-minute session started between 05:00 and 08:00."));
     EXPECT_EQ(fromRaw<Badge>(u"resets100"), Badge::resets100);
     EXPECT_EQ(fromRaw<Badge>(u"Resets100"), std::nullopt);
     for (const Badge badge : allCases<Badge>()) {

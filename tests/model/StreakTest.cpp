@@ -171,13 +171,25 @@ TEST(StreakStatus, ReminderDate)
     EXPECT_EQ(reminder->toDateTime(), QDateTime(QDate(2011, 12, 31), QTime(0, 0), QTimeZone("Pacific/Apia")));
 }
 
-TEST(HourOfDayText, HourAloneInTheCalendarsLocale)
+TEST(HourOfDayText, HourAloneInTheCalendarsLocaleUnlessThatIsABareNumber)
 {
     const Date now = at(berlin(), day(2));
-    EXPECT_EQ(hourOfDayText(5, now, berlin()), QStringLiteral("5\u202FAM"));
-    EXPECT_EQ(hourOfDayText(20, now, berlin()), QStringLiteral("8\u202FPM"));
-    const Calendar german = calendarIn("Europe/Berlin", Qt::Monday, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(hourOfDayText(8, now, german), QStringLiteral("08 Uhr"));
+    const struct {
+        QLocale locale;
+        int hour;
+        QString text;
+    } rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 5, QStringLiteral("5\u202FAM")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 20, QStringLiteral("8\u202FPM")},
+        {QLocale(QLocale::German, QLocale::Germany), 8, QStringLiteral("08 Uhr")},
+        // The hour alone is "HH" there: "at 19" would read as a count.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 19, QStringLiteral("19:00")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 5, QStringLiteral("05:00")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString() + " " + std::to_string(row.hour));
+        EXPECT_EQ(hourOfDayText(row.hour, now, calendarIn("Europe/Berlin", Qt::Monday, row.locale)), row.text);
+    }
     // 02:00 does not exist on day 4; the clock reads 03:00 then.
     EXPECT_EQ(hourOfDayText(2, at(berlin(), day(4)), berlin()), QStringLiteral("3\u202FAM"));
     // Not an hour: the current one.

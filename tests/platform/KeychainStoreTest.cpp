@@ -2,7 +2,7 @@
 
 #include "app/storage/AccountService.h"
 #include "app/storage/CredentialRevocationEvents.h"
-#include "app/storage/UnavailableAppleCredentialChecker.h"
+#include "tests/storage/UnreachableCredentialChecker.h"
 #include "tests/support/Environment.h"
 
 #include <QDBusConnection>
@@ -125,7 +125,7 @@ TEST_F(KeychainStoreTest, ProfileRoundTripThroughTheSecretService)
     EXPECT_FALSE(readItem(other).has_value()) << "items are addressed by service as well as key";
 
     // A restart loads the profile back; signing out deletes the item.
-    UnavailableAppleCredentialChecker checker;
+    test::UnreachableCredentialChecker checker;
     CredentialRevocationEvents revocations;
     {
         AccountService account(store, checker, revocations);
@@ -133,7 +133,7 @@ TEST_F(KeychainStoreTest, ProfileRoundTripThroughTheSecretService)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !account.isLoading(); }, 30'000));
         EXPECT_EQ(account.profile(), profile);
         account.start();
-        EXPECT_EQ(account.profile(), profile) << "an unavailable credential check changes nothing";
+        EXPECT_EQ(account.profile(), profile) << "a failed credential check changes nothing";
 
         // A sign-in of the same user replaces the item in place.
         PersonNameComponents name;

@@ -3,6 +3,7 @@
 #include "app/screens/monitoring/MenuBarLabelButton.h"
 #include "app/ui_kit/KitEnvironment.h"
 #include "shared/AppearanceProvider.h"
+#include "shared/Contrast.h"
 #include "tests/screen_models/StatusModelFixture.h"
 #include "tests/support/FakeDesktopScheme.h"
 
@@ -59,6 +60,27 @@ DifferingPixels differingPixels(const QImage& image, const QImage& reference)
         }
     }
     return found;
+}
+
+// How well an icon reads on a panel: of its opaque pixels (those a host's scaling does not wash
+// out), the share whose colour over the panel stands at 3:1 or more against it.
+double legibleShare(const QImage& icon, const QColor& panel)
+{
+    int opaque = 0;
+    int legible = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor pixel = icon.pixelColor(x, y);
+            if (pixel.alphaF() < 0.9F) {
+                continue;
+            }
+            ++opaque;
+            if (Contrast::ratio(Contrast::composited(pixel, panel), panel) >= 3.0) {
+                ++legible;
+            }
+        }
+    }
+    return opaque == 0 ? 0.0 : static_cast<double>(legible) / opaque;
 }
 
 class MenuBarLabelTest : public test::StatusModelFixture {
@@ -162,7 +184,7 @@ TEST_F(MenuBarLabelTest, theIconIsSquareAtEachTraySizeAndTheBadgeShowsOnlyWithAT
 TEST_F(MenuBarLabelTest, aSteadyTiltRendersOnceAndOnlyAPictureOrTitleChangeReachesTheTray)
 {
     monitor(PostureState::suspectedBad, 12.1, std::nullopt, 0.5);
-    MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), m_appearance);
+    MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), m_appearance, {});
     EXPECT_EQ(presenter.renderCount(), 1);
     for (const int size : menuBarIconSizes) {
         EXPECT_EQ(presenter.icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
@@ -264,7 +286,7 @@ TEST_F(MenuBarLabelTest, theIconIsDrawnForTheDesktopsSchemeWhateverTheAppsAppear
             source.scheme = desktop.preference;
             AppearanceProvider appearance(&source, desktop.palette);
             appearance.setChosenScheme(chosen);
-            const MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), appearance);
+            const MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), appearance, {});
             ASSERT_TRUE(presenter.label().tilt.has_value());
             EXPECT_EQ(presenter.scheme(), desktop.drawnFor);
 
@@ -288,6 +310,53 @@ TEST_F(MenuBarLabelTest, theIconIsDrawnForTheDesktopsSchemeWhateverTheAppsAppear
                 haloInDegrees = haloInDegrees || icon.pixelColor(x, badgeMiddle) == expected.halo;
             }
             EXPECT_TRUE(haloInDegrees);
+        }
+    }
+}
+
+TEST_F(MenuBarLabelTest, theIconReadsOnAnyPanelWhateverTheDesktopAndItsScheme)
+{
+    struct Desktop {
+        const char* name;
+        QStringList names; // XDG_CURRENT_DESKTOP split at colons
+        bool darkBar; // the panel is dark whatever the scheme
+    };
+    const Desktop desktops[] = {
+        {"GNOME", {QStringLiteral("GNOME")}, true},
+        {"ubuntu:GNOME", {QStringLiteral("ubuntu"), QStringLiteral("GNOME")}, true},
+        {"KDE", {QStringLiteral("KDE")}, false},
+        {"XFCE", {QStringLiteral("XFCE")}, false},
+        {"none", {}, false},
+    };
+    const QColor panels[]
+        = {QColor(0x00, 0x00, 0x00), QColor(0x1E, 0x1E, 0x1E), QColor(0xF0, 0xF0, 0xF0), QColor(0xFF, 0xFF, 0xFF)};
+    const State running{.isMonitoring = true, .currentPitchDelta = 0.0, .headphonesConnected = true};
+    State good = running;
+    good.postureState = PostureState::good;
+    State leaning = running;
+    leaning.postureState = PostureState::suspectedBad;
+    leaning.currentPitchDelta = radiansFromDegrees(15.0);
+    State paused = leaning;
+    paused.pauseReason = SessionPauseReason::user;
+    const std::pair<const char*, State> states[] = {{"not monitoring", State{.headphonesConnected = true}},
+        {"good", good}, {"leaning with a tilt", leaning}, {"paused", paused}};
+    const int size = menuBarIconSizes[0];
+    for (const Desktop& desktop : desktops) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            m_desktop.set(scheme);
+            const MenuBarLabelPresenter presenter(*m_model, m_kit.symbols(), m_appearance, desktop.names);
+            EXPECT_EQ(presenter.scheme(), desktop.darkBar ? ColorScheme::dark : scheme) << desktop.name;
+            for (const auto& [stateName, state] : states) {
+                m_session.set(state);
+                test::runQueued();
+                const QImage icon = presenter.icon().pixmap(size, size).toImage();
+                for (const QColor& panel : panels) {
+                    SCOPED_TRACE(std::string(desktop.name) + (scheme == ColorScheme::dark ? ", dark, " : ", light, ")
+                        + stateName + ", panel " + panel.name().toStdString());
+                    // A quarter of it reading traces the shape; a faint ring only hints at it.
+                    EXPECT_GE(legibleShare(icon, panel), 0.25);
+                }
+            }
         }
     }
 }

@@ -100,6 +100,9 @@ TEST_F(AboutSettingsPaneTest, NeverCheckedShowsTheButtonAlone)
     EXPECT_EQ(find<QLabel>("aboutTitle").text(), QStringLiteral("Stelvane for Linux"));
     EXPECT_EQ(find<QLabel>("versionText").text(), QStringLiteral("Version 1.0.0 (42)"));
     EXPECT_TRUE(find<QLabel>("versionText").textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(find<QLabel>("aboutDescription").text(),
+        QStringLiteral("A gentle desk-wellness coach that reads head motion from a head tracker or a recording. "
+                       "Privacy-first: no analytics, no microphone or camera \u2014 ever."));
     EXPECT_EQ(find<QLabel>("updateExplanation").text(),
         QStringLiteral("Once a day Stelvane downloads one small file from updates.stelvane.test to see the latest "
                        "version. The request carries nothing about you or your computer, and it waits while a "

@@ -9,8 +9,8 @@
 #include "app/storage/PrunableHistory.h"
 #include "app/storage/SyncMonitor.h"
 #include "app/storage/SyncStatus.h"
-#include "app/storage/UnavailableAppleCredentialChecker.h"
 #include "tests/storage/FakeSecureStore.h"
+#include "tests/storage/UnreachableCredentialChecker.h"
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,9 @@ public:
     void accountStatus(Completion completion) override { completion(CloudAccountStatus::available); }
 };
 
-// The real account and sync model over the real account service, whose keychain answers on a
-// later turn of the event loop, and the real sync monitor, whose status the test drives
+// The real account and sync model over the real account service, on a system with a sign-in
+// provider that cannot be reached, whose keychain answers on a later turn of the event loop,
+// and the real sync monitor, whose status the test drives
 // through the store's reports. The two actions count their calls.
 struct AccountSyncStage {
     struct Setup {
@@ -80,7 +81,7 @@ struct AccountSyncStage {
     }
 
     FakeSecureStore keychain;
-    UnavailableAppleCredentialChecker checker;
+    UnreachableCredentialChecker checker;
     CredentialRevocationEvents revocations;
     AvailableCloudAccount cloudAccount;
     CloudSyncEvents events;

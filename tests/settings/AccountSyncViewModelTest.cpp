@@ -43,7 +43,7 @@ protected:
 };
 
 const QString offText = QStringLiteral("iCloud sync is off");
-const QString unavailableText = QStringLiteral("iCloud sync isn't available in this build.");
+const QString unavailableText = QStringLiteral("Sync isn't available in this build.");
 const QString failedText = QStringLiteral("iCloud couldn't start. Stelvane will try again next time you open it.");
 const QString startText = QStringLiteral("Relaunch Stelvane to start syncing.");
 const QString stopText = QStringLiteral("Relaunch Stelvane to stop syncing.");

@@ -247,15 +247,17 @@ TEST_F(DataSettingsPaneTest, TheSwitchIsOffAndDisabledWithoutTheCloud)
     auto* sync = find<QCheckBox>("syncSwitch");
     EXPECT_FALSE(sync->isEnabled());
     EXPECT_FALSE(sync->isChecked());
-    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("iCloud sync isn't available in this build."));
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync history across devices"));
+    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("Sync isn't available in this build."));
     EXPECT_FALSE(shown("relaunch"));
 }
 
-TEST_F(DataSettingsPaneTest, TheFooterAndPrivacyNotePromiseSyncOnlyWhereThisRunCanSync)
+TEST_F(DataSettingsPaneTest, TheFooterSwitchAndPrivacyNotePromiseSyncOnlyWhereThisRunCanSync)
 {
     for (const bool available : {false, true}) {
         SCOPED_TRACE(available);
         open({.facts = {.isSyncAvailable = available}});
+        EXPECT_EQ(find<QCheckBox>("syncSwitch")->text().contains(QStringLiteral("iCloud")), available);
         for (const char* name : {"accountFooter", "privacyNote"}) {
             SCOPED_TRACE(name);
             const QString text = textOf(name);

@@ -259,7 +259,7 @@ TEST_F(SettingsViewTest, ResetCalibrationFollowsTheCalibrationAndKeepsTheFirstDa
     ASSERT_TRUE(firstCalibration);
     EXPECT_TRUE(shown("resetCalibration"));
     EXPECT_EQ(find<QLabel>("calibrationNote")->text(),
-        QStringLiteral("Recalibrate if your chair, desk or headset fit changes."));
+        QStringLiteral("Recalibrate if your chair, desk or tracker position changes."));
 
     find<QAbstractButton>("resetCalibration")->click();
     EXPECT_FALSE(shown("resetCalibration"));
@@ -479,6 +479,7 @@ TEST_F(SettingsViewTest, TheStreakSentenceNamesSevenInTheEveningInTheUsersLocale
     } rows[] = {
         {"en_US", QStringLiteral("7\u202FPM")},
         {"de_DE", QStringLiteral("19 Uhr")},
+        {"en_GB", QStringLiteral("19:00")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.locale);

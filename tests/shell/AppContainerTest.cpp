@@ -82,13 +82,27 @@ TEST_F(AppContainerTest, BuildsCompleteWithoutANotificationServerAndStartsNothin
     }
 }
 
+TEST_F(AppContainerTest, WithoutSignInAStartAsksTheKeyringNothing)
+{
+    // Even a read starts the keyring and may raise its unlock prompt at every login.
+    const auto container = build();
+    container->start();
+    QCoreApplication::processEvents();
+    scheduler.advanceSeconds(60);
+
+    EXPECT_EQ(platform.keychainCalls, QStringList{});
+    EXPECT_FALSE(container->account().isLoading());
+    EXPECT_FALSE(container->account().profile().has_value());
+}
+
 TEST_F(AppContainerTest, AKeyringThatNeverAnswersLeavesTheAccountLoading)
 {
+    platform.signInAvailable = true;
     const auto container = build();
     QCoreApplication::processEvents();
     scheduler.advanceSeconds(60);
 
-    EXPECT_EQ(platform.keychainReads, QStringList{AccountService::profileKey});
+    EXPECT_EQ(platform.keychainCalls, QStringList{QStringLiteral("read ") + AccountService::profileKey});
     EXPECT_TRUE(container->account().isLoading());
     EXPECT_FALSE(container->account().profile().has_value());
     // The rest of the container is usable meanwhile.

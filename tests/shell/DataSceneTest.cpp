@@ -46,7 +46,7 @@ protected:
 TEST_F(DataSceneTest, TheDataTabShowsSyncUnavailableAndResetsEverythingAfterTheConfirmation)
 {
     EXPECT_EQ(data->findChild<QLabel*>(QStringLiteral("syncStatus"))->text(),
-        QStringLiteral("iCloud sync isn't available in this build."));
+        QStringLiteral("Sync isn't available in this build."));
     EXPECT_FALSE(data->findChild<QWidget*>(QStringLiteral("signedInRow"))->isVisibleTo(data));
     EXPECT_FALSE(data->findChild<QWidget*>(QStringLiteral("signInRow"))->isVisibleTo(data));
 

@@ -15,6 +15,7 @@
 #include "tests/services/FakeHeadphoneMotionService.h"
 #include "tests/services/FakeNotificationCenter.h"
 #include "tests/services/FakeVolumeClient.h"
+#include "tests/storage/UnreachableCredentialChecker.h"
 #include "tests/support/FakeDesktopScheme.h"
 
 #include <QCoreApplication>
@@ -24,19 +25,22 @@
 namespace stelvane::test {
 
 // A keychain that takes every request and never answers, like a keyring waiting on an unlock
-// prompt nobody answers.
+// prompt nobody answers. Each request is listed in `calls` ("read account.profile").
 class SilentKeychain final : public SecureStoring {
 public:
-    explicit SilentKeychain(QStringList& reads)
-        : m_reads(reads)
+    explicit SilentKeychain(QStringList& calls)
+        : m_calls(calls)
     {
     }
-    void read(const QString& key, QObject*, ReadReply) override { m_reads.append(key); }
-    void write(const QByteArray&, const QString&, QObject*, WriteReply) override { }
-    void remove(const QString&, QObject*, RemoveReply) override { }
+    void read(const QString& key, QObject*, ReadReply) override { m_calls.append(QStringLiteral("read ") + key); }
+    void write(const QByteArray&, const QString& key, QObject*, WriteReply) override
+    {
+        m_calls.append(QStringLiteral("write ") + key);
+    }
+    void remove(const QString& key, QObject*, RemoveReply) override { m_calls.append(QStringLiteral("remove ") + key); }
 
 private:
-    QStringList& m_reads;
+    QStringList& m_calls;
 };
 
 // A keychain that holds one value under every key and answers reads on the next turn.
@@ -157,9 +161,12 @@ public:
         if (keychainValue) {
             return std::make_unique<OneValueKeychain>(*keychainValue);
         }
-        return std::make_unique<SilentKeychain>(keychainReads);
+        return std::make_unique<SilentKeychain>(keychainCalls);
     }
-    AppleCredentialChecking& credentialChecker() override { return checker; }
+    AppleCredentialChecking& credentialChecker() override
+    {
+        return signInAvailable ? static_cast<AppleCredentialChecking&>(unreachableProvider) : checker;
+    }
     CredentialRevocationEvents& credentialRevocations() override { return revocations; }
     CloudAccountStatusProviding& cloudAccountStatus() override { return cloudAccount; }
     CloudSyncEvents& cloudSyncEvents() override { return cloudEvents; }
@@ -206,10 +213,14 @@ public:
     int widgetReloads = 0;
     std::function<void()> onWidgetReload;
     QStringList secureStoreServices;
-    QStringList keychainReads;
+    // What the never-answering keychain was asked.
+    QStringList keychainCalls;
     // The keychain holds this and answers, instead of never answering.
     std::optional<QByteArray> keychainValue;
+    // A system with a sign-in provider (out of reach), instead of none as on Linux.
+    bool signInAvailable = false;
     UnavailableAppleCredentialChecker checker;
+    UnreachableCredentialChecker unreachableProvider;
     CredentialRevocationEvents revocations;
     UnavailableCloudAccountStatus cloudAccount;
     CloudSyncEvents cloudEvents;

@@ -166,7 +166,7 @@ TEST_F(SettingsWiringTest, TheAccountModelSeesWhatTheLaunchOpenedAndTheStoredSwi
         EXPECT_TRUE(model.syncEnabled());
         EXPECT_FALSE(model.needsRelaunch());
     }
-    EXPECT_EQ(build()->accountSync().statusText(), QStringLiteral("iCloud sync isn't available in this build."));
+    EXPECT_EQ(build()->accountSync().statusText(), QStringLiteral("Sync isn't available in this build."));
 }
 
 TEST_F(SettingsWiringTest, TheAccountModelsHistoryDeletionEmptiesTheStoreAndReloadsTheScreens)

@@ -84,9 +84,10 @@ TEST_F(StatusWiringTest, ARunningSessionScoresFromTwentySecondsAndItsStopIsStore
 
 TEST_F(StatusWiringTest, TheGreetingNamesTheSignedInAccount)
 {
-    // The keychain never answers: no profile, no name.
+    // No sign-in on this system: no profile, no name.
     EXPECT_EQ(container->dashboard().displayName(), std::nullopt);
 
+    platform.signInAvailable = true;
     platform.keychainValue = QByteArrayLiteral(R"({"userID":"u-1","displayName":"Ada"})");
     const auto signedIn = build();
     signedIn->start();

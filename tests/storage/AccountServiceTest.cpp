@@ -24,6 +24,7 @@ namespace {
 // Keeps each request's completion so a test answers when it likes.
 class FakeChecker final : public AppleCredentialChecking {
 public:
+    bool isAvailable() const override { return true; }
     void credentialState(const QString& userID, Completion completion) override
     {
         askedFor.push_back(userID);
@@ -365,21 +366,27 @@ TEST_F(AccountServiceTest, SignOutKeepsTheMessage)
     EXPECT_TRUE(service().errorMessage().has_value());
 }
 
-TEST(UnavailableAppleCredentialChecker, FailsEveryRequestSoTheProfileStays)
+TEST(UnavailableAppleCredentialChecker, WithoutASignInProviderThereIsNoAccountAndTheStorageIsNeverTouched)
 {
+    // A profile left in the keyring by some other build stays there, unread.
     FakeSecureStore store(QByteArray(R"({"userID":"u1"})"));
     UnavailableAppleCredentialChecker checker;
     CredentialRevocationEvents revocations;
     AccountService account(store, checker, revocations);
+    EXPECT_FALSE(account.isLoading());
+    QSignalSpy profiles(&account, &AccountService::profileChanged);
+
+    account.start();
+    account.handleAuthorization(AppleIDAuthorization{credential(QStringLiteral("u2"), QStringLiteral("Ann"))});
+    Q_EMIT revocations.credentialRevoked();
+    account.signOut();
     store.settle();
 
-    int answers = 0;
-    checker.credentialState(QStringLiteral("u1"), [&](AppleCredentialChecking::Result result) {
-        ++answers;
-        EXPECT_FALSE(result.has_value());
-    });
-    EXPECT_EQ(answers, 1);
-    account.start();
-    EXPECT_TRUE(account.profile().has_value());
+    EXPECT_EQ(store.reads + store.writes + store.removals, 0);
+    EXPECT_FALSE(account.profile().has_value());
+    EXPECT_EQ(profiles.count(), 0);
     EXPECT_TRUE(store.items.contains(profileKey));
+    // A failed sign-in still says so; it stores nothing either.
+    account.handleAuthorization(std::unexpected(AuthorizationFailure{false, 1000}));
+    EXPECT_EQ(account.errorMessage(), AccountService::signInFailedMessage);
 }

@@ -7,15 +7,18 @@
 
 #include <QPainter>
 
+#include <iterator>
+
 namespace stelvane {
 
 namespace {
 
-constexpr int stripWidth = 120;
+constexpr int stripWidth = 100;
 constexpr int rowHeight = 56;
-// Panels of either colour, whatever the desktop's scheme says: a light one and a dark one.
-const QColor lightPanel(0xEC, 0xEC, 0xEC);
-const QColor darkPanel(0x24, 0x24, 0x26);
+// Panels of every kind, whatever the desktop's scheme says: black, near-black (GNOME's top
+// bar), near-white and white.
+const QColor panels[]
+    = {QColor(0x00, 0x00, 0x00), QColor(0x1E, 0x1E, 0x1E), QColor(0xF0, 0xF0, 0xF0), QColor(0xFF, 0xFF, 0xFF)};
 
 MenuBarLabel labelOf(const char* symbol, std::optional<int> degrees, const char16_t* title)
 {
@@ -24,29 +27,29 @@ MenuBarLabel labelOf(const char* symbol, std::optional<int> degrees, const char1
         .spokenTitle = QString::fromUtf16(title)};
 }
 
-// The icon at each tray size, pixel for pixel, drawn for a light desktop (top row) and a dark
-// one (bottom row), each on a light strip and a dark strip. The app's own appearance does not
-// reach the icon, so both appearances show the same picture.
+// The icon at each tray size, pixel for pixel, drawn for a light panel (top row) and a dark
+// one (bottom row), each on every kind of panel: a right guess and a wrong one. The app's own
+// appearance does not reach the icon, so both appearances show the same picture.
 GalleryEntry iconEntry(const QString& state, const MenuBarLabel& label)
 {
+    constexpr int strips = static_cast<int>(std::size(panels));
     return GalleryEntry{
         .component = QStringLiteral("menubar-label"),
         .state = state,
-        .size = QSize(2 * stripWidth, 2 * rowHeight),
+        .size = QSize(strips * stripWidth, 2 * rowHeight),
         .paint =
             [label](QPainter& painter, const GalleryScene& scene) {
                 const qreal dpr = painterPixelRatio(painter);
-                const QColor strips[] = {lightPanel, darkPanel};
-                for (int strip = 0; strip < 2; ++strip) {
-                    painter.fillRect(QRectF(strip * stripWidth, 0, stripWidth, 2 * rowHeight), strips[strip]);
+                for (int strip = 0; strip < strips; ++strip) {
+                    painter.fillRect(QRectF(strip * stripWidth, 0, stripWidth, 2 * rowHeight), panels[strip]);
                 }
-                const ColorScheme desktops[] = {ColorScheme::light, ColorScheme::dark};
+                const ColorScheme drawnFor[] = {ColorScheme::light, ColorScheme::dark};
                 for (int row = 0; row < 2; ++row) {
-                    for (int strip = 0; strip < 2; ++strip) {
+                    for (int strip = 0; strip < strips; ++strip) {
                         qreal x = strip * stripWidth + 16;
                         for (const int size : menuBarIconSizes) {
                             // One image pixel per device pixel, as a tray shows the icon.
-                            const QImage icon = renderMenuBarIcon(scene.kit.symbols(), label, size, desktops[row]);
+                            const QImage icon = renderMenuBarIcon(scene.kit.symbols(), label, size, drawnFor[row]);
                             const qreal side = size / dpr;
                             painter.drawImage(QRectF(x, row * rowHeight + (rowHeight - side) / 2, side, side), icon);
                             x += side + 16;

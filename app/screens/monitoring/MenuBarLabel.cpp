@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace stelvane {
 
@@ -29,12 +30,12 @@ QColor haloOf(ColorScheme scheme)
     return scheme == ColorScheme::dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
 }
 
-// The symbol in `ink` over a ring of faint `halo` copies, so its edge shows on a panel of the
-// ink's own colour; a full-strength ring would double every thin stroke there.
+// The symbol in `ink` over a ring of opaque `halo` copies. On a panel of the ink's own colour
+// (a wrong guess of the panel) the ring is all that shows, so it must be at full strength: a
+// faint ring there left a dark figure barely hinted on a dark bar.
 void paintHaloedSymbol(QPainter& painter, const SymbolRegistry& symbols, const QString& name, const QRectF& rect,
-    const QColor& ink, QColor halo, qreal haloWidth)
+    const QColor& ink, const QColor& halo, qreal haloWidth)
 {
-    halo.setAlphaF(0.45F);
     for (int step = 0; step < 8; ++step) {
         const qreal angle = step * std::numbers::pi / 4.0;
         const QPointF offset(std::cos(angle) * haloWidth, std::sin(angle) * haloWidth);
@@ -69,6 +70,12 @@ MenuBarLabel MenuBarLabel::of(const MenuBarViewModel& model)
     return {.symbol = model.statusSymbol(), .tilt = model.tiltText(), .spokenTitle = model.accessibilityTitle()};
 }
 
+ColorScheme trayPanelScheme(const QStringList& currentDesktops, ColorScheme desktopScheme)
+{
+    const bool gnome = currentDesktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+    return gnome ? ColorScheme::dark : desktopScheme;
+}
+
 MenuBarIconLayout menuBarIconLayout(int size, bool tilted)
 {
     const qreal side = size;
@@ -89,14 +96,14 @@ MenuBarIconLayout menuBarIconLayout(int size, bool tilted)
     return layout;
 }
 
-QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme desktop)
+QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme panel)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = Color::primaryLabel.resolved(desktop);
-    const QColor halo = haloOf(desktop);
+    const QColor ink = Color::primaryLabel.resolved(panel);
+    const QColor halo = haloOf(panel);
     const MenuBarIconLayout layout = menuBarIconLayout(size, label.tilt.has_value());
     paintHaloedSymbol(painter, symbols, label.symbol, layout.symbol, ink, halo, layout.halo);
     if (!label.tilt) {
@@ -114,14 +121,15 @@ QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& labe
     return image;
 }
 
-MenuBarLabelPresenter::MenuBarLabelPresenter(
-    const MenuBarViewModel& model, const SymbolRegistry& symbols, const AppearanceProvider& appearance, QObject* parent)
+MenuBarLabelPresenter::MenuBarLabelPresenter(const MenuBarViewModel& model, const SymbolRegistry& symbols,
+    const AppearanceProvider& appearance, QStringList currentDesktops, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_symbols(symbols)
     , m_appearance(appearance)
+    , m_currentDesktops(std::move(currentDesktops))
     , m_label(MenuBarLabel::of(model))
-    , m_scheme(appearance.desktopScheme())
+    , m_scheme(trayPanelScheme(m_currentDesktops, appearance.desktopScheme()))
 {
     render();
     connect(&model, &ScreenModel::changed, this, &MenuBarLabelPresenter::update);
@@ -132,7 +140,7 @@ MenuBarLabelPresenter::MenuBarLabelPresenter(
 bool MenuBarLabelPresenter::update()
 {
     MenuBarLabel next = MenuBarLabel::of(m_model);
-    const ColorScheme scheme = m_appearance.desktopScheme();
+    const ColorScheme scheme = trayPanelScheme(m_currentDesktops, m_appearance.desktopScheme());
     const bool picture = next.symbol != m_label.symbol || next.tilt != m_label.tilt || scheme != m_scheme;
     const bool spoken = next.spokenTitle != m_label.spokenTitle;
     if (!picture && !spoken) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,26 +44,32 @@ struct MenuBarIconLayout {
 };
 MenuBarIconLayout menuBarIconLayout(int size, bool tilted);
 
+// The scheme the tray's panel is most likely drawn in, from the desktops XDG_CURRENT_DESKTOP
+// names (split at colons) and the desktop's scheme: GNOME's top bar is dark in either scheme
+// (Ubuntu's too, which names "ubuntu:GNOME"); other panels follow the scheme.
+ColorScheme trayPanelScheme(const QStringList& currentDesktops, ColorScheme desktopScheme);
+
 // The label as a square `size` × `size` image (tray hosts receive only square pixmaps), drawn
-// for the desktop's colour scheme, which the panel usually follows, never for the app's own
-// appearance. The ink is that scheme's label colour with a faint halo of the opposite colour;
-// the badge is ink with the degrees cut in the halo colour, so it reads on either kind of
-// panel.
-QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme desktop);
+// for a panel of the `panel` scheme, never for the app's own appearance. The ink is that
+// scheme's label colour, outlined by an opaque halo of the opposite colour, so that on a panel
+// the guess got wrong the shape still shows as an outline; the badge is ink with the degrees
+// cut in the halo colour.
+QImage renderMenuBarIcon(const SymbolRegistry& symbols, const MenuBarLabel& label, int size, ColorScheme panel);
 
 // Follows the menu-bar model and the desktop's colour scheme, and keeps the tray icon and
-// tooltip. Only a change of the label's picture (symbol, tilt or desktop scheme) renders the
+// tooltip. Only a change of the label's picture (symbol, tilt or panel scheme) renders the
 // icon again, and only a new spoken title changes the tooltip: handing an icon to the tray
 // sends its pixmaps over the bus, so it must never follow the sample rate. The app's own
 // appearance does not reach the icon. Main thread only; the sources must outlive it.
 class MenuBarLabelPresenter : public QObject {
     Q_OBJECT
 public:
+    // `currentDesktops` as for trayPanelScheme.
     MenuBarLabelPresenter(const MenuBarViewModel& model, const SymbolRegistry& symbols,
-        const AppearanceProvider& appearance, QObject* parent = nullptr);
+        const AppearanceProvider& appearance, QStringList currentDesktops, QObject* parent = nullptr);
 
     const MenuBarLabel& label() const { return m_label; }
-    // The desktop scheme the icon is drawn for.
+    // The panel scheme the icon is drawn for (trayPanelScheme).
     ColorScheme scheme() const { return m_scheme; }
     // The icon at every size of menuBarIconSizes.
     const QIcon& icon() const { return m_icon; }
@@ -82,6 +89,7 @@ private:
     const MenuBarViewModel& m_model;
     const SymbolRegistry& m_symbols;
     const AppearanceProvider& m_appearance;
+    QStringList m_currentDesktops;
     MenuBarLabel m_label;
     ColorScheme m_scheme = ColorScheme::light;
     QIcon m_icon;
