@@ -71,7 +71,8 @@ class UpdateChecker;
 // is idle and no widget snapshot is written; the screen models load and follow the history
 // (the history, trend and insights models once first asked for). Only the launch-time replay
 // of volume records a crashed run left behind and the account's keychain read begin here, and
-// both answer later. Main thread only.
+// both answer later; the sessions such a run kept beside the store are stored at once, before
+// anything reads the history. Main thread only.
 class AppContainer final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QUuid> lastFinishedSessionID READ lastFinishedSessionID WRITE setLastFinishedSessionID
