@@ -152,6 +152,7 @@ void MacSessionManager::startMonitoring()
 
     resetSessionStats();
     configureDetector();
+    m_sessionId = QUuid::createUuid();
     setIsMonitoring(true);
     setPauseReason(std::nullopt);
     const Date now = m_scheduler.now();
@@ -749,11 +750,31 @@ void MacSessionManager::tick()
 
 // --- Saving
 
-std::optional<PostureSession> MacSessionManager::saveSession()
+std::optional<PostureSession> MacSessionManager::recordOf(const SessionAccounting& accounting) const
 {
     const Date now = m_scheduler.now();
-    auto record = m_accounting.record(m_sessionStart.value_or(now), m_lastSampleDate.value_or(now), m_warningCount,
+    auto record = accounting.record(m_sessionStart.value_or(now), m_lastSampleDate.value_or(now), m_warningCount,
         m_breaksTaken, m_settings.settings().sensitivity);
+    if (record) {
+        record->id = m_sessionId;
+    }
+    return record;
+}
+
+std::optional<PostureSession> MacSessionManager::currentRecord() const
+{
+    if (!m_isMonitoring) {
+        return std::nullopt;
+    }
+    // As the stop would close them, on a copy: the running streaks go on.
+    SessionAccounting closed = m_accounting;
+    closed.closeStreaks();
+    return recordOf(closed);
+}
+
+std::optional<PostureSession> MacSessionManager::saveSession()
+{
+    auto record = recordOf(m_accounting);
     if (!record) {
         qCInfo(lcSession) << "Session not saved: no time was monitored";
         return std::nullopt;

@@ -201,6 +201,10 @@ public:
     // The tray and the Today screen follow every value they read.
     void observeStatus(QObject* context, std::function<void()> changed) override;
 
+    // The record a stop would save now, identifier included, or none when no session runs or
+    // no time was monitored yet; what the running-session record keeps.
+    std::optional<PostureSession> currentRecord() const;
+
     // Session figures that screens and the saved record use.
     const QList<SessionSample>& series() const { return m_accounting.series(); }
     std::optional<Date> lastSampleDate() const { return m_lastSampleDate; }
@@ -271,6 +275,8 @@ private:
     void stop(StopReason reason);
     void endSessionForLostMotion(StopReason reason);
     std::optional<PostureSession> saveSession();
+    // The record of the session over `accounting`'s figures as of now.
+    std::optional<PostureSession> recordOf(const SessionAccounting& accounting) const;
     void requestNotificationsOnFirstStart();
 
     void setPostureState(PostureState state);
@@ -314,6 +320,9 @@ private:
     PostureInputResolver m_input;
     SessionAccounting m_accounting;
     BreakPromptPolicy m_breakPolicy;
+    // The identifier of the session's record, chosen at its start: every record kept while it
+    // runs and the one its stop saves are the same session.
+    QUuid m_sessionId;
     // Moves at every start, stop, discard and reload, so a sample interrupted by one of them
     // from a signal handler goes no further.
     quint64 m_sessionSerial = 0;

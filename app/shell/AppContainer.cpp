@@ -2,6 +2,7 @@
 
 #include "app/engine/MacSessionManager.h"
 #include "app/engine/SessionAdjusting.h"
+#include "app/engine/SessionKeeper.h"
 #include "app/engine/SessionLifecycleCoordinator.h"
 #include "app/engine/SharedStateController.h"
 #include "app/engine/SnoozeController.h"
@@ -34,8 +35,10 @@
 #include "app/shell/PlatformServices.h"
 #include "app/shell/Relauncher.h"
 #include "app/shell/ShortcutIntents.h"
+#include "app/shell/StoreWarning.h"
 #include "app/storage/AccountService.h"
 #include "app/storage/HistoryStore.h"
+#include "app/storage/RunningSessionRecord.h"
 #include "app/storage/SettingsStore.h"
 #include "app/storage/SyncMonitor.h"
 #include "app/ui_kit/KitEnvironment.h"
@@ -117,6 +120,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     }
     m_historyStore = std::make_unique<HistoryStore>(mainContext, scheduler, calendar);
     m_calendars->addHolder(*m_historyStore);
+    recoverKeptSessions(environment.keepsSessionRecord);
 
     // The device services. The cue player's construction replays the volume records an
     // interrupted run left behind; it runs again whenever the sound server (re)appears, since
@@ -142,6 +146,7 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_session = std::make_unique<MacSessionManager>(
         *m_motion, *m_audio, *m_notifications, *m_settingsStore, *m_historyStore, scheduler);
     m_session->updateConnectionState();
+    m_keeper = std::make_unique<SessionKeeper>(*m_session, *m_historyStore, scheduler, m_sessionRecord.get());
     if (environment.intents) {
         environment.intents->registerDependencies(*m_session, *m_historyStore);
     }
@@ -369,6 +374,8 @@ void AppContainer::shutdown()
     // A snooze resumes the session first, so that it is saved as running.
     m_snooze->resume();
     m_session->stopMonitoring();
+    // A save that failed is tried once more; what still is not stored waits for the next start.
+    m_keeper->finish();
     m_lifecycle->stop();
     // Puts back a volume lowered around a cue; bounded by the volume client's own wait.
     m_audio->stop();
@@ -378,6 +385,8 @@ void AppContainer::shutdown()
 void AppContainer::handleMonitoringChanged(bool isMonitoring)
 {
     if (isMonitoring) {
+        // The notice was about the session before this one.
+        setRecoveryNotice(std::nullopt);
         // A new session ends the snooze without the resume action.
         m_snooze->clearWithoutResuming();
         m_lifecycle->monitoringDidStart();
@@ -481,6 +490,27 @@ std::optional<PostureSession> AppContainer::lastFinishedSession() const
         return std::nullopt;
     }
     return m_historyStore->session(*m_lastFinishedSessionID);
+}
+
+void AppContainer::recoverKeptSessions(bool keepsRecord)
+{
+    // A store in memory or one that is new each run has nothing to come back to, and the
+    // screenshots' session is no session at all.
+    const std::optional<QString> storeFile = m_historyStore->storeFile();
+    if (!keepsRecord || m_screenshots || m_store.isTemporary || !storeFile) {
+        return;
+    }
+    m_sessionRecord = std::make_unique<RunningSessionRecord>(RunningSessionRecord::pathBeside(*storeFile));
+    if (const auto recovered = m_sessionRecord->moveIntoStore(*m_historyStore)) {
+        setRecoveryNotice(stelvane::recoveryNotice(*recovered, m_calendars->current()));
+    }
+}
+
+void AppContainer::setRecoveryNotice(const std::optional<QString>& notice)
+{
+    if (assignIfChanged(m_recoveryNotice, notice)) {
+        Q_EMIT recoveryNoticeChanged();
+    }
 }
 
 void AppContainer::setPendingSidebarItem(const std::optional<SidebarItem>& item)

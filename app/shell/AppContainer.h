@@ -51,8 +51,10 @@ class PlatformApp;
 class PlatformServices;
 class ProgressViewModel;
 class Relauncher;
+class RunningSessionRecord;
 class Scheduler;
 class SecureStoring;
+class SessionKeeper;
 class SessionLifecycleCoordinator;
 class SettingsStore;
 class SettingsViewModel;
@@ -69,13 +71,15 @@ class UpdateChecker;
 // is idle and no widget snapshot is written; the screen models load and follow the history
 // (the history, trend and insights models once first asked for). Only the launch-time replay
 // of volume records a crashed run left behind and the account's keychain read begin here, and
-// both answer later. Main thread only.
+// both answer later; the sessions such a run kept beside the store are stored at once, before
+// anything reads the history. Main thread only.
 class AppContainer final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QUuid> lastFinishedSessionID READ lastFinishedSessionID WRITE setLastFinishedSessionID
             NOTIFY lastFinishedSessionIDChanged)
     Q_PROPERTY(std::optional<stelvane::SidebarItem> pendingSidebarItem READ pendingSidebarItem WRITE
             setPendingSidebarItem NOTIFY pendingSidebarItemChanged)
+    Q_PROPERTY(std::optional<QString> recoveryNotice READ recoveryNotice NOTIFY recoveryNoticeChanged)
 
 public:
     // The keychain service of the account profile.
@@ -101,6 +105,9 @@ public:
         Relauncher& relauncher;
         // "-screenshots": the dashboard shows demonstration values.
         bool screenshots = false;
+        // A running session and the saves that failed are kept beside a store file, for the
+        // next start to recover; false under the test host, whose store is new each run.
+        bool keepsSessionRecord = true;
         // Given the session manager and the history store once they are built; none in tests
         // that run no intents.
         ShortcutIntents* intents = nullptr;
@@ -238,6 +245,10 @@ public:
     // Read from the store on every call: none once the record is gone.
     std::optional<PostureSession> lastFinishedSession() const;
 
+    // Said once after the start stored what a crash, or a save that failed up to quitting, had
+    // left beside the store; gone when the next session starts. None when nothing was stored.
+    std::optional<QString> recoveryNotice() const { return m_recoveryNotice; }
+
     // A section the main window must select next; notifies only on a change.
     std::optional<SidebarItem> pendingSidebarItem() const { return m_pendingSidebarItem; }
     void setPendingSidebarItem(const std::optional<SidebarItem>& item);
@@ -245,6 +256,7 @@ public:
 Q_SIGNALS:
     void lastFinishedSessionIDChanged();
     void pendingSidebarItemChanged();
+    void recoveryNoticeChanged();
 
 private:
     // Steps of start.
@@ -253,6 +265,10 @@ private:
     void observeDayChanges();
     // The screen models' figures read again from the history, those not built yet aside.
     void refreshModels();
+    // Stores what the running-session record beside a store file kept, before anything reads
+    // the history; none for a store that keeps no record.
+    void recoverKeptSessions(bool keepsRecord);
+    void setRecoveryNotice(const std::optional<QString>& notice);
 
     const StoreFacts m_store;
     const bool m_screenshots;
@@ -265,6 +281,7 @@ private:
     ExternalUrlOpener m_urlOpener;
     std::optional<QUuid> m_lastFinishedSessionID;
     std::optional<SidebarItem> m_pendingSidebarItem;
+    std::optional<QString> m_recoveryNotice;
     bool m_didStart = false;
     bool m_didFinishLaunch = false;
     // Set first by shutdown.
@@ -280,6 +297,7 @@ private:
     std::unique_ptr<KitEnvironment> m_kit;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<HistoryStore> m_historyStore;
+    std::unique_ptr<RunningSessionRecord> m_sessionRecord;
     std::unique_ptr<MotionProviding> m_motion;
     std::unique_ptr<MotionPrimer> m_motionPrimer;
     std::unique_ptr<AudioFeedbackProviding> m_audio;
@@ -287,6 +305,7 @@ private:
     std::unique_ptr<OutputDeviceObserving> m_devices;
     std::unique_ptr<LoginItemControlling> m_loginItem;
     std::unique_ptr<MacSessionManager> m_session;
+    std::unique_ptr<SessionKeeper> m_keeper;
     std::unique_ptr<SnoozeController> m_snooze;
     std::unique_ptr<SessionLifecycleCoordinator> m_lifecycle;
     std::unique_ptr<SharedStateController> m_sharedState;

@@ -309,6 +309,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
             .windows = windows,
             .relauncher = relauncher,
             .screenshots = options->screenshots,
+            .keepsSessionRecord = !testHost,
             .intents = &intents,
             .demoRun = demoRun,
             .updates = {

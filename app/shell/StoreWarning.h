@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/storage/RunningSessionRecord.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,6 +12,7 @@ class QObject;
 namespace stelvane {
 
 class AppContainer;
+class Calendar;
 
 // What is wrong with the stores right now.
 struct StoreProblems {
@@ -18,20 +21,28 @@ struct StoreProblems {
     bool historySaveFailed = false;
     // The settings could not be written; they are kept and go out with the next write.
     bool settingsSaveFailed = false;
+    // What the start recovered (recoveryNotice); not a problem now, but news of one.
+    std::optional<QString> recoveryNotice{};
 };
 
 // The one warning the menu-bar panel and the main window's banner show about the stores, or
 // none. The temporary history store's text wins over a failed history save, being the graver.
 // A failed settings save is a problem of its own and is never hidden: after the temporary-store
 // text its sentence follows, and with a failed history save one sentence names both, since one
-// disk is behind both.
+// disk is behind both. A recovery notice follows whatever warning there is.
 std::optional<QString> storeWarning(const StoreProblems& problems);
+
+// What the user is told once about sessions the start took from the running-session record:
+// the session that was running when the program ended, up to its end in the calendar's zone
+// and locale, and those whose save had failed. None when nothing was recovered.
+std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovered& recovered, const Calendar& calendar);
 
 // The warning for the container's stores, now.
 std::optional<QString> storeWarning(const AppContainer& container);
 
 // Calls `show` with the warning now and again whenever the history store's or the settings
-// store's lastSaveFailed changes, for as long as `context` exists.
+// store's lastSaveFailed or the container's recovery notice changes, for as long as `context`
+// exists.
 void followStoreWarning(
     const AppContainer& container, QObject* context, std::function<void(const std::optional<QString>&)> show);
 

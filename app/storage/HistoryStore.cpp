@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -357,10 +358,41 @@ void HistoryStore::save()
 
 std::expected<void, StoreError> HistoryStore::recordSession(const PostureSession& session)
 {
-    m_modelContext->insert(session);
+    return recordSessions({session});
+}
+
+std::expected<void, StoreError> HistoryStore::recordSessions(const QList<PostureSession>& sessions)
+{
+    if (sessions.isEmpty()) {
+        return {};
+    }
+    for (const PostureSession& session : sessions) {
+        m_modelContext->insert(session);
+    }
     auto saved = saveContext();
     setRevision(m_revision + 1);
     return saved;
+}
+
+std::expected<QList<PostureSession>, StoreError> HistoryStore::unstoredSessions(
+    const QList<PostureSession>& sessions) const
+{
+    QList<PostureSession> unstored;
+    QSet<QUuid> seen;
+    for (const PostureSession& session : sessions) {
+        if (seen.contains(session.id)) {
+            continue;
+        }
+        seen.insert(session.id);
+        auto stored = m_modelContext->fetchSessions(SessionFetch::withId(session.id).withoutSeries());
+        if (!stored) {
+            return std::unexpected(stored.error());
+        }
+        if (stored->isEmpty()) {
+            unstored.append(session);
+        }
+    }
+    return unstored;
 }
 
 std::expected<void, StoreError> HistoryStore::insertSessions(const QList<PostureSession>& sessions)

@@ -107,6 +107,16 @@ public:
     // A finished session: inserts it, saves and moves revision whatever the save did. A failed
     // save keeps the record pending for the next save, as save() does, and returns the error.
     std::expected<void, StoreError> recordSession(const PostureSession& session);
+    // The same for several finished sessions in one save; nothing happens for none.
+    std::expected<void, StoreError> recordSessions(const QList<PostureSession>& sessions);
+    // Finished sessions whose save has not reached the store yet (it failed, or waits for an
+    // outside write), oldest first; they are written with the next save that works.
+    QList<PostureSession> unsavedSessions() const { return m_modelContext->pendingInserts(); }
+    // Some change waits for a save: a failed one is worth trying again.
+    bool hasUnsavedChanges() const { return m_modelContext->hasChanges(); }
+    // The sessions of the list whose identifier the store does not hold, the first of each
+    // identifier; the store's error when it cannot tell.
+    std::expected<QList<PostureSession>, StoreError> unstoredSessions(const QList<PostureSession>& sessions) const;
     // Inserts and saves as one batch and moves revision. On failure none of these records
     // stays, other pending changes do, and the error is returned.
     std::expected<void, StoreError> insertSessions(const QList<PostureSession>& sessions);

@@ -51,6 +51,16 @@ bool ModelContext::hasChanges() const
     return !m_pendingInserts.empty() || !m_pendingDeletes.isEmpty();
 }
 
+QList<PostureSession> ModelContext::pendingInserts() const
+{
+    QList<PostureSession> sessions;
+    sessions.reserve(static_cast<qsizetype>(m_pendingInserts.size()));
+    for (const StoredSession& pending : m_pendingInserts) {
+        sessions.append(pending.session);
+    }
+    return sessions;
+}
+
 std::expected<QList<PostureSession>, StoreError> ModelContext::fetchSessions(const SessionFetch& request)
 {
     if (isSettled()) {

@@ -33,6 +33,8 @@ public:
     // temporary key whose record was saved or discarded names nothing and is ignored.
     void remove(qint64 key);
     bool hasChanges() const;
+    // The records inserted since the last save that worked, in the order of insertion.
+    QList<PostureSession> pendingInserts() const;
 
     std::expected<std::vector<StoredSession>, StoreError> fetch(const SessionFetch& request);
     // The sessions a fetch gives, without their keys; read straight from the store while

@@ -21,11 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <numbers>
 
 namespace stelvane {
@@ -45,20 +40,6 @@ QByteArray dippingHead()
             DeviceMotion{.attitude = {.pitch = pitch}, .gravity = gravityForAttitude(pitch, 0.0), .timestamp = t});
     }
     return text;
-}
-
-// A port on 127.0.0.1 that was free a moment ago.
-quint16 freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ::close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
 }
 
 QString commandOutput(const QString& program, const QStringList& arguments)
@@ -170,7 +151,7 @@ TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
         file.write(dippingHead());
     }
 
-    const quint16 port = freeUdpPort();
+    const quint16 port = test::freeUdpPort();
     ASSERT_NE(port, 0);
     const test::LogCapture log;
     Outcome outcome;

@@ -42,6 +42,8 @@ protected:
                 .app = app,
                 .windows = windows,
                 .relauncher = relauncher,
+                .screenshots = screenshots,
+                .keepsSessionRecord = keepsSessionRecord,
                 .intents = intents,
                 .demoRun = demoRun,
                 .updates = updates,
@@ -89,6 +91,9 @@ protected:
     std::unique_ptr<ModelContainer> store = ModelStore::makeInMemoryContainer();
     // The motion source's own clock, seconds.
     double sampleClock = 1000.0;
+    // Set before build(): the screenshot mode, and a run that keeps no running-session record.
+    bool screenshots = false;
+    bool keepsSessionRecord = true;
     // Set before build() for a container that hands its session and history to the intents.
     ShortcutIntents* intents = nullptr;
     // Set before build() for a container of the demo run.

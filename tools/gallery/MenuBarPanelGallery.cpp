@@ -125,6 +125,15 @@ void temporaryAndSettingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
     panel.setStoreWarning(storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true}));
 }
 
+// A run that died mid-session came back, beside a failed save.
+void recoveredStoreWarning(PanelWorld& world, MenuBarPanelView& panel)
+{
+    const auto notice = recoveryNotice(
+        {.running = PostureSession{.endDate = world.scheduler.now().addingSeconds(-3600.0)}, .unsavedCount = 1},
+        world.calendars.current());
+    panel.setStoreWarning(storeWarning({.historySaveFailed = true, .recoveryNotice = notice}));
+}
+
 // Lets the panel's changes land and ends its transitions.
 void settlePanel(MenuBarPanelView& panel)
 {
@@ -241,6 +250,7 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("store-warning-settings"), {}, 440, settingsStoreWarning));
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-temporary-and-settings"), {}, 460, temporaryAndSettingsStoreWarning));
+    entries.push_back(panelSheet(QStringLiteral("store-warning-recovered"), {}, 450, recoveredStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
     entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 450, {}, false, false,
         test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));

@@ -1,3 +1,4 @@
+#include "app/foundation/Calendar.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MenuCommands.h"
 #include "app/shell/SessionSummaryScene.h"
@@ -8,6 +9,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimeZone>
 
 namespace stelvane {
 
@@ -103,6 +105,15 @@ GalleryEntry mainWindowSheet(const MainWindowState& shown)
 
 } // namespace
 
+// What the start tells after a run that died mid-session, with `unsaved` failed saves beside it.
+std::optional<QString> recoveredNotice(qsizetype unsaved)
+{
+    const Calendar calendar(
+        QTimeZone(QByteArrayLiteral("Europe/Berlin")), Qt::Monday, QLocale(QStringLiteral("en_US")));
+    return recoveryNotice(
+        {.running = PostureSession{.endDate = Date{740'000'000.0}}, .unsavedCount = unsaved}, calendar);
+}
+
 void addSceneEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(summaryEmptySheet());
@@ -124,6 +135,10 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
         // The longest text: the temporary store's and the settings' sentences together.
         {.state = QStringLiteral("main-banner-temporary-and-settings-failed"),
             .warning = storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true})},
+        {.state = QStringLiteral("main-banner-recovered"), .warning = recoveredNotice(0)},
+        // The longest: a failed save, then a died session and two unsaved ones that came back.
+        {.state = QStringLiteral("main-banner-recovered-and-save-failed"),
+            .warning = storeWarning({.historySaveFailed = true, .recoveryNotice = recoveredNotice(2)})},
     };
     for (const MainWindowState& shown : mainStates) {
         entries.push_back(mainWindowSheet(shown));

@@ -1,0 +1,427 @@
+#include "app/storage/RunningSessionRecord.h"
+
+#include "app/foundation/Json.h"
+#include "app/foundation/Logging.h"
+#include "app/foundation/PrivateFile.h"
+#include "app/storage/HistoryStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+namespace stelvane {
+
+namespace {
+
+const QString idKey = QStringLiteral("id");
+const QString startKey = QStringLiteral("startDate");
+const QString endKey = QStringLiteral("endDate");
+const QString goodKey = QStringLiteral("goodPostureDuration");
+const QString poorKey = QStringLiteral("poorPostureDuration");
+const QString warningsKey = QStringLiteral("warningCount");
+const QString goodStreakKey = QStringLiteral("longestGoodStreak");
+const QString poorStreakKey = QStringLiteral("longestPoorStreak");
+const QString pitchKey = QStringLiteral("averagePitchDelta");
+const QString sensitivityKey = QStringLiteral("sensitivity");
+const QString loadKey = QStringLiteral("averageNeckLoadKg");
+const QString seriesKey = QStringLiteral("series");
+const QString breaksKey = QStringLiteral("breaksTaken");
+
+const QString formatKey = QStringLiteral("format");
+const QString versionKey = QStringLiteral("version");
+const QString keptAtKey = QStringLiteral("keptAt");
+const QString runningKey = QStringLiteral("running");
+const QString unsavedKey = QStringLiteral("unsaved");
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Collects a JSON object's values and keeps the first that cannot be encoded.
+class ObjectWriter {
+public:
+    void put(const QString& key, json::Result<QJsonValue> value)
+    {
+        if (m_error) {
+            return;
+        }
+        if (!value) {
+            m_error = QStringLiteral("%1: %2").arg(key, value.error().message);
+            return;
+        }
+        m_object.insert(key, *value);
+    }
+    void put(const QString& key, const QJsonValue& value) { put(key, json::Result<QJsonValue>(value)); }
+
+    std::expected<QJsonObject, QString> result() const
+    {
+        if (m_error) {
+            return std::unexpected(*m_error);
+        }
+        return m_object;
+    }
+
+private:
+    QJsonObject m_object;
+    std::optional<QString> m_error;
+};
+
+std::expected<QJsonObject, QString> sessionToJson(const PostureSession& session)
+{
+    QJsonArray series;
+    for (const SessionSample& sample : SessionSample::decodeSeries(session.sampleSeriesData)) {
+        auto point = sample.toJson();
+        if (!point) {
+            return std::unexpected(QStringLiteral("%1: %2").arg(seriesKey, point.error().message));
+        }
+        series.append(*point);
+    }
+    ObjectWriter writer;
+    writer.put(idKey, QJsonValue(session.id.toString(QUuid::WithoutBraces)));
+    writer.put(startKey, json::fromDate(session.startDate));
+    writer.put(endKey, json::fromDate(session.endDate));
+    writer.put(goodKey, json::fromDouble(session.goodPostureDuration));
+    writer.put(poorKey, json::fromDouble(session.poorPostureDuration));
+    writer.put(warningsKey, QJsonValue(session.warningCount));
+    writer.put(goodStreakKey, json::fromDouble(session.longestGoodStreak));
+    writer.put(poorStreakKey, json::fromDouble(session.longestPoorStreak));
+    writer.put(pitchKey, json::fromDouble(session.averagePitchDelta));
+    writer.put(sensitivityKey, json::fromEnum(session.sensitivity()));
+    writer.put(loadKey, json::fromDouble(session.averageNeckLoadKg));
+    writer.put(seriesKey, QJsonValue(series));
+    writer.put(breaksKey, QJsonValue(session.breaksTaken));
+    return writer.result();
+}
+
+json::Result<QUuid> toIdentifier(const QJsonValue& value)
+{
+    auto text = json::toString(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    const QUuid id = QUuid::fromString(*text);
+    if (id.isNull() || id.toString(QUuid::WithoutBraces) != text->toLower()) {
+        return std::unexpected(json::Error{QStringLiteral("expected a session identifier")});
+    }
+    return id;
+}
+
+json::Result<double> toFinite(const QJsonValue& value)
+{
+    auto number = json::toDouble(value);
+    if (number && !std::isfinite(*number)) {
+        return std::unexpected(json::Error{QStringLiteral("expected a finite number")});
+    }
+    return number;
+}
+
+json::Result<Date> toFiniteDate(const QJsonValue& value)
+{
+    auto seconds = toFinite(value);
+    if (!seconds) {
+        return std::unexpected(seconds.error());
+    }
+    return Date{*seconds};
+}
+
+json::Result<double> toNonNegative(const QJsonValue& value)
+{
+    auto number = toFinite(value);
+    if (number && *number < 0.0) {
+        return std::unexpected(json::Error{QStringLiteral("expected a number of at least 0")});
+    }
+    return number;
+}
+
+json::Result<qint64> toCount(const QJsonValue& value)
+{
+    auto count = json::toInt64(value);
+    if (count && *count < 0) {
+        return std::unexpected(json::Error{QStringLiteral("expected a count of at least 0")});
+    }
+    return count;
+}
+
+json::Result<double> toLoad(const QJsonValue& value)
+{
+    auto load = toFinite(value);
+    if (load && !(*load > 0.0)) {
+        return std::unexpected(json::Error{QStringLiteral("expected a load above 0")});
+    }
+    return load;
+}
+
+// The series as the store keeps it.
+json::Result<QByteArray> toSeries(const QJsonValue& value)
+{
+    if (!value.isArray()) {
+        return std::unexpected(json::Error{QStringLiteral("expected an array of points")});
+    }
+    const QJsonArray points = value.toArray();
+    if (points.isEmpty()) {
+        return QByteArray();
+    }
+    QList<SessionSample> samples;
+    samples.reserve(points.size());
+    for (const QJsonValue& point : points) {
+        auto sample = SessionSample::fromJson(point);
+        if (!sample) {
+            return std::unexpected(sample.error());
+        }
+        samples.append(*sample);
+    }
+    return SessionSample::encodeSeries(samples);
+}
+
+json::Result<PostureSession> sessionFromJson(const QJsonValue& value)
+{
+    if (!value.isObject()) {
+        return std::unexpected(json::Error{QStringLiteral("expected a session object")});
+    }
+    const QJsonObject object = value.toObject();
+    json::ObjectReader reader(object);
+    PostureSession session;
+    SensitivityLevel sensitivity = SensitivityLevel::balanced;
+    reader.required(idKey, session.id, toIdentifier);
+    reader.required(startKey, session.startDate, toFiniteDate);
+    reader.required(endKey, session.endDate, toFiniteDate);
+    reader.required(goodKey, session.goodPostureDuration, toNonNegative);
+    reader.required(poorKey, session.poorPostureDuration, toNonNegative);
+    reader.required(warningsKey, session.warningCount, toCount);
+    reader.required(goodStreakKey, session.longestGoodStreak, toNonNegative);
+    reader.required(poorStreakKey, session.longestPoorStreak, toNonNegative);
+    reader.required(pitchKey, session.averagePitchDelta, toFinite);
+    reader.required(sensitivityKey, sensitivity, json::toEnum<SensitivityLevel>);
+    reader.required(loadKey, session.averageNeckLoadKg, toLoad);
+    reader.required(seriesKey, session.sampleSeriesData, toSeries);
+    reader.required(breaksKey, session.breaksTaken, toCount);
+    if (reader.error()) {
+        return std::unexpected(*reader.error());
+    }
+    if (session.endDate < session.startDate) {
+        return std::unexpected(json::Error{QStringLiteral("%1: before the start").arg(endKey)});
+    }
+    session.sensitivityRaw = toRaw(sensitivity);
+    return session;
+}
+
+json::Result<QList<PostureSession>> toSessions(const QJsonValue& value)
+{
+    if (!value.isArray()) {
+        return std::unexpected(json::Error{QStringLiteral("expected an array of sessions")});
+    }
+    QList<PostureSession> sessions;
+    const QJsonArray array = value.toArray();
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        auto session = sessionFromJson(array.at(index));
+        if (!session) {
+            return std::unexpected(json::Error{QStringLiteral("%1: %2").arg(index).arg(session.error().message)});
+        }
+        sessions.append(std::move(*session));
+    }
+    return sessions;
+}
+
+} // namespace
+
+QString RunningSessionRecord::pathBeside(const QString& storeFile)
+{
+    return storeFile + QStringLiteral(".session");
+}
+
+RunningSessionRecord::RunningSessionRecord(QString path, FileCalls calls)
+    : m_path(std::move(path))
+    , m_calls(std::move(calls))
+{
+}
+
+std::expected<QByteArray, QString> RunningSessionRecord::encode(const Kept& kept)
+{
+    ObjectWriter writer;
+    writer.put(formatKey, QJsonValue(QString(formatIdentifier)));
+    writer.put(versionKey, QJsonValue(currentVersion));
+    writer.put(keptAtKey, json::fromDate(kept.keptAt));
+    if (kept.running) {
+        auto running = sessionToJson(*kept.running);
+        if (!running) {
+            return std::unexpected(QStringLiteral("%1: %2").arg(runningKey, running.error()));
+        }
+        writer.put(runningKey, QJsonValue(*running));
+    }
+    QJsonArray unsaved;
+    for (const PostureSession& session : kept.unsaved) {
+        auto object = sessionToJson(session);
+        if (!object) {
+            return std::unexpected(QStringLiteral("%1: %2").arg(unsavedKey, object.error()));
+        }
+        unsaved.append(*object);
+    }
+    writer.put(unsavedKey, QJsonValue(unsaved));
+    auto object = writer.result();
+    if (!object) {
+        return std::unexpected(object.error());
+    }
+    return json::serialize(*object);
+}
+
+std::expected<RunningSessionRecord::Kept, QString> RunningSessionRecord::decode(const QByteArray& data)
+{
+    if (data.size() > maximumFileSize) {
+        return std::unexpected(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+    }
+    const auto object = json::parseObject(data);
+    if (!object) {
+        return std::unexpected(object.error().message);
+    }
+    json::ObjectReader reader(*object);
+    QString format;
+    qint64 version = 0;
+    reader.required(formatKey, format, json::toString);
+    reader.required(versionKey, version, json::toInt64);
+    if (reader.error()) {
+        return std::unexpected(reader.error()->message);
+    }
+    if (format != formatIdentifier) {
+        return std::unexpected(QStringLiteral("not a running-session record"));
+    }
+    if (version != currentVersion) {
+        return std::unexpected(QStringLiteral("version %1 is not known").arg(version));
+    }
+    Kept kept;
+    reader.required(keptAtKey, kept.keptAt, toFiniteDate);
+    reader.optional(runningKey, kept.running, [](const QJsonValue& v) -> json::Result<std::optional<PostureSession>> {
+        auto session = sessionFromJson(v);
+        return session ? json::Result<std::optional<PostureSession>>(std::move(*session))
+                       : std::unexpected(session.error());
+    });
+    reader.required(unsavedKey, kept.unsaved, toSessions);
+    if (reader.error()) {
+        return std::unexpected(reader.error()->message);
+    }
+    return kept;
+}
+
+std::expected<void, QString> RunningSessionRecord::write(const Kept& kept) const
+{
+    auto data = encode(kept);
+    if (!data) {
+        return std::unexpected(data.error());
+    }
+    return PrivateFile::save(m_path, *data, m_calls);
+}
+
+std::expected<void, QString> RunningSessionRecord::remove() const
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        return std::unexpected(systemError(errno));
+    }
+    return {};
+}
+
+std::expected<std::optional<RunningSessionRecord::Kept>, QString> RunningSessionRecord::read() const
+{
+    QFile file(m_path);
+    if (!file.exists()) {
+        return std::nullopt;
+    }
+    if (!QFileInfo(m_path).isFile()) {
+        return std::unexpected(QStringLiteral("not a regular file"));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::unexpected(file.errorString());
+    }
+    // One byte past the limit tells a file that is too large, however it grew meanwhile.
+    const QByteArray data = file.read(maximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return std::unexpected(file.errorString());
+    }
+    auto kept = decode(data);
+    if (!kept) {
+        return std::unexpected(kept.error());
+    }
+    return std::optional<Kept>(std::move(*kept));
+}
+
+std::expected<void, QString> RunningSessionRecord::setAside() const
+{
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(m_path + QStringLiteral(".damaged"));
+    if (m_calls.rename(from.constData(), to.constData()) != 0) {
+        return std::unexpected(systemError(errno));
+    }
+    return {};
+}
+
+std::optional<RunningSessionRecord::Recovered> RunningSessionRecord::moveIntoStore(HistoryStore& history) const
+{
+    const auto read = this->read();
+    if (!read) {
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("The running-session record cannot be used (%1)").arg(read.error());
+        if (const auto aside = setAside(); !aside) {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("Setting the running-session record aside failed: %1").arg(aside.error());
+        } else {
+            qCWarning(lcPersistence) << "The running-session record was set aside; nothing was recovered from it";
+        }
+        return std::nullopt;
+    }
+    if (!*read) {
+        return std::nullopt;
+    }
+    const Kept& kept = **read;
+    QList<PostureSession> sessions = kept.unsaved;
+    if (kept.running) {
+        sessions.append(*kept.running);
+    }
+    auto unstored = history.unstoredSessions(sessions);
+    if (!unstored) {
+        // Better a copy that reading collapses than a session lost.
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("The store cannot tell which kept sessions it holds (%1); storing them all")
+                   .arg(unstored.error().message);
+        unstored = history.uniqueSessions(sessions);
+    }
+    if (const auto saved = history.recordSessions(*unstored); !saved) {
+        // They stay pending in the history, which tries the save again; the record keeps them.
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("Saving the kept sessions failed; the record stays for the next try: %1")
+                   .arg(saved.error().message);
+    } else if (const auto removed = remove(); !removed) {
+        // Its sessions are stored now: the next start finds nothing new in it.
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("Removing the running-session record failed: %1").arg(removed.error());
+    }
+    Recovered recovered;
+    for (const PostureSession& session : *unstored) {
+        if (kept.running && session.id == kept.running->id) {
+            recovered.running = session;
+        } else {
+            ++recovered.unsavedCount;
+        }
+    }
+    if (recovered.running) {
+        qCInfo(lcPersistence).noquote() << QStringLiteral(
+            "Recovered the session that was running when Stelvane ended: %1 s monitored, %2 nudges")
+                                               .arg(recovered.running->totalDuration(), 0, 'f', 0)
+                                               .arg(recovered.running->warningCount);
+    }
+    if (recovered.unsavedCount > 0) {
+        qCInfo(lcPersistence).noquote()
+            << QStringLiteral("Recovered %1 finished session(s) whose save had failed").arg(recovered.unsavedCount);
+    }
+    if (!recovered.running && recovered.unsavedCount == 0) {
+        qCInfo(lcPersistence) << "The running-session record held only stored sessions";
+        return std::nullopt;
+    }
+    return recovered;
+}
+
+} // namespace stelvane

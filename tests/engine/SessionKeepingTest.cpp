@@ -1,0 +1,171 @@
+#include "app/engine/SessionKeeper.h"
+#include "app/storage/RunningSessionRecord.h"
+#include "tests/engine/SessionFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RefusedSaves.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+class SessionKeepingTest : public test::SessionFixture {
+protected:
+    // What the record holds now; none when there is no record.
+    std::optional<RunningSessionRecord::Kept> kept()
+    {
+        auto read = record.read();
+        EXPECT_TRUE(read.has_value()) << read.error().toStdString();
+        return read ? *read : std::nullopt;
+    }
+    void refuseSaves() { ASSERT_TRUE(test::refuseSaves(container->mainContext().database())); }
+    void acceptSaves() { ASSERT_TRUE(test::acceptSaves(container->mainContext().database())); }
+    // A stopped session of 70 s whose save failed.
+    void stopWithAFailedSave()
+    {
+        refuseSaves();
+        manager->startMonitoring();
+        hold(0.0, 70.0);
+        manager->stopMonitoring();
+        ASSERT_TRUE(history->lastSaveFailed());
+        ASSERT_EQ(finishedSessions.size(), 1u);
+    }
+    static qsizetype retries(const test::LogCapture& log)
+    {
+        return log.messages().filter(QStringLiteral("Trying the failed save")).size();
+    }
+
+    QTemporaryDir folder;
+    RunningSessionRecord record{folder.filePath(QStringLiteral("Stelvane.store.session"))};
+    SessionKeeper keeper{*manager, *history, scheduler, &record};
+};
+
+TEST_F(SessionKeepingTest, KeepsTheRunningSessionEveryMinuteAsItsStopWouldSaveIt)
+{
+    const Date start = scheduler.now();
+    manager->startMonitoring();
+    hold(0.0, 20.0);
+    hold(0.7, 30.0); // head down: nudges
+    hold(0.0, 9.5);
+    EXPECT_FALSE(kept()) << "nothing before the first minute";
+    const qint64 nudgesAtTheMinute = manager->warningCount();
+    ASSERT_GT(nudgesAtTheMinute, 0);
+    const double monitoredBefore = manager->goodPostureDuration() + manager->poorPostureDuration();
+    hold(0.0, 1.0);
+
+    auto first = kept();
+    ASSERT_TRUE(first && first->running);
+    EXPECT_EQ(first->keptAt, start.addingSeconds(60.0));
+    EXPECT_TRUE(first->unsaved.isEmpty());
+    EXPECT_EQ(first->running->startDate, start);
+    // The keeping ran before the sample of its instant: the last sample is half a second older.
+    EXPECT_EQ(first->running->endDate, start.addingSeconds(59.5));
+    EXPECT_EQ(first->running->warningCount, nudgesAtTheMinute);
+    EXPECT_EQ(first->running->totalDuration(), monitoredBefore);
+
+    // Nudges after the keeping wait for the next one.
+    hold(0.7, 30.0);
+    ASSERT_GT(manager->warningCount(), nudgesAtTheMinute);
+    EXPECT_EQ(kept()->running->warningCount, nudgesAtTheMinute);
+    hold(0.0, 30.0);
+    EXPECT_EQ(kept()->running->warningCount, manager->warningCount());
+    EXPECT_EQ(kept()->keptAt, start.addingSeconds(120.0));
+
+    manager->stopMonitoring();
+    EXPECT_FALSE(QFile::exists(record.path())) << "the store holds it now";
+    const std::vector<PostureSession> stored = storedSessions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].id, first->running->id) << "kept and saved as one session";
+}
+
+TEST_F(SessionKeepingTest, APauseKeepsAtOnceAndADiscardLeavesNothing)
+{
+    manager->startMonitoring();
+    hold(0.0, 30.0);
+    manager->pause(SessionPauseReason::system); // the machine may not wake from this sleep
+    auto paused = kept();
+    ASSERT_TRUE(paused && paused->running);
+    EXPECT_EQ(paused->running->goodPostureDuration, manager->goodPostureDuration());
+
+    manager->resume(SessionPauseReason::system);
+    hold(0.0, 40.0);
+    ASSERT_TRUE(kept());
+    manager->discardSession();
+    EXPECT_FALSE(QFile::exists(record.path()));
+    wait(600.0);
+    EXPECT_FALSE(QFile::exists(record.path()));
+}
+
+TEST_F(SessionKeepingTest, AFailedSaveIsKeptAndTriedAgainEveryMinuteUntilItWorks)
+{
+    test::LogCapture log;
+    stopWithAFailedSave();
+    auto pending = kept();
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(pending->running);
+    ASSERT_EQ(pending->unsaved.size(), 1);
+    EXPECT_EQ(pending->unsaved[0].id, finishedSessions[0].id);
+    EXPECT_EQ(pending->unsaved[0].warningCount, finishedSessions[0].warningCount);
+
+    wait(60.0);
+    EXPECT_EQ(retries(log), 1);
+    EXPECT_TRUE(history->lastSaveFailed());
+    EXPECT_TRUE(QFile::exists(record.path()));
+
+    acceptSaves(); // space was freed
+    wait(60.0);
+    EXPECT_EQ(retries(log), 2);
+    EXPECT_FALSE(history->lastSaveFailed());
+    EXPECT_EQ(savedRows(), 1);
+    EXPECT_FALSE(QFile::exists(record.path()));
+    wait(600.0);
+    EXPECT_EQ(retries(log), 2) << "nothing waits any more";
+}
+
+TEST_F(SessionKeepingTest, DeletingTheHistoryTakesAnUnsavedSessionOutOfTheRecord)
+{
+    stopWithAFailedSave();
+    ASSERT_TRUE(kept());
+    history->deleteAll();
+    EXPECT_FALSE(QFile::exists(record.path())) << "it would come back at the next start";
+}
+
+// Whether the disk has room again when the program quits.
+class QuitKeepingTest : public SessionKeepingTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(QuitKeepingTest, AFailedSaveIsTriedOnceMoreAndWhatStillFailsStaysKept)
+{
+    const bool freed = GetParam();
+    refuseSaves();
+    manager->startMonitoring();
+    hold(0.0, 30.0);
+    if (freed) {
+        acceptSaves();
+    }
+
+    // What quitting runs: the stop, whose save fails or works, then the keeper's last turn.
+    manager->stopMonitoring();
+    keeper.finish();
+    EXPECT_EQ(savedRows(), freed ? 1 : 0);
+    if (freed) {
+        EXPECT_FALSE(QFile::exists(record.path()));
+    } else {
+        const auto quit = kept();
+        ASSERT_TRUE(quit);
+        EXPECT_FALSE(quit->running);
+        ASSERT_EQ(quit->unsaved.size(), 1);
+        EXPECT_EQ(quit->unsaved[0].id, storedSessions().at(0).id);
+        EXPECT_EQ(quit->unsaved[0].goodPostureDuration, manager->goodPostureDuration());
+    }
+    wait(600.0);
+    EXPECT_EQ(QFile::exists(record.path()), !freed) << "nothing is written after quitting";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, QuitKeepingTest, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "freed" : "stillFull"; });
+
+} // namespace
+} // namespace stelvane

@@ -1,0 +1,206 @@
+#include "app/storage/RunningSessionRecord.h"
+
+#include "app/foundation/VirtualScheduler.h"
+#include "app/storage/HistoryStore.h"
+#include "app/storage/ModelContainer.h"
+#include "app/storage/SessionTable.h"
+#include "tests/storage/StoreFixtures.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/RefusedSaves.h"
+#include "tests/support/TestCalendar.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace stelvane {
+namespace {
+
+// A session as a stop saves it: fractions everywhere, a series, every field set.
+PostureSession keptSession(double start, qint64 nudges)
+{
+    const QList<SessionSample> series{{0.0, 1.25, 5.4}, {5.000001, 17.3333333333, 9.87654321}, {10.5, -2.0, 5.4}};
+    return PostureSession{
+        .startDate = Date{start + 0.123456789},
+        .endDate = Date{start + 95.987654321},
+        .goodPostureDuration = 70.3,
+        .poorPostureDuration = 19.7000001,
+        .warningCount = nudges,
+        .longestGoodStreak = 41.1,
+        .longestPoorStreak = 9.9,
+        .averagePitchDelta = 0.1234567890123,
+        .sensitivityRaw = QStringLiteral("strict"),
+        .averageNeckLoadKg = 8.765432109876,
+        .sampleSeriesData = SessionSample::encodeSeries(series).value(),
+        .breaksTaken = 2,
+    };
+}
+
+class RunningSessionRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_container = ModelContainer::open(ModelConfiguration::temporary()).value();
+        m_history = std::make_unique<HistoryStore>(m_container->mainContext(), m_clock, test::calendarIn("UTC"));
+    }
+
+    QString path() const { return m_folder.filePath(QStringLiteral("Stelvane.store.session")); }
+    qint64 savedRows() { return SessionTable::rowCount(m_container->mainContext().database()).value_or(-1); }
+    void refuseSaves() { ASSERT_TRUE(test::refuseSaves(m_container->mainContext().database())); }
+
+    QTemporaryDir m_folder;
+    VirtualScheduler m_clock{Date{740'000'000.0}};
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<HistoryStore> m_history;
+    RunningSessionRecord::Kept m_kept{
+        .keptAt = Date{740'000'060.5},
+        .running = keptSession(740'000'000.0, 3),
+        .unsaved = {keptSession(739'990'000.0, 1), keptSession(739'995'000.0, 0)},
+    };
+};
+
+TEST_F(RunningSessionRecordTest, IsOwnerOnlyAndReadsBackEveryStoredFieldExactly)
+{
+    const RunningSessionRecord record(path());
+    EXPECT_EQ(RunningSessionRecord::pathBeside(QStringLiteral("/data/Stelvane.store")),
+        QStringLiteral("/data/Stelvane.store.session"));
+    const auto none = record.read();
+    ASSERT_TRUE(none.has_value() && !none->has_value()) << "no record is no failure";
+
+    ASSERT_TRUE(record.write(m_kept).has_value());
+    EXPECT_EQ(test::permissionBits(path()), 0600);
+    const auto read = record.read();
+    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    ASSERT_TRUE(read->has_value());
+    const RunningSessionRecord::Kept& back = **read;
+    EXPECT_EQ(back.keptAt, m_kept.keptAt);
+    ASSERT_TRUE(back.running.has_value());
+    EXPECT_EQ(test::storedFields(*back.running), test::storedFields(*m_kept.running));
+    ASSERT_EQ(back.unsaved.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_EQ(test::storedFields(back.unsaved[i]), test::storedFields(m_kept.unsaved[i])) << "unsaved " << i;
+    }
+
+    ASSERT_TRUE(record.remove().has_value());
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_TRUE(record.remove().has_value()) << "removing no record is no failure";
+}
+
+TEST_F(RunningSessionRecordTest, RefusesARecordThatBreaksAnyRule)
+{
+    const QByteArray good = RunningSessionRecord::encode(m_kept).value();
+    ASSERT_TRUE(RunningSessionRecord::decode(good).has_value());
+    const auto replaced = [&good](const char* from, const char* to) {
+        QByteArray text = good;
+        EXPECT_TRUE(text.contains(from)) << from;
+        return text.replace(from, to);
+    };
+    const struct {
+        const char* name;
+        QByteArray data;
+    } rows[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(good.size() / 2)},
+        {"another format", replaced("running-session", "session-backup")},
+        {"a later version", replaced("\"version\":1", "\"version\":2")},
+        {"no time of keeping", replaced("\"keptAt\"", "\"keptAtt\"")},
+        {"a count as text", replaced("\"warningCount\":3", "\"warningCount\":\"3\"")},
+        {"a fraction of a nudge", replaced("\"warningCount\":3", "\"warningCount\":3.5")},
+        {"a negative duration", replaced("\"goodPostureDuration\":70.3", "\"goodPostureDuration\":-70.3")},
+        {"an end before the start", replaced("\"endDate\":740000095.98", "\"endDate\":730000095.98")},
+        {"an unknown sensitivity", replaced("\"strict\"", "\"fierce\"")},
+        {"an identifier that is none", replaced("\"id\":\"", "\"id\":\"x")},
+        {"a point without its load", replaced("\"neckLoadKg\":9.87654321", "\"load\":9.87654321")},
+        {"no list of unsaved sessions", replaced("\"unsaved\"", "\"unsavedd\"")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(RunningSessionRecord::decode(row.data).has_value());
+    }
+}
+
+TEST_F(RunningSessionRecordTest, AFullDiskLeavesTheLastRecordInPlace)
+{
+    bool full = false;
+    const RunningSessionRecord record(path(), test::fullDiskWhile(full));
+    ASSERT_TRUE(record.write(m_kept).has_value());
+
+    full = true;
+    RunningSessionRecord::Kept later = m_kept;
+    later.running->warningCount = 9;
+    const auto written = record.write(later);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_TRUE(written.error().contains(QStringLiteral("No space left"))) << written.error().toStdString();
+    EXPECT_EQ(record.read().value()->running->warningCount, 3);
+}
+
+TEST_F(RunningSessionRecordTest, StoresWhatTheStoreLacksOnceAndThenRemovesTheRecord)
+{
+    const RunningSessionRecord record(path());
+    ASSERT_TRUE(record.write(m_kept).has_value());
+    // The program ended after this one's save and before the record was rewritten.
+    ASSERT_TRUE(m_history->recordSession(m_kept.unsaved[0]).has_value());
+    const qint64 revision = m_history->revision();
+
+    const auto recovered = record.moveIntoStore(*m_history);
+    ASSERT_TRUE(recovered.has_value());
+    ASSERT_TRUE(recovered->running.has_value());
+    EXPECT_EQ(test::storedFields(*recovered->running), test::storedFields(*m_kept.running));
+    EXPECT_EQ(recovered->unsavedCount, 1);
+    EXPECT_EQ(savedRows(), 3);
+    EXPECT_EQ(m_history->revision(), revision + 1);
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(test::storedFields(m_history->session(m_kept.running->id).value()), test::storedFields(*m_kept.running));
+
+    // The record again, as if its removal had not reached the disk: nothing is stored twice.
+    ASSERT_TRUE(record.write(m_kept).has_value());
+    EXPECT_EQ(record.moveIntoStore(*m_history), std::nullopt);
+    EXPECT_EQ(savedRows(), 3);
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(record.moveIntoStore(*m_history), std::nullopt);
+}
+
+TEST_F(RunningSessionRecordTest, AFailedSaveKeepsTheSessionsPendingAndTheRecordInPlace)
+{
+    const RunningSessionRecord record(path());
+    ASSERT_TRUE(record.write(m_kept).has_value());
+    refuseSaves();
+
+    const auto recovered = record.moveIntoStore(*m_history);
+    ASSERT_TRUE(recovered.has_value());
+    EXPECT_TRUE(recovered->running.has_value());
+    EXPECT_TRUE(m_history->lastSaveFailed());
+    EXPECT_EQ(m_history->unsavedSessions().size(), 3);
+    EXPECT_EQ(savedRows(), 0);
+    EXPECT_TRUE(QFile::exists(path())) << "kept until the store holds its sessions";
+
+    ASSERT_TRUE(test::acceptSaves(m_container->mainContext().database()));
+    m_history->save();
+    EXPECT_EQ(savedRows(), 3);
+}
+
+TEST_F(RunningSessionRecordTest, ADamagedRecordIsSetAsideWithAWarningAndNothingIsStored)
+{
+    const QByteArray damaged = RunningSessionRecord::encode(m_kept).value().chopped(7);
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    test::LogCapture log;
+    EXPECT_EQ(RunningSessionRecord(path()).moveIntoStore(*m_history), std::nullopt);
+    EXPECT_TRUE(log.messagesIn("global.orrowin.stelvane.mac.persistence", QtWarningMsg)
+            .join(u'\n')
+            .contains(QStringLiteral("set aside")))
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(savedRows(), 0);
+    EXPECT_FALSE(QFile::exists(path()));
+    QFile aside(path() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+}
+
+} // namespace
+} // namespace stelvane
