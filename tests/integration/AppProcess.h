@@ -83,6 +83,17 @@ struct AppFolders {
         return QDir(demoProfile()).filePath(QStringLiteral("data/global.orrowin.stelvane.mac/Stelvane.store"));
     }
 
+    // A start without --demo on the demo's own profile: its settings, its store.
+    QProcessEnvironment demoProfileEnvironment() const
+    {
+        QProcessEnvironment environment = this->environment();
+        const QDir profile(demoProfile());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), demoConfig());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
+        return environment;
+    }
+
 private:
     QString make(const QString& name)
     {

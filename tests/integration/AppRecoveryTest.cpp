@@ -27,7 +27,8 @@ QProcessEnvironment keepingLogged(const AppFolders& folders)
     return environment;
 }
 
-// A start with a tracker port nobody sends to: no headset, so no session of its own.
+// A start on the demo's profile with a tracker port nobody sends to: no headset, so no session of
+// its own.
 QStringList withoutMotion()
 {
     return {QStringLiteral("--motion-udp"), QString::number(test::freeUdpPort())};
@@ -55,7 +56,9 @@ TEST(AppRecoveryTest, ASessionKilledAfterNinetySecondsIsInTheHistoryAfterTheNext
 {
     STELVANE_REQUIRE_TEST_ENV();
     AppFolders folders;
-    const QString record = folders.storePath() + QStringLiteral(".session");
+    // The demo runs in a profile of its own; the later starts open that profile's store.
+    const QString store = folders.demoStorePath();
+    const QString record = store + QStringLiteral(".session");
     Keeping kept;
     {
         AppProcess app(keepingLogged(folders));
@@ -73,11 +76,10 @@ TEST(AppRecoveryTest, ASessionKilledAfterNinetySecondsIsInTheHistoryAfterTheNext
     }
     ASSERT_GT(kept.nudges, 0) << "the demo nudges within its first minute at this speed";
     EXPECT_TRUE(QFile::exists(record));
-    EXPECT_EQ(test::askStore(folders.storePath(), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")),
-        QStringLiteral("0"));
+    EXPECT_EQ(test::askStore(store, QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("0"));
 
     {
-        AppProcess app(folders.environment());
+        AppProcess app(folders.demoProfileEnvironment());
         ASSERT_TRUE(app.start(withoutMotion()));
         ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
         ASSERT_TRUE(app.terminate());
@@ -86,7 +88,7 @@ TEST(AppRecoveryTest, ASessionKilledAfterNinetySecondsIsInTheHistoryAfterTheNext
             << app.output().toStdString();
     }
     EXPECT_FALSE(QFile::exists(record));
-    const QStringList row = test::askStore(folders.storePath(),
+    const QStringList row = test::askStore(store,
         QStringLiteral("SELECT COUNT(*), MAX(ZWARNINGCOUNT), "
                        "ROUND(MAX(ZGOODPOSTUREDURATION + ZPOORPOSTUREDURATION)) FROM ZPOSTURESESSION"))
                                 .split(u'|');
@@ -97,15 +99,14 @@ TEST(AppRecoveryTest, ASessionKilledAfterNinetySecondsIsInTheHistoryAfterTheNext
     EXPECT_NEAR(row[2].toDouble(), static_cast<double>(kept.seconds), 1.0);
 
     {
-        AppProcess app(folders.environment());
+        AppProcess app(folders.demoProfileEnvironment());
         ASSERT_TRUE(app.start(withoutMotion()));
         ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
         ASSERT_TRUE(app.terminate());
         EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
         EXPECT_FALSE(app.output().contains("Recovered")) << app.output().toStdString();
     }
-    EXPECT_EQ(test::askStore(folders.storePath(), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")),
-        QStringLiteral("1"));
+    EXPECT_EQ(test::askStore(store, QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("1"));
 }
 
 } // namespace
