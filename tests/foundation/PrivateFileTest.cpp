@@ -112,6 +112,49 @@ TEST(PrivateFile, OnlyAFailedWriteOrReplacementFailsAndTheOldFileStaysThen)
     }
 }
 
+// The new file's bytes reach the disk before its name does, and its name before commit()
+// answers: a power cut can bring back neither a half-written file nor the old one.
+TEST(PrivateFile, FlushesTheFileThenPutsItInPlaceThenFlushesTheFolder)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("suite.conf"));
+    ASSERT_TRUE(test::writeFile(path, "old"));
+    const auto kindOf = [](int fd) {
+        struct stat status{};
+        return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? QStringLiteral("flush folder")
+                                                                    : QStringLiteral("flush file");
+    };
+    QStringList calls;
+    int folderFlushError = 0;
+    FileCalls seam;
+    seam.sync = [&](int fd) {
+        calls.append(kindOf(fd));
+        if (calls.back() == u"flush folder" && folderFlushError != 0) {
+            errno = folderFlushError;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    seam.rename = [&](const char* from, const char* to) {
+        calls.append(QStringLiteral("rename"));
+        return ::rename(from, to);
+    };
+
+    ASSERT_TRUE(PrivateFile::save(path, "new", seam).has_value());
+    EXPECT_EQ(
+        calls, (QStringList{QStringLiteral("flush file"), QStringLiteral("rename"), QStringLiteral("flush folder")}));
+
+    // A folder that cannot be flushed fails the save, which may then not last; one on a
+    // filesystem that cannot flush folders at all does not.
+    folderFlushError = EIO;
+    const auto failed = PrivateFile::save(path, "newer", seam);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), describe(EIO));
+    folderFlushError = EINVAL;
+    EXPECT_TRUE(PrivateFile::save(path, "newest", seam).has_value());
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("suite.conf")});
+}
+
 TEST(PrivateFile, AFileNeverCommittedIsRemovedAndTheTargetNeverAppears)
 {
     QTemporaryDir folder;
