@@ -94,6 +94,12 @@ SettingsFileDefaults::SettingsFileDefaults(QString filePath, Access access, File
         createPrivately(m_path, m_calls);
     }
     read();
+    // What cannot be read at all holds nothing a write could lose: it goes aside now rather than
+    // at the first write, so the next start finds a file in its place and says nothing.
+    if (m_access == Access::readWrite && m_unreadableEntry && !keepAsideIfAsked()) {
+        createPrivately(m_path, m_calls);
+        read();
+    }
 }
 
 SettingsFileDefaults::~SettingsFileDefaults()
@@ -229,11 +235,13 @@ bool SettingsFileDefaults::read()
         // The writer goes on with what it holds; what is at the path goes aside before the
         // first write, rather than being written over or blocking every write.
         m_keepAside = true;
+        m_unreadableEntry = true;
         setFoundUnreadable(true);
         m_stamp = stampAt(m_path);
         m_readable = true;
         return true;
     }
+    m_unreadableEntry = false;
     if (contents.unreadableLines > 0) {
         qCWarning(lcPersistence).noquote()
             << "Reading defaults:" << m_path << "has" << contents.unreadableLines << "lines that cannot be read";
@@ -267,16 +275,8 @@ bool SettingsFileDefaults::refresh()
 std::optional<Defaults::WriteFailure> SettingsFileDefaults::write()
 {
     makeFolders(QFileInfo(m_path).absolutePath());
-    if (m_keepAside) {
-        const auto kept = keepAside();
-        if (!kept) {
-            return failureOf(kept.error());
-        }
-        m_keepAside = false;
-        if (!kept->isEmpty()) {
-            qCWarning(lcPersistence).noquote() << "Defaults file" << m_path << "kept aside as" << *kept;
-            setKeptAsidePath(*kept);
-        }
+    if (const auto error = keepAsideIfAsked()) {
+        return failureOf(*error);
     }
     PrivateFile file(m_path, m_calls);
     const QByteArray text = IniDocument::write(m_values);
@@ -285,6 +285,23 @@ std::optional<Defaults::WriteFailure> SettingsFileDefaults::write()
     }
     m_pending.clear();
     m_stamp = stampAt(m_path);
+    return std::nullopt;
+}
+
+std::optional<int> SettingsFileDefaults::keepAsideIfAsked()
+{
+    if (!m_keepAside) {
+        return std::nullopt;
+    }
+    const auto kept = keepAside();
+    if (!kept) {
+        return kept.error();
+    }
+    m_keepAside = false;
+    if (!kept->isEmpty()) {
+        qCWarning(lcPersistence).noquote() << "Defaults file" << m_path << "kept aside as" << *kept;
+        setKeptAsidePath(*kept);
+    }
     return std::nullopt;
 }
 

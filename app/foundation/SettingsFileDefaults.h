@@ -22,11 +22,11 @@ namespace stelvane {
 // others may read it. Main thread only.
 //
 // The file is read without waiting and only when it is a regular file of at most maxFileSize
-// bytes (RegularFile). For the writer, a file that cannot be read whole (not a regular file,
-// unopenable, too large, or with lines IniDocument cannot read) is never written over: before
-// the first write, a readable one is copied, and anything else but a folder is moved, to
-// "<file>.unreadable-YYYYMMDD-HHMMSS" (its own change time, UTC) beside it, owner-only; the
-// write then goes ahead. A folder in the file's place is left alone, and writes fail.
+// bytes (RegularFile). For the writer, a file that cannot be read whole is never written over:
+// one that cannot be read at all (not a regular file, unopenable, too large) is moved, when the
+// writer opens it, and one with lines IniDocument cannot read is copied, before the first write,
+// to "<file>.unreadable-YYYYMMDD-HHMMSS" (its own change time, UTC) beside it, owner-only; the
+// writes then go ahead. A folder in the file's place is left alone, and writes fail.
 class SettingsFileDefaults final : public Defaults {
     Q_OBJECT
 
@@ -77,6 +77,8 @@ private:
     // Reads the file again when it is not the one last read or written.
     bool refresh();
     std::optional<WriteFailure> write();
+    // keepAside() when it is due; the errno when it failed.
+    std::optional<int> keepAsideIfAsked();
     // Copies or moves what is at the path aside; the path it went to (empty when nothing was
     // there), or the errno of the failure.
     std::expected<QString, int> keepAside();
@@ -95,6 +97,8 @@ private:
     bool m_writeQueued = false;
     // What is at the path goes aside before the next write.
     bool m_keepAside = false;
+    // What is at the path could not be read at all, not merely some of its lines.
+    bool m_unreadableEntry = false;
     // The latest failure logged, so a failing disk logs each new reason once.
     std::optional<WriteFailure> m_loggedFailure;
 };

@@ -195,7 +195,7 @@ QStringList asideCopies(const QTemporaryDir& dir)
 } // namespace
 
 // Nothing at the path but a regular file of at most 1 MiB is read; a reader finds nothing, and
-// the writer moves the thing aside before its first write, except a folder, which it leaves.
+// the writer moves the thing aside as it opens the file, except a folder, which it leaves.
 TEST(SettingsFileDefaults, AFileOfTheWrongKindIsNeverWaitedOnReadWholeOrWrittenThrough)
 {
     for (const test::WrongKindFile& row : test::wrongKindFiles()) {
@@ -211,6 +211,7 @@ TEST(SettingsFileDefaults, AFileOfTheWrongKindIsNeverWaitedOnReadWholeOrWrittenT
 
         SettingsFileDefaults writer(path);
         EXPECT_TRUE(writer.foundUnreadable());
+        EXPECT_EQ(asideCopies(dir).size(), type == S_IFDIR ? 0 : 1);
         writer.setString(QStringLiteral("kept"), QStringLiteral("yes"));
         if (type == S_IFDIR) {
             EXPECT_FALSE(writer.sync());
