@@ -34,11 +34,13 @@ bool cannotFlushFolders(int error)
     return error == EINVAL || error == EOPNOTSUPP;
 }
 
+// A link to a regular file is written at that file; a link to anything else (a device, a FIFO)
+// is itself replaced, so nothing is ever renamed over what it names.
 QString resolved(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        if (QString target = info.canonicalFilePath(); !target.isEmpty()) {
+        if (QString target = info.canonicalFilePath(); !target.isEmpty() && QFileInfo(target).isFile()) {
             return target;
         }
     }

@@ -16,8 +16,8 @@ namespace stelvane {
 // open it, not even before its first byte; commit() flushes it to disk, renames it over the
 // target and flushes the folder, so the new file outlasts a power cut once commit() returns.
 // Until then the target stays as it was, and a file that is not committed is removed (a killed
-// process leaves it behind: removeLeftovers()). A target that is a link to a file is replaced
-// at the file it names.
+// process leaves it behind: removeLeftovers()). A target that is a link to a regular file is
+// replaced at the file it names; a link to anything else is replaced itself.
 //
 // The new file's mode is then set to exactly 0600, since a narrow umask would leave it without
 // the owner's write. A filesystem that keeps no modes (FAT, exFAT) refuses that change: the file

@@ -66,6 +66,18 @@ TEST(PrivateFile, ALinkIsFollowedToTheFileItNames)
     ASSERT_TRUE(PrivateFile::save(link, "new").has_value());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::readAll(target), QByteArray("new"));
+
+    // A link to anything but a file is replaced itself: nothing is renamed over a FIFO or a device.
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    const QString pipeLink = folder.filePath(QStringLiteral("pipe-link.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, pipeLink));
+    ASSERT_TRUE(PrivateFile::save(pipeLink, "new").has_value());
+    EXPECT_FALSE(QFileInfo(pipeLink).isSymLink());
+    EXPECT_EQ(test::readAll(pipeLink), QByteArray("new"));
+    struct stat status{};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // Only a failed write or replacement fails; a filesystem that keeps no modes (FAT, exFAT)
