@@ -34,7 +34,9 @@ SharedSnapshotStore SharedSnapshotStore::openAppGroup(const QString& configDirec
     }
     const QString path = SettingsFileDefaults::pathForSuite(configDirectory, suiteName.toString());
     auto defaults = std::make_shared<SettingsFileDefaults>(path);
-    if (!QFileInfo(path).isFile()) {
+    // Something else in the file's place (a FIFO, a link to a device) is moved aside at the
+    // first save; only a file that cannot even be made leaves the store without a suite.
+    if (!QFileInfo(path).isFile() && !defaults->foundUnreadable()) {
         qCWarning(lcWidget) << "Application-group suite cannot be opened:" << path;
         return SharedSnapshotStore(nullptr);
     }

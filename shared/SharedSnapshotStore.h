@@ -3,6 +3,7 @@
 #include "shared/SharedSnapshot.h"
 
 #include "app/foundation/Defaults.h"
+#include "app/foundation/SettingsFileDefaults.h"
 
 #include <QString>
 
@@ -17,15 +18,18 @@ class SharedSnapshotStore {
 public:
     static constexpr QStringView suiteName = u"T7Q4ZW2R9X.group.global.orrowin.stelvane.mac";
     static constexpr QStringView snapshotKey = u"stelvane.shared.snapshot";
-    // The largest suite file a reader parses. The app writes well under a kilobyte; a larger
-    // file reads as no snapshot instead of being parsed whole on every reload.
-    static constexpr qint64 maxReadFileSize = qint64{1024} * 1024;
+    // The largest suite file a reader parses, as for every defaults file. The app writes well
+    // under a kilobyte; a larger file reads as no snapshot instead of being parsed whole on
+    // every reload.
+    static constexpr qint64 maxReadFileSize = SettingsFileDefaults::maxFileSize;
 
     // A store without a suite stores nothing and reads nothing.
     explicit SharedSnapshotStore(std::shared_ptr<Defaults> defaults, QString key = snapshotKey.toString());
 
     // The suite's owner-only file in the given configuration directory (the caller resolves
-    // $XDG_CONFIG_HOME); without a suite when the file cannot be created there.
+    // $XDG_CONFIG_HOME); without a suite when the file cannot be created there. Whatever stands
+    // in the file's place and cannot be read is kept aside at the first save
+    // (SettingsFileDefaults).
     static SharedSnapshotStore openAppGroup(const QString& configDirectory);
     // The same suite for a reader: without a suite when the file is not there or is larger
     // than maxReadFileSize, and then nothing is created, changed or logged. Its load() checks

@@ -94,10 +94,24 @@ std::optional<QString> Defaults::string(const QString& key) const
     return stored->toString();
 }
 
-void Defaults::setWriteFailed(bool failed)
+void Defaults::setWriteFailure(std::optional<WriteFailure> failure)
 {
-    if (assignIfChanged(m_writeFailed, failed)) {
+    if (assignIfChanged(m_writeFailure, std::move(failure))) {
         Q_EMIT writeFailedChanged();
+    }
+}
+
+void Defaults::setFoundUnreadable(bool found)
+{
+    if (assignIfChanged(m_foundUnreadable, found)) {
+        Q_EMIT unreadableFileChanged();
+    }
+}
+
+void Defaults::setKeptAsidePath(const QString& path)
+{
+    if (assignIfChanged(m_keptAsidePath, path)) {
+        Q_EMIT unreadableFileChanged();
     }
 }
 

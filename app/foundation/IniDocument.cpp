@@ -1,6 +1,7 @@
 #include "app/foundation/IniDocument.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <iterator>
@@ -39,10 +40,19 @@ int octalValue(char c)
     return c >= '0' && c <= '7' ? c - '0' : -1;
 }
 
+// UTF-8 as it stands: QString::fromUtf8 drops a U+FEFF at the start of its input, which may be
+// the start of a value.
+QString fromUtf8KeepingMarks(QByteArrayView bytes)
+{
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
+
 // A key or section name: "\" stands for "/", "%XX" and "%UXXXX" for a character.
 QString unescapedKey(QByteArrayView text)
 {
-    const QString decoded = QString::fromUtf8(text);
+    const QString decoded = fromUtf8KeepingMarks(text);
     QString key;
     key.reserve(decoded.size());
     for (qsizetype i = 0; i < decoded.size();) {
@@ -167,7 +177,7 @@ Unescaped unescapedValue(QByteArrayView value)
             while (end < value.size() && value[end] != '\\' && value[end] != '"' && value[end] != ',') {
                 ++end;
             }
-            text += QString::fromUtf8(value.sliced(i, end - i));
+            text += fromUtf8KeepingMarks(value.sliced(i, end - i));
             i = end;
         }
     }
@@ -290,9 +300,10 @@ QByteArray encodedValue(const QVariant& value)
 
 } // namespace
 
-QMap<QString, QVariant> IniDocument::read(QByteArrayView text)
+IniDocument::Contents IniDocument::read(QByteArrayView text)
 {
-    QMap<QString, QVariant> values;
+    Contents contents;
+    QMap<QString, QVariant>& values = contents.values;
     QString section;
     qsizetype i = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (true) {
@@ -308,8 +319,9 @@ QMap<QString, QVariant> IniDocument::read(QByteArrayView text)
             }
             continue;
         }
-        // One line: up to a line break or a comment outside quotes. An escaped character,
-        // an escaped line break too, belongs to it.
+        // One line: up to a line break, or a comment outside quotes. An escaped character, an
+        // escaped line break too, belongs to it; an unescaped line break ends it even inside
+        // quotes, so a stray quote cannot swallow the lines after it.
         const qsizetype begin = i;
         qsizetype equals = -1;
         bool inQuotes = false;
@@ -323,11 +335,13 @@ QMap<QString, QVariant> IniDocument::read(QByteArrayView text)
                         ++i;
                     }
                 }
+            } else if (isLineBreak(c)) {
+                break;
             } else if (c == '"') {
                 inQuotes = !inQuotes;
             } else if (!inQuotes && c == '=' && equals < 0) {
                 equals = i;
-            } else if (!inQuotes && (isLineBreak(c) || c == ';')) {
+            } else if (!inQuotes && c == ';') {
                 break;
             }
         }
@@ -344,7 +358,8 @@ QMap<QString, QVariant> IniDocument::read(QByteArrayView text)
             }
             continue;
         }
-        if (equals < 0) {
+        if (equals < 0 || inQuotes) {
+            ++contents.unreadableLines;
             continue;
         }
         qsizetype keyEnd = equals - begin;
@@ -354,7 +369,7 @@ QMap<QString, QVariant> IniDocument::read(QByteArrayView text)
         values.insert(
             section + unescapedKey(line.first(keyEnd)), valueOf(unescapedValue(line.sliced(equals - begin + 1))));
     }
-    return values;
+    return contents;
 }
 
 QByteArray IniDocument::write(const QMap<QString, QVariant>& values)

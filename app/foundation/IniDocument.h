@@ -26,8 +26,18 @@ public:
         bool operator==(const Other&) const = default;
     };
 
-    // Whatever can be read: a malformed line is passed over, a later key replaces an earlier one.
-    static QMap<QString, QVariant> read(QByteArrayView text);
+    // What a text holds, and how many of its lines could not be read.
+    struct Contents {
+        QMap<QString, QVariant> values{};
+        // Lines passed over: a value whose quotes are still open at the line's end, or a line
+        // that is neither a comment, a section nor "key=value".
+        qsizetype unreadableLines = 0;
+    };
+
+    // Whatever can be read. A line ends at its line break, quoted or not (an escaped line break
+    // continues it), so damage to one line never reaches the next; a line that cannot be read
+    // is passed over, and of two equal keys the later readable one counts.
+    static Contents read(QByteArrayView text);
     // One [General] section, every value quoted, everything beyond printable ASCII escaped.
     static QByteArray write(const QMap<QString, QVariant>& values);
 };

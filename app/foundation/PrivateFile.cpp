@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <utility>
 
@@ -26,11 +28,19 @@ bool refusesModes(int error)
     return error == EPERM || error == EOPNOTSUPP;
 }
 
+// How a filesystem that cannot flush a folder (some network and FUSE ones) answers.
+bool cannotFlushFolders(int error)
+{
+    return error == EINVAL || error == EOPNOTSUPP;
+}
+
+// A link to a regular file is written at that file; a link to anything else (a device, a FIFO)
+// is itself replaced, so nothing is ever renamed over what it names.
 QString resolved(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        if (QString target = info.canonicalFilePath(); !target.isEmpty()) {
+        if (QString target = info.canonicalFilePath(); !target.isEmpty() && QFileInfo(target).isFile()) {
             return target;
         }
     }
@@ -57,12 +67,14 @@ bool PrivateFile::open(OpenMode mode)
         return false;
     }
     m_failed = false;
+    m_error = 0;
     m_target = QFile::encodeName(resolved(m_path));
     QByteArray temporary = m_target + ".XXXXXX";
     // mkostemp creates the file 0600 (less under a narrow umask), never wider.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        setErrorString(describe(errno));
+        m_error = errno;
+        setErrorString(describe(m_error));
         return false;
     }
     m_fd = fd;
@@ -70,6 +82,7 @@ bool PrivateFile::open(OpenMode mode)
     if (m_calls.changeMode(m_fd, ownerOnly) != 0 && !refusesModes(errno)) {
         const int error = errno;
         discard();
+        m_error = error;
         setErrorString(describe(error));
         return false;
     }
@@ -85,15 +98,22 @@ bool PrivateFile::commit()
         }
         return false;
     }
-    if (!m_failed && ::fsync(m_fd) != 0) {
+    if (!m_failed && m_calls.sync(m_fd) != 0) {
         fail(errno);
     }
     // A network filesystem may report a failed write only when the file is closed.
     if (::close(std::exchange(m_fd, -1)) != 0 && !m_failed) {
         fail(errno);
     }
-    if (!m_failed && m_calls.rename(m_temporary.constData(), m_target.constData()) != 0) {
-        fail(errno);
+    if (!m_failed) {
+        if (m_calls.rename(m_temporary.constData(), m_target.constData()) != 0) {
+            fail(errno);
+        } else {
+            m_temporary.clear();
+            // The new name lives in the folder: until the folder is on the disk too, a power cut
+            // can bring the old file back.
+            flushFolder();
+        }
     }
     if (m_failed) {
         // Closing the device clears its error text.
@@ -102,9 +122,22 @@ bool PrivateFile::commit()
         setErrorString(error);
         return false;
     }
-    m_temporary.clear();
     QIODevice::close();
     return true;
+}
+
+void PrivateFile::flushFolder()
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+        return;
+    }
+    if (m_calls.sync(fd) != 0 && !cannotFlushFolders(errno)) {
+        fail(errno);
+    }
+    ::close(fd);
 }
 
 void PrivateFile::close()
@@ -152,7 +185,53 @@ qint64 PrivateFile::writeData(const char* data, qint64 size)
 void PrivateFile::fail(int error)
 {
     m_failed = true;
+    m_error = error;
     setErrorString(describe(error));
+}
+
+int PrivateFile::removeLeftovers(const QString& path)
+{
+    const QFileInfo target(resolved(path));
+    const QByteArray prefix = QFile::encodeName(target.fileName()) + '.';
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;
+    }
+    // fdopendir takes the descriptor over; unlinkat below needs one of its own.
+    const int listing = ::dup(folder);
+    DIR* directory = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!directory) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        ::close(folder);
+        return 0;
+    }
+    // mkstemp's suffix is six letters and digits. One of lower-case letters alone could be a
+    // word (".backup", ".before"), a copy somebody made by hand, so it is left: a leftover is
+    // seldom so named.
+    const auto isSuffix = [](QByteArrayView suffix) {
+        const auto isAlnum
+            = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+        const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+        return suffix.size() == 6 && std::ranges::all_of(suffix, isAlnum) && !std::ranges::all_of(suffix, isLower);
+    };
+    int removed = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(prefix) || !isSuffix(name.sliced(prefix.size()))) {
+            continue;
+        }
+        struct stat status{};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0
+            && ::unlinkat(folder, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(directory);
+    ::close(folder);
+    return removed;
 }
 
 void PrivateFile::discard()

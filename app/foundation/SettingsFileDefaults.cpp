@@ -3,10 +3,13 @@
 #include "app/foundation/IniDocument.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/PrivateFile.h"
+#include "app/foundation/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <cstring>
@@ -49,7 +52,8 @@ void createPrivately(const QString& path, const FileCalls& calls)
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0 && errno == EEXIST) {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a FIFO in the file's place would hold the open until a writer came.
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     if (fd < 0) {
         qCWarning(lcPersistence).noquote() << "Creating defaults file failed:" << path << describe(errno);
@@ -61,6 +65,12 @@ void createPrivately(const QString& path, const FileCalls& calls)
         static_cast<void>(calls.changeMode(fd, S_IRUSR | S_IWUSR));
     }
     ::close(fd);
+}
+
+bool entryExists(const QString& path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 } // namespace
@@ -78,9 +88,18 @@ SettingsFileDefaults::SettingsFileDefaults(QString filePath, Access access, File
 {
     if (m_access == Access::readWrite) {
         makeFolders(QFileInfo(m_path).absolutePath());
+        if (const int removed = PrivateFile::removeLeftovers(m_path); removed > 0) {
+            qCInfo(lcPersistence).noquote() << "Removed" << removed << "unfinished writes of" << m_path;
+        }
         createPrivately(m_path, m_calls);
     }
     read();
+    // What cannot be read at all holds nothing a write could lose: it goes aside now rather than
+    // at the first write, so the next start finds a file in its place and says nothing.
+    if (m_access == Access::readWrite && m_unreadableEntry && !keepAsideIfAsked()) {
+        createPrivately(m_path, m_calls);
+        read();
+    }
 }
 
 SettingsFileDefaults::~SettingsFileDefaults()
@@ -115,10 +134,24 @@ bool SettingsFileDefaults::sync()
     if (m_pending.isEmpty()) {
         return true;
     }
-    // A file that cannot be read is not replaced: what it holds would be lost.
-    const bool written = current && write();
-    setWriteFailed(!written);
-    return written;
+    std::optional<WriteFailure> failure = write();
+    if (failure && failure != m_loggedFailure) {
+        qCWarning(lcPersistence).noquote() << "Writing defaults failed:" << m_path
+                                           << (failure->description.isEmpty() ? failure->path : failure->description);
+        m_loggedFailure = failure;
+    } else if (!failure) {
+        m_loggedFailure.reset();
+    }
+    const bool written = !failure;
+    setWriteFailure(std::move(failure));
+    return current && written;
+}
+
+void SettingsFileDefaults::keepAsideBeforeNextWrite()
+{
+    if (m_access == Access::readWrite) {
+        m_keepAside = true;
+    }
 }
 
 std::optional<QVariant> SettingsFileDefaults::value(const QString& key) const
@@ -174,41 +207,50 @@ void SettingsFileDefaults::change(const QString& key, std::optional<QVariant> va
 
 bool SettingsFileDefaults::read()
 {
-    QMap<QString, QVariant> values;
+    IniDocument::Contents contents;
     std::optional<Stamp> stamp;
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-        qCWarning(lcPersistence).noquote() << "Reading defaults failed:" << m_path << describe(errno);
-        m_readable = false;
-        return false;
-    }
-    if (fd >= 0) {
+    std::optional<RegularFile::Failure> failure;
+    if (const auto file = RegularFile::open(m_path, maxFileSize)) {
         // Stamped from the descriptor read, so a file replaced meanwhile is noticed next time.
         struct stat status{};
-        bool complete = ::fstat(fd, &status) == 0;
-        QByteArray text;
-        char chunk[16 * 1024];
-        while (complete) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                complete = got == 0;
-                break;
-            }
-            text.append(chunk, got);
+        const int fd = (*file)->handle();
+        if (::fstat(fd, &status) != 0) {
+            failure = RegularFile::Failure{.cause = RegularFile::Failure::Cause::readError, .error = errno};
+        } else if (const auto text = RegularFile::read(fd, maxFileSize); !text) {
+            failure = text.error();
+        } else {
+            contents = IniDocument::read(*text);
+            stamp = stampOf(status);
         }
-        const int error = errno;
-        ::close(fd);
-        if (!complete) {
-            qCWarning(lcPersistence).noquote() << "Reading defaults failed:" << m_path << describe(error);
+    } else if (file.error().cause != RegularFile::Failure::Cause::missing) {
+        failure = file.error();
+    }
+    if (failure) {
+        qCWarning(lcPersistence).noquote() << "Reading defaults failed:" << m_path << failure->description(maxFileSize);
+        if (m_access == Access::readOnly) {
+            m_values.clear();
             m_readable = false;
             return false;
         }
-        values = IniDocument::read(text);
-        stamp = stampOf(status);
+        // The writer goes on with what it holds; what is at the path goes aside before the
+        // first write, rather than being written over or blocking every write.
+        m_keepAside = true;
+        m_unreadableEntry = true;
+        setFoundUnreadable(true);
+        m_stamp = stampAt(m_path);
+        m_readable = true;
+        return true;
     }
+    m_unreadableEntry = false;
+    if (contents.unreadableLines > 0) {
+        qCWarning(lcPersistence).noquote()
+            << "Reading defaults:" << m_path << "has" << contents.unreadableLines << "lines that cannot be read";
+        if (m_access == Access::readWrite) {
+            m_keepAside = true;
+            setFoundUnreadable(true);
+        }
+    }
+    QMap<QString, QVariant>& values = contents.values;
     for (auto change = m_pending.cbegin(); change != m_pending.cend(); ++change) {
         if (change.value()) {
             values.insert(change.key(), *change.value());
@@ -230,20 +272,102 @@ bool SettingsFileDefaults::refresh()
     return read();
 }
 
-bool SettingsFileDefaults::write()
+std::optional<Defaults::WriteFailure> SettingsFileDefaults::write()
 {
     makeFolders(QFileInfo(m_path).absolutePath());
-    if (const auto saved = PrivateFile::save(m_path, IniDocument::write(m_values), m_calls); !saved) {
-        if (saved.error() != m_loggedFailure) {
-            qCWarning(lcPersistence).noquote() << "Writing defaults failed:" << m_path << saved.error();
-            m_loggedFailure = saved.error();
-        }
-        return false;
+    if (const auto error = keepAsideIfAsked()) {
+        return failureOf(*error);
     }
-    m_loggedFailure.clear();
+    PrivateFile file(m_path, m_calls);
+    const QByteArray text = IniDocument::write(m_values);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        return failureOf(file.systemError());
+    }
     m_pending.clear();
     m_stamp = stampAt(m_path);
-    return true;
+    return std::nullopt;
+}
+
+std::optional<int> SettingsFileDefaults::keepAsideIfAsked()
+{
+    if (!m_keepAside) {
+        return std::nullopt;
+    }
+    const auto kept = keepAside();
+    if (!kept) {
+        return kept.error();
+    }
+    m_keepAside = false;
+    if (!kept->isEmpty()) {
+        qCWarning(lcPersistence).noquote() << "Defaults file" << m_path << "kept aside as" << *kept;
+        setKeptAsidePath(*kept);
+    }
+    return std::nullopt;
+}
+
+std::expected<QString, int> SettingsFileDefaults::keepAside()
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat entry{};
+    if (::lstat(name.constData(), &entry) != 0) {
+        if (errno == ENOENT) {
+            return QString();
+        }
+        return std::unexpected(errno);
+    }
+    // A folder may hold anything of anybody's; it is not moved.
+    if (S_ISDIR(entry.st_mode)) {
+        return std::unexpected(EISDIR);
+    }
+    // Named after the entry's own change time, which tells copies of different files apart.
+    const QString stem = m_path + QStringLiteral(".unreadable-")
+        + QDateTime::fromSecsSinceEpoch(entry.st_mtim.tv_sec, QTimeZone::utc())
+              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; entryExists(aside); ++n) {
+        if (n > 99) {
+            return std::unexpected(EEXIST);
+        }
+        aside = stem + u'-' + QString::number(n);
+    }
+    if (const auto text = RegularFile::read(m_path, maxFileSize)) {
+        // A file that reads stays where it is, a link to it a link; its copy goes aside.
+        PrivateFile copy(aside, m_calls);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(*text) != text->size() || !copy.commit()) {
+            return std::unexpected(copy.systemError());
+        }
+        return aside;
+    }
+    // Anything else is moved, so nothing is ever written through it.
+    if (m_calls.rename(name.constData(), QFile::encodeName(aside).constData()) != 0) {
+        return std::unexpected(errno);
+    }
+    // A file of ours that was too large or unreadable may hold the settings: owner-only.
+    const QByteArray asideName = QFile::encodeName(aside);
+    if (::lstat(asideName.constData(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_uid == ::geteuid()) {
+        if (const int fd = ::open(asideName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+            static_cast<void>(m_calls.changeMode(fd, S_IRUSR | S_IWUSR));
+            ::close(fd);
+        }
+    }
+    return aside;
+}
+
+Defaults::WriteFailure SettingsFileDefaults::failureOf(int error) const
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return {.cause = WriteFailure::Cause::noSpace, .path = m_path};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {.cause = WriteFailure::Cause::notWritable, .path = QFileInfo(m_path).absolutePath()};
+    case EISDIR:
+        return {.cause = WriteFailure::Cause::folderInTheWay, .path = m_path};
+    default:
+        return {.cause = WriteFailure::Cause::other, .path = m_path, .description = describe(error)};
+    }
 }
 
 } // namespace stelvane

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <ctime>
+#include <expected>
 #include <optional>
 
 namespace stelvane {
@@ -17,14 +18,24 @@ namespace stelvane {
 // owner-only one (PrivateFile); missing folders on the way are made owner-only (0700), and an
 // existing folder is left as it is. A change goes out at the event loop's next turn, or at once
 // through sync(). A write that fails keeps every change in memory, readable as before, sets
-// writeFailed, and is tried again with the next change or sync(). One process writes a suite;
+// writeFailure, and is tried again with the next change or sync(). One process writes a suite;
 // others may read it. Main thread only.
+//
+// The file is read without waiting and only when it is a regular file of at most maxFileSize
+// bytes (RegularFile). For the writer, a file that cannot be read whole is never written over:
+// one that cannot be read at all (not a regular file, unopenable, too large) is moved, when the
+// writer opens it, and one with lines IniDocument cannot read is copied, before the first write,
+// to "<file>.unreadable-YYYYMMDD-HHMMSS" (its own change time, UTC) beside it, owner-only; the
+// writes then go ahead. A folder in the file's place is left alone, and writes fail.
 class SettingsFileDefaults final : public Defaults {
     Q_OBJECT
 
 public:
     // A reader creates no folder or file, changes no permission and ignores writes.
     enum class Access { readWrite, readOnly };
+
+    // The largest file read; the app writes a few kilobytes.
+    static constexpr qint64 maxFileSize = qint64{1024} * 1024;
 
     explicit SettingsFileDefaults(QString filePath, Access access = Access::readWrite, FileCalls calls = {});
     // Writes what is still pending.
@@ -39,6 +50,7 @@ public:
     // it, and writes those out; false when they could not be written (for a reader: when the
     // file could not be read).
     bool sync() override;
+    void keepAsideBeforeNextWrite() override;
     QString filePath() const { return m_path; }
 
 protected:
@@ -59,11 +71,18 @@ private:
     static Stamp stampOf(const struct stat& status);
 
     void change(const QString& key, std::optional<QVariant> value);
-    // The file's values with the pending changes over them; false when it exists but cannot be read.
+    // The file's values with the pending changes over them; false when it exists but cannot be
+    // read. The writer then keeps what it holds, and the file is kept aside at the next write.
     bool read();
     // Reads the file again when it is not the one last read or written.
     bool refresh();
-    bool write();
+    std::optional<WriteFailure> write();
+    // keepAside() when it is due; the errno when it failed.
+    std::optional<int> keepAsideIfAsked();
+    // Copies or moves what is at the path aside; the path it went to (empty when nothing was
+    // there), or the errno of the failure.
+    std::expected<QString, int> keepAside();
+    WriteFailure failureOf(int error) const;
 
     QString m_path;
     Access m_access = Access::readWrite;
@@ -76,8 +95,12 @@ private:
     std::optional<Stamp> m_stamp;
     bool m_readable = false;
     bool m_writeQueued = false;
+    // What is at the path goes aside before the next write.
+    bool m_keepAside = false;
+    // What is at the path could not be read at all, not merely some of its lines.
+    bool m_unreadableEntry = false;
     // The latest failure logged, so a failing disk logs each new reason once.
-    QString m_loggedFailure;
+    std::optional<WriteFailure> m_loggedFailure;
 };
 
 } // namespace stelvane

@@ -116,7 +116,12 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
     m_settingsStore = std::make_unique<SettingsStore>(defaults);
     if (environment.demoRun && environment.demoRun->calibration
         && demo::prepareSettings(defaults, *m_settingsStore, *environment.demoRun->calibration)) {
-        qCInfo(lcApp) << "Demo profile stored as onboarded and calibrated";
+        if (m_settingsStore->lastSaveFailed()) {
+            qCWarning(lcApp) << "Demo profile set as onboarded and calibrated in memory only: writing the settings "
+                                "failed";
+        } else {
+            qCInfo(lcApp) << "Demo profile stored as onboarded and calibrated";
+        }
     }
     m_historyStore = std::make_unique<HistoryStore>(mainContext, scheduler, calendar);
     m_calendars->addHolder(*m_historyStore);

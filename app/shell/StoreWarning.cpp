@@ -6,29 +6,73 @@
 #include "app/storage/HistoryStore.h"
 #include "app/storage/SettingsStore.h"
 
+#include <QStringList>
+
 namespace stelvane {
 
 namespace {
 
+using Cause = Defaults::WriteFailure::Cause;
+
+QString settingsSaveFailed(const Defaults::WriteFailure& failure)
+{
+    switch (failure.cause) {
+    case Cause::noSpace:
+        return QStringLiteral("Your settings couldn't be saved. Check free disk space.");
+    case Cause::notWritable:
+        return QStringLiteral("Your settings couldn't be saved because the folder %1 is read-only.").arg(failure.path);
+    case Cause::folderInTheWay:
+        return QStringLiteral("Your settings couldn't be saved because %1 is a folder, not a file.").arg(failure.path);
+    case Cause::other:
+        break;
+    }
+    QString reason = failure.description;
+    if (!reason.isEmpty()) {
+        reason[0] = reason[0].toLower();
+    }
+    return QStringLiteral("Your settings couldn't be saved (%1).").arg(reason);
+}
+
+std::optional<QString> unreadableSettings(const StoreProblems& problems)
+{
+    if (!problems.settingsUnreadable && !problems.settingsFilePartlyUnreadable) {
+        return std::nullopt;
+    }
+    const QString what = problems.settingsUnreadable
+        ? QStringLiteral("Your saved settings couldn't be read, so Stelvane started with default settings.")
+        : QStringLiteral("Part of your settings file couldn't be read.");
+    const QString kept = problems.settingsKeptAsidePath.isEmpty()
+        ? QStringLiteral("The old file will be kept as a copy when settings are next saved.")
+        : QStringLiteral("The old file was kept as %1.").arg(problems.settingsKeptAsidePath);
+    return what + u' ' + kept;
+}
+
 std::optional<QString> problemWarning(const StoreProblems& problems)
 {
-    const QString settingsFailed = QStringLiteral("Your settings couldn't be saved. Check free disk space.");
+    const std::optional<Defaults::WriteFailure>& settings = problems.settingsSaveFailure;
+    QStringList sentences;
     if (problems.historyIsTemporary) {
-        const QString temporary
-            = QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit.");
-        return problems.settingsSaveFailed ? temporary + u' ' + settingsFailed : temporary;
+        sentences.append(
+            QStringLiteral("History couldn't be opened. Sessions recorded now won't be saved after you quit."));
+    } else if (problems.historySaveFailed && settings && settings->cause == Cause::noSpace) {
+        sentences.append(QStringLiteral(
+            "Changes to your history and settings couldn't be saved. Check free disk space, then try again."));
+    } else if (problems.historySaveFailed) {
+        sentences.append(
+            QStringLiteral("A change to your history couldn't be saved. Check free disk space, then try again."));
     }
-    if (problems.historySaveFailed && problems.settingsSaveFailed) {
-        return QStringLiteral(
-            "Changes to your history and settings couldn't be saved. Check free disk space, then try again.");
+    const bool settingsNamed
+        = problems.historySaveFailed && !problems.historyIsTemporary && settings && settings->cause == Cause::noSpace;
+    if (settings && !settingsNamed) {
+        sentences.append(settingsSaveFailed(*settings));
     }
-    if (problems.historySaveFailed) {
-        return QStringLiteral("A change to your history couldn't be saved. Check free disk space, then try again.");
+    if (const auto unreadable = unreadableSettings(problems)) {
+        sentences.append(*unreadable);
     }
-    if (problems.settingsSaveFailed) {
-        return settingsFailed;
+    if (sentences.isEmpty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return sentences.join(u' ');
 }
 
 } // namespace
@@ -69,10 +113,14 @@ std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovered& rec
 
 std::optional<QString> storeWarning(const AppContainer& container)
 {
+    const SettingsStore& settings = container.settingsStore();
     return storeWarning({
         .historyIsTemporary = container.isUsingTemporaryStore(),
         .historySaveFailed = container.historyStore().lastSaveFailed(),
-        .settingsSaveFailed = container.settingsStore().lastSaveFailed(),
+        .settingsSaveFailure = settings.saveFailure(),
+        .settingsUnreadable = settings.foundUnreadable(),
+        .settingsFilePartlyUnreadable = settings.fileFoundUnreadable(),
+        .settingsKeptAsidePath = settings.keptAsidePath(),
         .recoveryNotice = container.recoveryNotice(),
     });
 }
@@ -85,6 +133,7 @@ void followStoreWarning(
     QObject::connect(&container.historyStore(), &HistoryStore::lastSaveFailedChanged, context, reshow);
     QObject::connect(&container.settingsStore(), &SettingsStore::lastSaveFailedChanged, context, reshow);
     QObject::connect(&container, &AppContainer::recoveryNoticeChanged, context, reshow);
+    QObject::connect(&container.settingsStore(), &SettingsStore::unreadableFileChanged, context, reshow);
 }
 
 } // namespace stelvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/foundation/Defaults.h"
 #include "app/storage/RunningSessionRecord.h"
 
 #include <QString>
@@ -19,8 +20,14 @@ struct StoreProblems {
     // The history store could not be opened and runs in memory.
     bool historyIsTemporary = false;
     bool historySaveFailed = false;
-    // The settings could not be written; they are kept and go out with the next write.
-    bool settingsSaveFailed = false;
+    // Why the settings could not be written; they are kept and go out with the next write.
+    std::optional<Defaults::WriteFailure> settingsSaveFailure{};
+    // The stored settings were there but could not be read, so the defaults are in use.
+    bool settingsUnreadable = false;
+    // Part of the settings file could not be read; the settings themselves could.
+    bool settingsFilePartlyUnreadable = false;
+    // Where the old settings file was kept aside; empty until it was.
+    QString settingsKeptAsidePath{};
     // What the start recovered (recoveryNotice); not a problem now, but news of one.
     std::optional<QString> recoveryNotice{};
 };
@@ -28,8 +35,10 @@ struct StoreProblems {
 // The one warning the menu-bar panel and the main window's banner show about the stores, or
 // none. The temporary history store's text wins over a failed history save, being the graver.
 // A failed settings save is a problem of its own and is never hidden: after the temporary-store
-// text its sentence follows, and with a failed history save one sentence names both, since one
-// disk is behind both. A recovery notice follows whatever warning there is.
+// text its sentence follows, and with a failed history save on a full disk one sentence names
+// both, since one disk is behind both; any other cause is named as it is. Settings that could
+// not be read come last, with where the old file went. A recovery notice follows whatever
+// warning there is.
 std::optional<QString> storeWarning(const StoreProblems& problems);
 
 // What the user is told once about sessions the start took from the running-session record:
@@ -41,7 +50,8 @@ std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovered& rec
 std::optional<QString> storeWarning(const AppContainer& container);
 
 // Calls `show` with the warning now and again whenever the history store's or the settings
-// store's lastSaveFailed or the container's recovery notice changes, for as long as `context`
+// store's lastSaveFailed or the container's recovery notice changes, or the settings file is
+// kept aside, for as long as `context`
 // exists.
 void followStoreWarning(
     const AppContainer& container, QObject* context, std::function<void(const std::optional<QString>&)> show);

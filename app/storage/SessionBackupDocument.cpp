@@ -343,7 +343,7 @@ std::expected<SessionBackupDocument, SessionBackupError> readBackup(
     const QByteArray& data, qint64 sizeLimit, Sink& sink)
 {
     if (data.size() > sizeLimit) {
-        return std::unexpected(SessionBackupError::malformedFile());
+        return std::unexpected(SessionBackupError::tooLarge(data.size(), sizeLimit));
     }
     SessionBackupDocument header;
     bool isObject = false;

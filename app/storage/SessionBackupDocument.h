@@ -34,8 +34,9 @@ struct SessionBackupDocument {
     std::optional<QString> appVersion;
     QList<SessionBackupRecord> sessions;
 
-    // Accepts a file only as a whole: the bytes are checked against the size limit before
-    // parsing, read in one pass, and every record must decode. Records are not validated here.
+    // Accepts a file only as a whole: bytes past the size limit fail with tooLarge before any
+    // parsing, the rest are read in one pass, and every record must decode. Records are not
+    // validated here.
     static std::expected<SessionBackupDocument, SessionBackupError> decode(
         const QByteArray& data, qint64 sizeLimit = maximumFileSize);
     // decode and SessionImportOutcome::plan in the same pass, keeping only the records to

@@ -8,7 +8,8 @@ namespace stelvane {
 
 // The failure of a backup export, a backup import or a CSV export, with the texts the user sees.
 // `detail` is the underlying failure's own description for the cases that carry one; `found`
-// and `supported` are the schema versions of unsupportedSchemaVersion.
+// and `supported` are the schema versions of unsupportedSchemaVersion, and the file's size and
+// the size limit in bytes of tooLarge.
 struct SessionBackupError {
     enum class Case {
         unreadableFile,
@@ -19,6 +20,7 @@ struct SessionBackupError {
         malformedFile,
         notABackup,
         noSessions,
+        tooLarge,
     };
 
     Case kind = Case::malformedFile;
@@ -37,10 +39,11 @@ struct SessionBackupError {
     static SessionBackupError malformedFile() { return {Case::malformedFile, {}}; }
     static SessionBackupError notABackup() { return {Case::notABackup, {}}; }
     static SessionBackupError noSessions() { return {Case::noSessions, {}}; }
+    static SessionBackupError tooLarge(qint64 size, qint64 limit) { return {Case::tooLarge, {}, size, limit}; }
 
     // The short sentence that names what went wrong.
     QString errorDescription() const;
-    // What the user can do about it; the carried detail comes first.
+    // What the user can do about it; the carried detail comes first, as a sentence of its own.
     QString recoverySuggestion() const;
 
     friend bool operator==(const SessionBackupError&, const SessionBackupError&) = default;

@@ -2,81 +2,23 @@
 
 #include "app/foundation/JsonReader.h"
 #include "app/foundation/PrivateFile.h"
+#include "app/foundation/RegularFile.h"
 #include "app/storage/HistoryStore.h"
-
-#include <QFile>
-
-#include <algorithm>
-#include <cstdint>
-
-#include <sys/mman.h>
 
 namespace stelvane {
 
-namespace {
-
-// A backup can be hundreds of megabytes, and filling fresh memory page by page costs more than
-// reading the file: the buffer's whole 2 MiB blocks are offered to the kernel as huge pages.
-// Only advice; without it (or where refused) the buffer works the same.
-void adviseHugePages(QByteArray& buffer)
-{
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(buffer.capacity())) & ~(huge - 1);
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-}
-
-} // namespace
-
 std::expected<QByteArray, SessionBackupError> SessionBackupTransfer::readFile(const QString& path, qint64 sizeLimit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
-    }
-    // A file known to be too large is refused without reading it.
-    if (!file.isSequential() && file.size() > sizeLimit) {
-        return std::unexpected(SessionBackupError::malformedFile());
-    }
-    const qint64 wanted = sizeLimit + 1;
-    // The reported size is only a hint (it may change while reading, or be 0 for a pipe). The
-    // buffer is reserved for it, with spare bytes at the end that let the JSON reader use the
-    // buffer as it is instead of copying it, and filled in place; it grows only for a file
-    // that turns out longer, which a small probe read tells without growing it at the end.
-    constexpr qint64 chunk = 1 << 20;
-    QByteArray data;
-    data.reserve(std::clamp(file.size(), qint64{0}, wanted) + json::PaddedInput::padding);
-    adviseHugePages(data);
-    while (data.size() < wanted) {
-        const qint64 room = data.capacity() - data.size() - json::PaddedInput::padding;
-        const qsizetype before = data.size();
-        if (room <= 0) {
-            char probe[4096];
-            const qint64 got = file.read(probe, std::min<qint64>(sizeof probe, wanted - before));
-            if (got < 0) {
-                return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
-            }
-            if (got == 0) {
-                break;
-            }
-            data.append(probe, got);
-            continue;
+    // Spare bytes past the end let the JSON reader use the buffer as it is instead of copying it.
+    auto data = RegularFile::read(path, sizeLimit, json::PaddedInput::padding);
+    if (!data) {
+        const RegularFile::Failure& failure = data.error();
+        if (failure.cause == RegularFile::Failure::Cause::tooLarge) {
+            return std::unexpected(SessionBackupError::tooLarge(failure.size, sizeLimit));
         }
-        const qint64 step = std::min({chunk, room, wanted - before});
-        data.resize(before + step);
-        const qint64 got = file.read(data.data() + before, step);
-        if (got < 0) {
-            return std::unexpected(SessionBackupError::unreadableFile(file.errorString()));
-        }
-        data.resize(before + got);
-        if (got == 0) {
-            break;
-        }
+        return std::unexpected(SessionBackupError::unreadableFile(failure.description(sizeLimit)));
     }
-    return data;
+    return std::move(*data);
 }
 
 namespace {
@@ -183,6 +125,7 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionBackupTransfer::a
         .duplicates = plan.duplicates,
         .conflicts = plan.conflicts,
         .issues = std::move(plan.issues),
+        .repeatedInFile = plan.repeatedInFile,
     };
 }
 

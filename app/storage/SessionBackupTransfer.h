@@ -24,9 +24,9 @@ class HistoryStore;
 // which touches nothing but the file.
 class SessionBackupTransfer {
 public:
-    // The file's bytes, never more than `sizeLimit` + 1 of them: a longer file reads as one
-    // byte over the limit, which the decoder turns away without parsing. A file that cannot
-    // be opened or read fails with unreadableFile.
+    // The file's bytes, never more than `sizeLimit` + 1 of them read (RegularFile): a longer
+    // file fails with tooLarge. A file that cannot be opened or read, or is not a regular file
+    // (a folder, a FIFO, a device), fails with unreadableFile, without waiting on it.
     static std::expected<QByteArray, SessionBackupError> readFile(
         const QString& path, qint64 sizeLimit = SessionBackupDocument::maximumFileSize);
     // Replaces the file in one step with an owner-only one (PrivateFile); fails with writeFailed

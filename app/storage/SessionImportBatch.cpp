@@ -60,6 +60,7 @@ SessionImportOutcome outcomeOf(SessionImportOutcome::Plan& plan, qsizetype impor
         .duplicates = plan.duplicates,
         .conflicts = plan.conflicts,
         .issues = std::move(plan.issues),
+        .repeatedInFile = plan.repeatedInFile,
     };
 }
 

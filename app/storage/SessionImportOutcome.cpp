@@ -47,7 +47,8 @@ void SessionImportOutcome::Planner::add(SessionBackupRecord record)
     ++m_plan.duplicates;
     const auto stored = m_existing->constFind(record.id);
     if (stored == m_existing->constEnd()) {
-        return; // a repeat within the file is never a conflict
+        ++m_plan.repeatedInFile; // never a conflict
+        return;
     }
     SessionBackupRecord copy = *stored;
     alignDate(copy.startDate, record.startDate);
@@ -84,14 +85,16 @@ QString SessionImportOutcome::issueList(const QList<SessionBackupIssue>& issues)
 QString SessionImportOutcome::message(const SessionImportOutcome& outcome)
 {
     QStringList paragraphs;
-    if (outcome.imported == 0 && outcome.duplicates > 0 && outcome.issues.isEmpty()) {
+    // A session the file repeats was not in the history; it is named for what it is.
+    const qint64 inHistory = outcome.duplicates - outcome.repeatedInFile;
+    if (outcome.imported == 0 && inHistory > 0 && outcome.issues.isEmpty()) {
         paragraphs.append(
             QStringLiteral("Every session in that backup was already in your history, so nothing changed."));
-    } else if (outcome.duplicates == 1) {
+    } else if (inHistory == 1) {
         paragraphs.append(QStringLiteral("1 session was already in your history and was left as recorded."));
-    } else if (outcome.duplicates > 1) {
-        paragraphs.append(QStringLiteral("%1 sessions were already in your history and were left as recorded.")
-                .arg(outcome.duplicates));
+    } else if (inHistory > 1) {
+        paragraphs.append(
+            QStringLiteral("%1 sessions were already in your history and were left as recorded.").arg(inHistory));
     }
     if (outcome.conflicts > 0) {
         const QString count = outcome.conflicts == 1
@@ -99,6 +102,12 @@ QString SessionImportOutcome::message(const SessionImportOutcome& outcome)
             : QStringLiteral("%1 of those recorded different details").arg(outcome.conflicts);
         paragraphs.append(
             count + QStringLiteral(" from the copy on this computer. The copy on this computer was kept."));
+    }
+    if (outcome.repeatedInFile == 1) {
+        paragraphs.append(QStringLiteral("1 session appears twice in the file; its second copy was skipped."));
+    } else if (outcome.repeatedInFile > 1) {
+        paragraphs.append(QStringLiteral("The file lists some sessions more than once; %1 later copies were skipped.")
+                .arg(outcome.repeatedInFile));
     }
     if (!outcome.issues.isEmpty()) {
         const QString lead = outcome.issues.size() == 1

@@ -19,12 +19,16 @@ struct SessionImportOutcome {
     qint64 duplicates = 0;
     qint64 conflicts = 0; // a subset of duplicates
     QList<SessionBackupIssue> issues;
+    // The duplicates that repeat a session earlier in the same file rather than one in the
+    // history; never conflicts.
+    qint64 repeatedInFile = 0;
 
     struct Plan {
         QList<SessionBackupRecord> toInsert; // file order, each identifier once
         qint64 duplicates = 0;
         qint64 conflicts = 0;
         QList<SessionBackupIssue> issues;
+        qint64 repeatedInFile = 0;
     };
 
     // Decides which records of a file go into the history. `existing` maps every identifier in

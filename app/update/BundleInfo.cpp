@@ -1,5 +1,6 @@
 #include "app/update/BundleInfo.h"
 
+#include "app/foundation/RegularFile.h"
 #include "app/update/Descriptor.h"
 
 #include <QFile>
@@ -181,7 +182,7 @@ std::optional<BundleInfo> BundleInfo::readBundle(const QString& bundlePath)
     if (!file.isOpen()) {
         return std::nullopt;
     }
-    const auto bytes = readRegularFile(file.get(), maxFileSize);
+    const auto bytes = RegularFile::read(file.get(), maxFileSize);
     return bytes ? parse(*bytes) : std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/update/BundleSignature.h"
 
+#include "app/foundation/RegularFile.h"
 #include "app/update/BundleFileList.h"
 #include "app/update/BundleInfo.h"
 #include "app/update/Descriptor.h"
@@ -50,7 +51,7 @@ std::expected<QByteArray, BundleCheckFailure> readBelow(int bundleFd, std::strin
     if (!S_ISREG(status.st_mode) || !isSafeMode(status.st_mode)) {
         return std::unexpected(BundleCheckFailure::forbiddenItem);
     }
-    auto bytes = readRegularFile(file.get(), limit);
+    auto bytes = RegularFile::read(file.get(), limit);
     if (!bytes) {
         return std::unexpected(BundleCheckFailure::unreadable);
     }

@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stelvane {
@@ -97,21 +96,6 @@ bool readChunks(int fd, qsizetype chunkSize, const std::function<bool(QByteArray
             return false;
         }
     }
-}
-
-std::optional<QByteArray> readRegularFile(int fd, qint64 limit)
-{
-    struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit) {
-        return std::nullopt;
-    }
-    // The size may change while it is read, so the limit holds for what is read as well.
-    QByteArray content;
-    const bool read = readChunks(fd, 64 * 1024, [&content, limit](QByteArrayView chunk) {
-        content.append(chunk);
-        return content.size() <= limit;
-    });
-    return read ? std::optional(content) : std::nullopt;
 }
 
 std::optional<QByteArray> sha256Of(int fd, qsizetype chunkSize)

@@ -46,9 +46,6 @@ Descriptor openBeneath(int directoryFd, std::string_view relativePath, int flags
 // error or as soon as consume answers false.
 bool readChunks(int fd, qsizetype chunkSize, const std::function<bool(QByteArrayView)>& consume);
 
-// The whole content of the regular file open as fd, when it holds at most limit bytes.
-std::optional<QByteArray> readRegularFile(int fd, qint64 limit);
-
 // The SHA-256 (32 bytes) of what is left to read from fd, read in chunks of chunkSize bytes.
 std::optional<QByteArray> sha256Of(int fd, qsizetype chunkSize);
 

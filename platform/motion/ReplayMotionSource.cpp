@@ -1,6 +1,7 @@
 #include "platform/motion/ReplayMotionSource.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/RegularFile.h"
 #include "app/foundation/Rounding.h"
 #include "platform/motion/MotionRecording.h"
 
@@ -39,8 +40,7 @@ ReplayMotionSource::ReplayMotionSource(QString path, double speed, bool loop, st
 
 bool ReplayMotionSource::isAvailable() const
 {
-    const QFileInfo info(m_path);
-    return info.isFile() && info.isReadable();
+    return RegularFile::open(m_path, maxRecordingSize).has_value();
 }
 
 HeadMotionOrigin ReplayMotionSource::origin() const
@@ -94,11 +94,13 @@ bool ReplayMotionSource::play(
 
 void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcMotion) << "Cannot open the motion recording:" << file.errorString();
+    const auto opened = RegularFile::open(m_path, maxRecordingSize);
+    if (!opened) {
+        qCWarning(lcMotion).noquote() << "Cannot open the motion recording:"
+                                      << opened.error().description(maxRecordingSize);
         return;
     }
+    QFile& file = **opened;
 
     std::optional<double> firstTimestamp;
     auto startedAt = std::chrono::steady_clock::now();
@@ -114,6 +116,11 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     sink.setConnected(true);
 
     while (!stop.stop_requested()) {
+        // A file that grew while it played is read no further than the limit.
+        if (file.pos() > maxRecordingSize) {
+            qCWarning(lcMotion) << "Motion recording grew past" << maxRecordingSize << "bytes; the rest is not read";
+            return;
+        }
         if (file.atEnd()) {
             if (!m_loop) {
                 return;

@@ -17,14 +17,20 @@ namespace stelvane {
 // Malformed lines are skipped with a warning. With `loop`, the end of the file leads back to
 // its top, every pass's timestamps raised by the recording's span plus one step, so they keep
 // rising; a pass that finds no reading ends the loop.
+//
+// The recording is opened without waiting and only as a regular file of at most
+// maxRecordingSize bytes (RegularFile), then read a line at a time; anything else (a FIFO, a
+// device, a folder) leaves the source unavailable.
 class ReplayMotionSource final : public MotionFeedSource {
 public:
     static constexpr std::chrono::milliseconds defaultIdleCheck{250};
+    // About 80 hours of readings at 50 a second.
+    static constexpr qint64 maxRecordingSize = qint64{1} << 30;
 
     explicit ReplayMotionSource(
         QString path, double speed = 1.0, bool loop = false, std::chrono::milliseconds idleCheck = defaultIdleCheck);
 
-    // The file exists and is readable.
+    // The file is a regular file that opens and is no larger than maxRecordingSize.
     bool isAvailable() const override;
     // The recording, by its file name.
     HeadMotionOrigin origin() const override;

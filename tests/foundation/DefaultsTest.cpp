@@ -2,10 +2,13 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -173,4 +176,172 @@ TEST(SettingsFileDefaults, AFileAnotherProcessReplacedIsReadAgainUnderThePending
     EXPECT_EQ(reader.string(QStringLiteral("ours")), QStringLiteral("1"));
     EXPECT_EQ(reader.string(QStringLiteral("theirs")), QStringLiteral("2"));
     EXPECT_EQ(reader.string(QStringLiteral("shared")), QStringLiteral("ours"));
+}
+
+namespace {
+
+// The file type bits of what is at path, the link itself for a link; 0 when nothing is there.
+mode_t entryType(const QString& path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+QStringList asideCopies(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::AllEntries | QDir::System);
+}
+
+} // namespace
+
+// Nothing at the path but a regular file of at most 1 MiB is read; a reader finds nothing, and
+// the writer moves the thing aside as it opens the file, except a folder, which it leaves.
+TEST(SettingsFileDefaults, AFileOfTheWrongKindIsNeverWaitedOnReadWholeOrWrittenThrough)
+{
+    for (const test::WrongKindFile& row : test::wrongKindFiles()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("suite.conf"));
+        ASSERT_TRUE(row.make(path, SettingsFileDefaults::maxFileSize));
+        const mode_t type = entryType(path);
+
+        SettingsFileDefaults reader(path, SettingsFileDefaults::Access::readOnly);
+        EXPECT_FALSE(reader.sync());
+        EXPECT_FALSE(reader.foundUnreadable());
+
+        SettingsFileDefaults writer(path);
+        EXPECT_TRUE(writer.foundUnreadable());
+        EXPECT_EQ(asideCopies(dir).size(), type == S_IFDIR ? 0 : 1);
+        writer.setString(QStringLiteral("kept"), QStringLiteral("yes"));
+        if (type == S_IFDIR) {
+            EXPECT_FALSE(writer.sync());
+            EXPECT_EQ(writer.writeFailure(),
+                (Defaults::WriteFailure{.cause = Defaults::WriteFailure::Cause::folderInTheWay, .path = path}));
+            EXPECT_EQ(entryType(path), S_IFDIR);
+            EXPECT_TRUE(asideCopies(dir).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(writer.sync());
+        EXPECT_EQ(SettingsFileDefaults(path, SettingsFileDefaults::Access::readOnly).string(QStringLiteral("kept")),
+            QStringLiteral("yes"));
+        ASSERT_EQ(asideCopies(dir).size(), 1);
+        EXPECT_EQ(writer.keptAsidePath(), dir.filePath(asideCopies(dir).front()));
+        EXPECT_EQ(entryType(writer.keptAsidePath()), type);
+        if (type == S_IFREG) {
+            EXPECT_EQ(QFileInfo(writer.keptAsidePath()).size(), SettingsFileDefaults::maxFileSize + 1);
+            EXPECT_EQ(test::permissionBits(writer.keptAsidePath()), 0600);
+        }
+    }
+}
+
+// A stray quote costs its own line only; the file as it was is copied aside, owner-only, before
+// it is first written over, and so is a file a reader of its values asks to keep.
+TEST(SettingsFileDefaults, ADamagedFileIsCopiedAsideBeforeItIsFirstWrittenOver)
+{
+    const test::ScopedUmask umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    const QByteArray damaged = "[General]\nnote=\"it's\nkeep=yes\n";
+    ASSERT_TRUE(test::writeFile(path, damaged));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    SettingsFileDefaults defaults(path);
+    EXPECT_TRUE(defaults.foundUnreadable());
+    EXPECT_EQ(defaults.string(QStringLiteral("keep")), QStringLiteral("yes"));
+    EXPECT_TRUE(asideCopies(dir).isEmpty());
+    QSignalSpy told(&defaults, &Defaults::unreadableFileChanged);
+
+    defaults.setString(QStringLiteral("more"), QStringLiteral("1"));
+    ASSERT_TRUE(defaults.sync());
+    ASSERT_EQ(asideCopies(dir).size(), 1);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(QFileInfo(defaults.keptAsidePath())
+            .fileName()
+            .contains(QRegularExpression(QStringLiteral(R"(^suite\.conf\.unreadable-\d{8}-\d{6}$)"))));
+    EXPECT_EQ(test::readAll(defaults.keptAsidePath()), damaged);
+    EXPECT_EQ(test::permissionBits(defaults.keptAsidePath()), 0600);
+
+    // Once written whole, the file is kept aside again only when asked.
+    defaults.setString(QStringLiteral("more"), QStringLiteral("2"));
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_EQ(asideCopies(dir).size(), 1);
+    const QByteArray whole = test::readAll(path);
+    defaults.keepAsideBeforeNextWrite();
+    defaults.setString(QStringLiteral("more"), QStringLiteral("3"));
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_EQ(asideCopies(dir).size(), 2);
+    EXPECT_EQ(test::readAll(defaults.keptAsidePath()), whole);
+}
+
+// A write cut short by a kill leaves "<file>.XXXXXX" beside the file; the next start removes
+// those, and nothing else.
+TEST(SettingsFileDefaults, RemovesOnlyItsOwnLeftoversAtStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    const auto make = [&dir](const char* name, QFile::Permissions permissions) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeFile(file, "settings"));
+        EXPECT_TRUE(QFile::setPermissions(file, permissions));
+    };
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    make("suite.conf.a1B2c3", ownerOnly);
+    make("suite.conf.QWERTY", ownerOnly);
+    make("suite.conf.backup", ownerOnly); // a word: a copy somebody made
+    make("suite.conf.a1B2c", ownerOnly);
+    make("suite.conf.a1B2c3d", ownerOnly);
+    make("suite.conf.x1Y2z3", ownerOnly | QFile::ReadOther);
+    make("other.conf.a1B2c3", ownerOnly);
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("suite.conf.D1r2e3"))));
+    ASSERT_TRUE(QFile::link(
+        dir.filePath(QStringLiteral("other.conf.a1B2c3")), dir.filePath(QStringLiteral("suite.conf.L1n2k3"))));
+
+    const SettingsFileDefaults reader(path, SettingsFileDefaults::Access::readOnly);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("suite.conf.a1B2c3"))));
+
+    const SettingsFileDefaults writer(path);
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left,
+        (QStringList{QStringLiteral("other.conf.a1B2c3"), QStringLiteral("suite.conf"),
+            QStringLiteral("suite.conf.D1r2e3"), QStringLiteral("suite.conf.L1n2k3"),
+            QStringLiteral("suite.conf.a1B2c"), QStringLiteral("suite.conf.a1B2c3d"),
+            QStringLiteral("suite.conf.backup"), QStringLiteral("suite.conf.x1Y2z3")}));
+}
+
+TEST(SettingsFileDefaults, AFailedWriteSaysWhyAndTheFileStaysAsItWas)
+{
+    const auto failWith = [](int error) {
+        return [error](auto&&...) {
+            errno = error;
+            return -1;
+        };
+    };
+    using Cause = Defaults::WriteFailure::Cause;
+    const struct {
+        const char* name;
+        FileCalls calls;
+        Cause cause;
+        bool atFolder;
+        QString description;
+    } rows[] = {
+        {"a full disk", {.write = failWith(ENOSPC)}, Cause::noSpace, false, {}},
+        {"a full quota", {.write = failWith(EDQUOT)}, Cause::noSpace, false, {}},
+        {"a folder not the user's", {.rename = failWith(EACCES)}, Cause::notWritable, true, {}},
+        {"a read-only filesystem", {.rename = failWith(EROFS)}, Cause::notWritable, true, {}},
+        {"a failing disk", {.sync = failWith(EIO)}, Cause::other, false, QStringLiteral("Input/output error")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("suite.conf"));
+        ASSERT_TRUE(test::writeFile(path, "[General]\nold=1\n"));
+        SettingsFileDefaults defaults(path, SettingsFileDefaults::Access::readWrite, row.calls);
+        defaults.setString(QStringLiteral("new"), QStringLiteral("2"));
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_EQ(defaults.writeFailure(),
+            (Defaults::WriteFailure{
+                .cause = row.cause, .path = row.atFolder ? dir.path() : path, .description = row.description}));
+        EXPECT_EQ(test::readAll(path), QByteArray("[General]\nold=1\n"));
+    }
 }

@@ -65,7 +65,7 @@ TEST_F(IniDocumentTest, ReadsWhatQSettingsWrote)
             settings.setValue(key, value);
         }
     }
-    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(file));
+    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(file)).values;
 
     const QMap<QString, QVariant> values = awkwardValues();
     EXPECT_EQ(read.keys(), values.keys());
@@ -86,7 +86,7 @@ TEST_F(IniDocumentTest, QSettingsReadsWhatItWrites)
         EXPECT_EQ(settings.value(key), asStored(value)) << key.toStdString();
     }
     // And it reads back itself.
-    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(file));
+    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(file)).values;
     for (const auto& [key, value] : values.asKeyValueRange()) {
         EXPECT_EQ(read.value(key), asStored(value)) << key.toStdString();
     }
@@ -107,7 +107,7 @@ TEST_F(IniDocumentTest, ValuesOfOtherKindsSurviveARewrite)
             settings.setValue(key, value);
         }
     }
-    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(before));
+    const QMap<QString, QVariant> read = IniDocument::read(test::readAll(before)).values;
     for (const QVariant& value : read) {
         EXPECT_EQ(value.typeId(), QMetaType::fromType<IniDocument::Other>().id());
     }
@@ -121,7 +121,7 @@ TEST_F(IniDocumentTest, ValuesOfOtherKindsSurviveARewrite)
 }
 
 // Hand-edited or damaged text reads as QSettings reads it: comments, other line ends, sections,
-// blanks, lines without "=", an open quote or a dangling escape at the end.
+// blanks, lines without "=", a dangling escape at the end.
 TEST_F(IniDocumentTest, OddTextReadsAsQSettingsReadsIt)
 {
     const struct {
@@ -139,7 +139,6 @@ TEST_F(IniDocumentTest, OddTextReadsAsQSettingsReadsIt)
         {"escapes",
             R"(key="\a\b\f\n\r\t\v\"\?\'\\\x41\101\q\x")"
             "\n"},
-        {"an open quote to the end", "key=\"never closed\nnext=lost\n"},
         {"a dangling escape at the end", "key=value\\"},
         {"escaped keys", "%41%U00e9\\x=1\n%4=2\n%zz=3\n"},
         {"tagged text", "b=@ByteArray(raw)\ns=@String(x)\nat=@@x\nodd=@Other(x)\n"},
@@ -153,8 +152,58 @@ TEST_F(IniDocumentTest, OddTextReadsAsQSettingsReadsIt)
         for (const QString& key : settings.allKeys()) {
             expected.insert(key, settings.value(key));
         }
-        EXPECT_EQ(IniDocument::read(row.text), expected);
+        EXPECT_EQ(IniDocument::read(row.text).values, expected);
     }
+}
+
+// Where QSettings lets a stray quote run on and swallow the lines after it, the damage stays in
+// its line: that line is passed over and counted, and an earlier value of its key stands.
+TEST_F(IniDocumentTest, ALineThatCannotBeReadIsPassedOverAlone)
+{
+    const QByteArray settings = "stelvane.settings=\"@ByteArray({})\"\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        QMap<QString, QVariant> values;
+        qsizetype unreadable;
+    } rows[] = {
+        {"a stray quote before the settings", "note=\"it's\n" + settings,
+            {{QStringLiteral("stelvane.settings"), QByteArray("{}")}}, 1},
+        {"a broken later copy of a key", settings + "stelvane.settings=\"@ByteArray({a\n",
+            {{QStringLiteral("stelvane.settings"), QByteArray("{}")}}, 1},
+        {"a readable later copy of a key", settings + "stelvane.settings=later\n",
+            {{QStringLiteral("stelvane.settings"), QStringLiteral("later")}}, 0},
+        {"a line without an equals sign", "stray words\n" + settings,
+            {{QStringLiteral("stelvane.settings"), QByteArray("{}")}}, 1},
+        {"an escaped line break inside quotes", "key=\"one\\\ntwo\"\n",
+            {{QStringLiteral("key"), QStringLiteral("onetwo")}}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const IniDocument::Contents read = IniDocument::read(row.text);
+        EXPECT_EQ(read.values, row.values);
+        EXPECT_EQ(read.unreadableLines, row.unreadable);
+    }
+}
+
+// QString::fromUtf8 drops a byte order mark at the start of what it decodes, which may be the
+// start of a value.
+TEST_F(IniDocumentTest, AValueStartingWithAByteOrderMarkKeepsIt)
+{
+    const QString value = QStringLiteral(u"\uFEFFmarked");
+    const QString key = QStringLiteral("text");
+
+    const QString ours = path("ours.conf");
+    ASSERT_TRUE(test::writeFile(ours, IniDocument::write({{key, value}})));
+    EXPECT_EQ(QSettings(ours, QSettings::IniFormat).value(key), value);
+    EXPECT_EQ(IniDocument::read(test::readAll(ours)).values.value(key), value);
+
+    const QString theirs = path("theirs.conf");
+    {
+        QSettings settings(theirs, QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+    EXPECT_EQ(IniDocument::read(test::readAll(theirs)).values.value(key), value);
 }
 
 } // namespace

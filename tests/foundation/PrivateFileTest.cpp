@@ -66,6 +66,18 @@ TEST(PrivateFile, ALinkIsFollowedToTheFileItNames)
     ASSERT_TRUE(PrivateFile::save(link, "new").has_value());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::readAll(target), QByteArray("new"));
+
+    // A link to anything but a file is replaced itself: nothing is renamed over a FIFO or a device.
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    const QString pipeLink = folder.filePath(QStringLiteral("pipe-link.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, pipeLink));
+    ASSERT_TRUE(PrivateFile::save(pipeLink, "new").has_value());
+    EXPECT_FALSE(QFileInfo(pipeLink).isSymLink());
+    EXPECT_EQ(test::readAll(pipeLink), QByteArray("new"));
+    struct stat status{};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // Only a failed write or replacement fails; a filesystem that keeps no modes (FAT, exFAT)
@@ -110,6 +122,49 @@ TEST(PrivateFile, OnlyAFailedWriteOrReplacementFailsAndTheOldFileStaysThen)
         }
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Stelvane-Backup.stelvanebackup")});
     }
+}
+
+// The new file's bytes reach the disk before its name does, and its name before commit()
+// answers: a power cut can bring back neither a half-written file nor the old one.
+TEST(PrivateFile, FlushesTheFileThenPutsItInPlaceThenFlushesTheFolder)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("suite.conf"));
+    ASSERT_TRUE(test::writeFile(path, "old"));
+    const auto kindOf = [](int fd) {
+        struct stat status{};
+        return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? QStringLiteral("flush folder")
+                                                                    : QStringLiteral("flush file");
+    };
+    QStringList calls;
+    int folderFlushError = 0;
+    FileCalls seam;
+    seam.sync = [&](int fd) {
+        calls.append(kindOf(fd));
+        if (calls.back() == u"flush folder" && folderFlushError != 0) {
+            errno = folderFlushError;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    seam.rename = [&](const char* from, const char* to) {
+        calls.append(QStringLiteral("rename"));
+        return ::rename(from, to);
+    };
+
+    ASSERT_TRUE(PrivateFile::save(path, "new", seam).has_value());
+    EXPECT_EQ(
+        calls, (QStringList{QStringLiteral("flush file"), QStringLiteral("rename"), QStringLiteral("flush folder")}));
+
+    // A folder that cannot be flushed fails the save, which may then not last; one on a
+    // filesystem that cannot flush folders at all does not.
+    folderFlushError = EIO;
+    const auto failed = PrivateFile::save(path, "newer", seam);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), describe(EIO));
+    folderFlushError = EINVAL;
+    EXPECT_TRUE(PrivateFile::save(path, "newest", seam).has_value());
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("suite.conf")});
 }
 
 TEST(PrivateFile, AFileNeverCommittedIsRemovedAndTheTargetNeverAppears)

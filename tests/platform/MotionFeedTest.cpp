@@ -7,6 +7,7 @@
 #include "tests/platform/UdpFlood.h"
 #include "tests/services/SampleCollector.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QFile>
 #include <QNetworkProxy>
@@ -221,6 +222,21 @@ TEST(ReplayFeedTest, MissingRecordingIsUnsupported)
     EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
     EXPECT_FALSE(manager.start());
     EXPECT_FALSE(manager.isRunning());
+}
+
+// A recording that is not a regular file within the limit is turned away as one that cannot be
+// read, at once: the feed never waits on a FIFO or plays a device.
+TEST(ReplayFeedTest, ARecordingOfTheWrongKindIsUnsupported)
+{
+    for (const test::WrongKindFile& row : test::wrongKindFiles()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("recording.txt"));
+        ASSERT_TRUE(row.make(path, ReplayMotionSource::maxRecordingSize));
+        MotionManager manager = replayManager(path, 1.0);
+        EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
+        EXPECT_FALSE(manager.start());
+    }
 }
 
 class UdpFeedTest : public ::testing::Test {

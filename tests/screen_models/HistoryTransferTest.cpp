@@ -213,7 +213,7 @@ TEST_F(HistoryTransferTest, filesThatAreNoUsableBackupEndWithTheirOneLineAndChan
                 EXPECT_TRUE(file.resize(SessionBackupDocument::maximumFileSize + 1));
                 return file.fileName();
             },
-            "That file isn't readable as a backup."},
+            "That file is too large to be a backup."},
     };
     const PostureSession kept = sessionAt(berlin(6, 10, 9));
     store({kept});
@@ -242,7 +242,8 @@ TEST_F(HistoryTransferTest, anInsertThatCannotBeSavedAddsNothing)
     EXPECT_EQ(import(*model, file), QStringLiteral("The sessions couldn't be saved."));
     const SessionBackupError* error = model->transferResult()->error();
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(error->recoverySuggestion().contains(QStringLiteral("disk is full")));
+    EXPECT_EQ(error->recoverySuggestion(),
+        QStringLiteral("Disk is full. Your history is exactly as it was before the import."));
     EXPECT_EQ(storedCount(), 0);
     EXPECT_TRUE(model->sessions().isEmpty());
 }

@@ -146,7 +146,8 @@ TEST_F(HistoryTransfersTest, TheCsvIsWrittenWholeAndAFailedWriteShowsTheSystemsT
         HistoryTransferResult::failed(SessionBackupError::exportFailed(refused.errorString())));
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(shownTitle(), QStringLiteral("The CSV file couldn't be saved."));
-    EXPECT_EQ(shownMessage(), refused.errorString() + QStringLiteral(" Try a different folder."));
+    // The system's text as a sentence of its own.
+    EXPECT_EQ(shownMessage(), QStringLiteral("No such file or directory. Try a different folder."));
     EXPECT_FALSE(QFile::exists(*files.saveAnswer));
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/SettingsFileDefaults.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -180,6 +182,26 @@ TEST(SharedSnapshotStore, WithoutASuiteStoresNothing)
     blocked.save(running);
     EXPECT_FALSE(blocked.load().has_value());
     EXPECT_FALSE(SharedSnapshotStore::openAppGroup(QString()).hasSuite());
+}
+
+// Whatever stands in the suite file's place, the app neither waits on it nor writes through it:
+// it is moved aside and the snapshot written, or, for a folder, nothing is written.
+TEST(SharedSnapshotStore, TheAppSavesInPlaceOfAFileOfTheWrongKind)
+{
+    for (const test::WrongKindFile& row : test::wrongKindFiles()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir configHome;
+        const QString path
+            = SettingsFileDefaults::pathForSuite(configHome.path(), SharedSnapshotStore::suiteName.toString());
+        ASSERT_TRUE(row.make(path, SharedSnapshotStore::maxReadFileSize));
+        const bool folder = QFileInfo(path).isDir();
+
+        const SharedSnapshotStore app = SharedSnapshotStore::openAppGroup(configHome.path());
+        app.save(running);
+        const SharedSnapshotStore widget = SharedSnapshotStore::openAppGroupForReading(configHome.path());
+        EXPECT_EQ(widget.load(), folder ? std::nullopt : std::optional(running));
+        EXPECT_EQ(QFileInfo(path).isDir(), folder);
+    }
 }
 
 TEST(SharedSnapshotStore, AnotherInstanceReadsWhatTheAppWrote)

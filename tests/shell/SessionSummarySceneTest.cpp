@@ -28,6 +28,11 @@ TEST(StoreWarning, TheTemporaryStoreWinsOverAFailedHistorySaveAndAFailedSettings
     const QString settingsFailed = QStringLiteral("Your settings couldn't be saved. Check free disk space.");
     const QString bothFailed = QStringLiteral(
         "Changes to your history and settings couldn't be saved. Check free disk space, then try again.");
+    using Cause = Defaults::WriteFailure::Cause;
+    const Defaults::WriteFailure fullDisk{.cause = Cause::noSpace, .path = QStringLiteral("/home/u/.config/s.conf")};
+    const Defaults::WriteFailure readOnly{.cause = Cause::notWritable, .path = QStringLiteral("/home/u/.config")};
+    const QString readOnlyFailed
+        = QStringLiteral("Your settings couldn't be saved because the folder /home/u/.config is read-only.");
     const struct {
         const char* name;
         StoreProblems problems;
@@ -37,16 +42,69 @@ TEST(StoreWarning, TheTemporaryStoreWinsOverAFailedHistorySaveAndAFailedSettings
         {"history save", {.historySaveFailed = true}, historyFailed},
         {"temporary history", {.historyIsTemporary = true}, temporary},
         {"temporary history and its save", {.historyIsTemporary = true, .historySaveFailed = true}, temporary},
-        {"settings save", {.settingsSaveFailed = true}, settingsFailed},
-        {"history and settings saves", {.historySaveFailed = true, .settingsSaveFailed = true}, bothFailed},
-        {"temporary history and settings save", {.historyIsTemporary = true, .settingsSaveFailed = true},
+        {"settings save", {.settingsSaveFailure = fullDisk}, settingsFailed},
+        {"history and settings saves", {.historySaveFailed = true, .settingsSaveFailure = fullDisk}, bothFailed},
+        {"temporary history and settings save", {.historyIsTemporary = true, .settingsSaveFailure = fullDisk},
             temporary + u' ' + settingsFailed},
-        {"all three", {.historyIsTemporary = true, .historySaveFailed = true, .settingsSaveFailed = true},
+        {"all three", {.historyIsTemporary = true, .historySaveFailed = true, .settingsSaveFailure = fullDisk},
             temporary + u' ' + settingsFailed},
+        // A disk that is not full is not blamed with the history's.
+        {"history save and a read-only settings folder", {.historySaveFailed = true, .settingsSaveFailure = readOnly},
+            historyFailed + u' ' + readOnlyFailed},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(storeWarning(row.problems), row.warning);
+    }
+}
+
+// Each cause of a failed settings save, and settings that could not be read, in their words.
+TEST(StoreWarning, SaysWhatIsWrongWithTheSettings)
+{
+    using Cause = Defaults::WriteFailure::Cause;
+    const QString file = QStringLiteral("/home/u/.config/global.orrowin.stelvane.mac.conf");
+    const QString kept = file + QStringLiteral(".unreadable-20250314-092653");
+    const struct {
+        const char* name;
+        StoreProblems problems;
+        const char* warning;
+    } rows[] = {
+        {"a full disk", {.settingsSaveFailure = Defaults::WriteFailure{.cause = Cause::noSpace, .path = file}},
+            "Your settings couldn't be saved. Check free disk space."},
+        {"a read-only folder",
+            {.settingsSaveFailure
+                = Defaults::WriteFailure{.cause = Cause::notWritable, .path = QStringLiteral("/home/u/.config")}},
+            "Your settings couldn't be saved because the folder /home/u/.config is read-only."},
+        {"a folder in the file's place",
+            {.settingsSaveFailure = Defaults::WriteFailure{.cause = Cause::folderInTheWay, .path = file}},
+            "Your settings couldn't be saved because /home/u/.config/global.orrowin.stelvane.mac.conf is a folder, "
+            "not a file."},
+        {"another failure",
+            {.settingsSaveFailure = Defaults::WriteFailure{.cause = Cause::other,
+                 .path = file,
+                 .description = QStringLiteral("Input/output error")}},
+            "Your settings couldn't be saved (input/output error)."},
+        {"unreadable settings, not yet replaced", {.settingsUnreadable = true, .settingsFilePartlyUnreadable = true},
+            "Your saved settings couldn't be read, so Stelvane started with default settings. The old file will be "
+            "kept as a copy when settings are next saved."},
+        {"unreadable settings, kept aside", {.settingsUnreadable = true, .settingsKeptAsidePath = kept},
+            "Your saved settings couldn't be read, so Stelvane started with default settings. The old file was kept "
+            "as /home/u/.config/global.orrowin.stelvane.mac.conf.unreadable-20250314-092653."},
+        {"part of the file unreadable, kept aside",
+            {.settingsFilePartlyUnreadable = true, .settingsKeptAsidePath = kept},
+            "Part of your settings file couldn't be read. The old file was kept as "
+            "/home/u/.config/global.orrowin.stelvane.mac.conf.unreadable-20250314-092653."},
+        {"kept aside, and the next save failed",
+            {.settingsSaveFailure = Defaults::WriteFailure{.cause = Cause::noSpace, .path = file},
+                .settingsUnreadable = true,
+                .settingsKeptAsidePath = kept},
+            "Your settings couldn't be saved. Check free disk space. Your saved settings couldn't be read, so "
+            "Stelvane started with default settings. The old file was kept as "
+            "/home/u/.config/global.orrowin.stelvane.mac.conf.unreadable-20250314-092653."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(storeWarning(row.problems), QString::fromUtf8(row.warning));
     }
 }
 

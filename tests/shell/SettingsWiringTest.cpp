@@ -81,6 +81,42 @@ TEST_F(SettingsWiringTest, AFailedWriteShowsTheSettingsWarningAndTheNextWriteLos
     EXPECT_EQ(*saved, container->settingsStore().settings());
 }
 
+// Settings lost to a damaged file: the banner and the tray panel say so from the start, and where
+// the old file went once the first save has kept it aside. The next run starts from the new file
+// and says nothing.
+TEST_F(SettingsWiringTest, SettingsThatCannotBeReadAreReportedUntilReplaced)
+{
+    ASSERT_TRUE(settingsFile.sync());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nstelvane.settings=\"@ByteArray({\\\"baselinePitch\\\":0.2})\n");
+    file.close();
+    SettingsFileDefaults damaged(path);
+    suite = &damaged;
+    {
+        const auto container = build();
+        QObject screen;
+        std::vector<std::optional<QString>> shown;
+        followStoreWarning(
+            *container, &screen, [&shown](const std::optional<QString>& warning) { shown.push_back(warning); });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.back(),
+            QStringLiteral("Your saved settings couldn't be read, so Stelvane started with default settings. The old "
+                           "file will be kept as a copy when settings are next saved."));
+
+        container->settings().binding(SettingsViewModel::Plain::breakIntervalMinutes).setValue(45);
+        ASSERT_FALSE(damaged.keptAsidePath().isEmpty());
+        EXPECT_EQ(shown.back(),
+            QStringLiteral("Your saved settings couldn't be read, so Stelvane started with default settings. The old "
+                           "file was kept as %1.")
+                .arg(damaged.keptAsidePath()));
+    }
+
+    SettingsFileDefaults nextRun(path);
+    suite = &nextRun;
+    EXPECT_EQ(storeWarning(*build()), std::nullopt);
+}
+
 TEST_F(SettingsWiringTest, DeletionsReachEveryDeviceOnlyThroughTheMirroredStore)
 {
     for (const StoreFacts facts : {StoreFacts{.isCloudOpen = true, .isCloudEntitled = true},

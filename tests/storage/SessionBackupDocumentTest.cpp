@@ -168,7 +168,7 @@ TEST(SessionBackupDocument, ReadsExactlyUpToTheSizeLimitAndNeverParsesBeyondIt)
     data.append(10, ' ');
     EXPECT_TRUE(SessionBackupDocument::decode(data, limit).has_value());
     data.append(' ');
-    EXPECT_EQ(SessionBackupDocument::decode(data, limit).error(), SessionBackupError::malformedFile());
+    EXPECT_EQ(SessionBackupDocument::decode(data, limit).error(), SessionBackupError::tooLarge(limit + 1, limit));
 }
 
 TEST(SessionBackupDocument, DecodesEveryFieldOfBothVersions)
@@ -367,6 +367,16 @@ TEST(SessionBackupError, DescribesEveryCaseWithItsSuggestion)
             "Choose a file Stelvane exported with Export Backup. Your history is unchanged."},
         {SessionBackupError::noSessions(), "That backup has no sessions in it.",
             "Nothing was imported, and your history is unchanged."},
+        // A detail as the system or the store words it becomes a sentence of its own.
+        {SessionBackupError::unreadableFile(QStringLiteral("No such file or directory")),
+            "That file couldn't be opened.",
+            "No such file or directory. Check the file is still where you left it, then try again."},
+        {SessionBackupError::saveFailed(QStringLiteral("database is locked")), "The sessions couldn't be saved.",
+            "Database is locked. Your history is exactly as it was before the import."},
+        {SessionBackupError::tooLarge(qint64{3} << 29, qint64{1} << 30), "That file is too large to be a backup.",
+            "The file is 1.5 GiB, and backups Stelvane writes are at most 1 GiB. Try another copy of the backup."},
+        {SessionBackupError::tooLarge((qint64{1} << 30) + 1, qint64{1} << 30), "That file is too large to be a backup.",
+            "The file is 1.1 GiB, and backups Stelvane writes are at most 1 GiB. Try another copy of the backup."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.description);

@@ -7,6 +7,7 @@
 #include "app/storage/StoredBackupRecords.h"
 #include "tests/storage/BackupTestSupport.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace stelvane {
 namespace {
@@ -84,6 +87,7 @@ TEST(SessionImportPlan, AnIdentifierRepeatedInTheFileGoesInOnceAndNeverConflicts
     const auto plan = SessionImportOutcome::plan({first, other, second}, {});
     EXPECT_EQ(plan.toInsert, (QList<SessionBackupRecord>{first, other}));
     EXPECT_EQ(plan.duplicates, 1);
+    EXPECT_EQ(plan.repeatedInFile, 1);
     EXPECT_EQ(plan.conflicts, 0);
 }
 
@@ -98,6 +102,7 @@ TEST(SessionImportPlan, EveryOccurrenceOfAStoredIdentifierIsComparedWithTheStore
     const auto plan = SessionImportOutcome::plan({changed, invalid, stored, changed}, {{stored.id, stored}});
     EXPECT_TRUE(plan.toInsert.isEmpty());
     EXPECT_EQ(plan.duplicates, 3);
+    EXPECT_EQ(plan.repeatedInFile, 0); // repeats of a stored session are the history's duplicates
     EXPECT_EQ(plan.conflicts, 2);
     EXPECT_EQ(plan.issues, (QList<SessionBackupIssue>{{1, text("has a negative break count")}}));
 }
@@ -145,6 +150,15 @@ TEST(SessionImportOutcome, TheMessageSaysWhatWasLeftAloneAndWhatWasSkipped)
             "kept.\n\n"
             "5 sessions in the file couldn't be read and were skipped: Session 1: has a negative nudge count; "
             "Session 2: has a negative nudge count; Session 3: has a negative nudge count; and 2 more.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"oneRepeatInTheFile", {1, 1, 0, {}, 1},
+            "1 session appears twice in the file; its second copy was skipped.\n\n"
+            "Nothing already in your history was changed or removed."},
+        {"repeatsBesideDuplicates", {1, 4, 1, {}, 2},
+            "2 sessions were already in your history and were left as recorded.\n\n"
+            "1 of those recorded different details from the copy on this computer. The copy on this computer was "
+            "kept.\n\n"
+            "The file lists some sessions more than once; 2 later copies were skipped.\n\n"
             "Nothing already in your history was changed or removed."},
         {"everyRecordInvalid", {0, 0, 0, issuesAt({0, 1})},
             "2 sessions in the file couldn't be read and were skipped: Session 1: has a negative nudge count; "
@@ -380,8 +394,10 @@ TEST_F(BackupImportTest, ASkippedOrRepeatedRecordIsCountedAndTheRestGoesIn)
     EXPECT_EQ(outcome->imported, 1);
     EXPECT_EQ(outcome->duplicates, 1);
     EXPECT_EQ(outcome->conflicts, 0);
+    EXPECT_EQ(outcome->repeatedInFile, 1);
+    // The history was empty: the duplicate is a repeat within the file, and is named so.
     EXPECT_EQ(SessionImportOutcome::message(*outcome),
-        text("1 session was already in your history and was left as recorded.\n\n"
+        text("1 session appears twice in the file; its second copy was skipped.\n\n"
              "3 sessions in the file couldn't be read and were skipped: Session 1: ends before it starts; "
              "Session 4: uses a sensitivity setting this version doesn't recognize; "
              "Session 5: has a posture timeline that runs backwards.\n\n"
@@ -493,15 +509,17 @@ TEST(SessionBackupFile, RefusesAFileOverTheLimitWithoutReadingIt)
     EXPECT_TRUE(SessionBackupDocument::decode(*whole).has_value());
 
     const qint64 limit = fixture.size() + 3'000'000;
-    EXPECT_EQ(SessionBackupTransfer::readFile(path, limit).error(), SessionBackupError::malformedFile());
+    EXPECT_EQ(SessionBackupTransfer::readFile(path, limit).error(),
+        SessionBackupError::tooLarge(fixture.size() + 5'000'000, limit));
     const qint64 exact = fixture.size() + 5'000'000;
     EXPECT_EQ(SessionBackupTransfer::readFile(path, exact).value().size(), exact);
-    // What arrives past the limit is capped at one byte more and refused without parsing.
-    EXPECT_EQ(SessionBackupDocument::decode(*whole + ' ', exact).error(), SessionBackupError::malformedFile());
+    // Bytes past the limit are refused without parsing.
+    EXPECT_EQ(
+        SessionBackupDocument::decode(*whole + ' ', exact).error(), SessionBackupError::tooLarge(exact + 1, exact));
 }
 
 // A file may report a size of 0 (files under /proc do) or grow while it is read: the read goes
-// on to the end of what arrives, still capped at one byte past the limit.
+// on to the end of what arrives, but stops one byte past the limit.
 TEST(SessionBackupFile, AFileLongerThanItsReportedSizeIsReadToItsEnd)
 {
     const QString maps = QStringLiteral("/proc/self/maps");
@@ -510,7 +528,29 @@ TEST(SessionBackupFile, AFileLongerThanItsReportedSizeIsReadToItsEnd)
     ASSERT_TRUE(whole.has_value());
     EXPECT_GT(whole->size(), 4096);
     EXPECT_TRUE(whole->endsWith('\n'));
-    EXPECT_EQ(SessionBackupTransfer::readFile(maps, 100).value().size(), 101);
+    EXPECT_EQ(SessionBackupTransfer::readFile(maps, 100).error(), SessionBackupError::tooLarge(101, 100));
+}
+
+// Whatever is chosen in the open panel is refused at once unless it is a regular file within
+// the limit: nothing waits on a FIFO or reads a device without end.
+TEST(SessionBackupFile, AFileOfTheWrongKindIsRefusedAtOnce)
+{
+    constexpr qint64 limit = 4096;
+    const auto unreadable
+        = [](const char* detail) { return SessionBackupError::unreadableFile(QString::fromLatin1(detail)); };
+    const std::map<std::string, SessionBackupError> expected = {
+        {"a FIFO", unreadable("It is not an ordinary file.")},
+        {"a link to /dev/zero", unreadable("It is not an ordinary file.")},
+        {"a folder", unreadable("It is a folder, not a file.")},
+        {"a file one byte over the limit", SessionBackupError::tooLarge(limit + 1, limit)},
+    };
+    for (const test::WrongKindFile& row : test::wrongKindFiles()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("chosen.stelvanebackup"));
+        ASSERT_TRUE(row.make(path, limit));
+        EXPECT_EQ(SessionBackupTransfer::readFile(path, limit).error(), expected.at(row.name));
+    }
 }
 
 TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
@@ -519,7 +559,8 @@ TEST(SessionBackupFile, FailuresCarryTheSystemsDescription)
     const auto missing = SessionBackupTransfer::readFile(folder.filePath(QStringLiteral("gone.stelvanebackup")));
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().kind, SessionBackupError::Case::unreadableFile);
-    EXPECT_FALSE(missing.error().detail.isEmpty());
+    EXPECT_EQ(missing.error().recoverySuggestion(),
+        QStringLiteral("No such file or directory. Check the file is still where you left it, then try again."));
 
     const auto directory = SessionBackupTransfer::readFile(folder.path());
     ASSERT_FALSE(directory.has_value());

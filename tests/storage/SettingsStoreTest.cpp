@@ -1,9 +1,13 @@
 #include "app/storage/SettingsStore.h"
 #include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/SettingsFileDefaults.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/CalibratedSettings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,62 @@ TEST(SettingsStoreTest, OnlyAnUnreadableDocumentIsSetAside)
         SettingsStore settings(defaults);
         settings.setSettings(AppSettings::defaults());
         EXPECT_EQ(defaults.data(unreadableKey), kept);
+    }
+}
+
+// A settings file damaged by hand or by a bad disk: a line that cannot be read costs that line
+// only, so a calibration elsewhere survives; when it is lost, the store says so. Either way the
+// file as it was is kept aside before the first save writes over it.
+TEST(SettingsStoreTest, ADamagedSettingsFileIsKeptAsideAndSaysWhetherTheCalibrationSurvived)
+{
+    const QByteArray settingsKey = "stelvane.settings=";
+    // Each edit gets the good file and where its settings line begins and ends.
+    const struct {
+        const char* name;
+        std::function<QByteArray(QByteArray text, qsizetype begin, qsizetype end)> edit;
+        bool calibrationSurvives;
+    } rows[] = {
+        {"a stray quote in another line",
+            [](QByteArray text, qsizetype begin, qsizetype) { return text.insert(begin, "note=\"it's\n"); }, true},
+        {"a broken later copy of the settings",
+            [&](QByteArray text, qsizetype, qsizetype) { return text + settingsKey + "\"@ByteArray({\n"; }, true},
+        {"a stray quote in the settings line",
+            [&](QByteArray text, qsizetype begin, qsizetype) { return text.insert(begin + settingsKey.size(), '"'); },
+            false},
+        {"a broken settings value",
+            [&](QByteArray text, qsizetype begin, qsizetype end) {
+                return text.replace(begin, end - begin, settingsKey + "@ByteArray({\"baselinePitch\":)");
+            },
+            false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("global.orrowin.stelvane.mac.conf"));
+        {
+            SettingsFileDefaults defaults(path);
+            SettingsStore(defaults).setSettings(test::calibratedSettings());
+        }
+        const QByteArray good = test::readAll(path);
+        const qsizetype begin = good.indexOf(settingsKey);
+        ASSERT_GE(begin, 0);
+        const QByteArray damaged = row.edit(good, begin, good.indexOf('\n', begin));
+        ASSERT_TRUE(test::writeFile(path, damaged));
+
+        SettingsFileDefaults defaults(path);
+        SettingsStore store(defaults);
+        EXPECT_EQ(store.foundUnreadable(), !row.calibrationSurvives);
+        EXPECT_EQ(store.settings().baselinePitch == test::calibratedSettings().baselinePitch, row.calibrationSurvives);
+        EXPECT_TRUE(store.keptAsidePath().isEmpty());
+        QSignalSpy kept(&store, &SettingsStore::unreadableFileChanged);
+
+        AppSettings edited = store.settings();
+        edited.cueVolume = 0.25;
+        store.setSettings(edited);
+        EXPECT_FALSE(store.lastSaveFailed());
+        EXPECT_EQ(kept.size(), 1);
+        EXPECT_EQ(test::readAll(store.keptAsidePath()), damaged);
+        EXPECT_EQ(SettingsStore::load(SettingsFileDefaults(path, SettingsFileDefaults::Access::readOnly)), edited);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/foundation/SettingsFileDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WrongKindFiles.h"
 #include "tests/widget/WidgetTestSupport.h"
 
 #include <QDir>
@@ -253,6 +254,25 @@ TEST_F(SnapshotFileTest, ASuiteFileOverOneMebibyteReadsAsMissing)
     EXPECT_EQ(reader.load().value_or(SharedSnapshot::empty()).todayScore, 40);
     writeSuite(mebibyte + 1);
     EXPECT_EQ(reader.load(), std::nullopt);
+}
+
+// The widget never waits on what stands in the suite file's place, reads it whole, or changes it.
+TEST_F(SnapshotFileTest, ASuiteOfTheWrongKindReadsAsEmpty)
+{
+    const SharedSnapshot empty = SharedSnapshot::empty().rolledOver(now, calendarIn("Europe/Berlin"));
+    for (const test::WrongKindFile& row : test::wrongKindFiles()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.make(suitePath(), SharedSnapshotStore::maxReadFileSize));
+        const QFileInfo before(suitePath());
+        EXPECT_EQ(firstShown(), empty);
+        const QFileInfo after(suitePath());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        QDir folder(home.path());
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{after.fileName()});
+        ASSERT_TRUE(before.isDir() ? folder.rmdir(after.fileName()) : folder.remove(after.fileName()));
+    }
 }
 
 TEST_F(SnapshotFileTest, MissingSuiteReadsAsEmptyAndStaysMissing)

@@ -114,15 +114,24 @@ void temporaryStoreWarning(PanelWorld&, MenuBarPanelView& panel)
     panel.setStoreWarning(storeWarning({.historyIsTemporary = true}));
 }
 
+const Defaults::WriteFailure fullDisk{.cause = Defaults::WriteFailure::Cause::noSpace};
+
 void settingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
 {
-    panel.setStoreWarning(storeWarning({.settingsSaveFailed = true}));
+    panel.setStoreWarning(storeWarning({.settingsSaveFailure = fullDisk}));
 }
 
-// The longest warning: the temporary store's and the settings' sentences together.
 void temporaryAndSettingsStoreWarning(PanelWorld&, MenuBarPanelView& panel)
 {
-    panel.setStoreWarning(storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true}));
+    panel.setStoreWarning(storeWarning({.historyIsTemporary = true, .settingsSaveFailure = fullDisk}));
+}
+
+// The longest warning: settings that could not be read, with where the old file went.
+void unreadableSettingsWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(storeWarning({.settingsUnreadable = true,
+        .settingsKeptAsidePath
+        = QStringLiteral("/home/ada/.config/global.orrowin.stelvane.mac.conf.unreadable-20250314-092653")}));
 }
 
 // A run that died mid-session came back, beside a failed save.
@@ -251,6 +260,8 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-temporary-and-settings"), {}, 460, temporaryAndSettingsStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("store-warning-recovered"), {}, 450, recoveredStoreWarning));
+    entries.push_back(
+        panelSheet(QStringLiteral("store-warning-settings-unreadable"), {}, 500, unreadableSettingsWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
     entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 450, {}, false, false,
         test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));

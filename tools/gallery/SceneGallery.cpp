@@ -120,6 +120,7 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(fileMenuSheet(false));
     entries.push_back(fileMenuSheet(true));
     entries.push_back(trayMenuSheet());
+    const Defaults::WriteFailure fullDisk{.cause = Defaults::WriteFailure::Cause::noSpace};
     const MainWindowState mainStates[] = {
         {.state = QStringLiteral("main-today")},
         {.state = QStringLiteral("main-history-pushed"), .section = SidebarItem::history, .pushed = true},
@@ -129,16 +130,21 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
         // Both history problems at once: the temporary store's text wins.
         {.state = QStringLiteral("main-banner-both"),
             .warning = storeWarning({.historyIsTemporary = true, .historySaveFailed = true})},
-        {.state = QStringLiteral("main-banner-settings-failed"), .warning = storeWarning({.settingsSaveFailed = true})},
+        {.state = QStringLiteral("main-banner-settings-failed"),
+            .warning = storeWarning({.settingsSaveFailure = fullDisk})},
         {.state = QStringLiteral("main-banner-history-and-settings-failed"),
-            .warning = storeWarning({.historySaveFailed = true, .settingsSaveFailed = true})},
-        // The longest text: the temporary store's and the settings' sentences together.
+            .warning = storeWarning({.historySaveFailed = true, .settingsSaveFailure = fullDisk})},
         {.state = QStringLiteral("main-banner-temporary-and-settings-failed"),
-            .warning = storeWarning({.historyIsTemporary = true, .settingsSaveFailed = true})},
+            .warning = storeWarning({.historyIsTemporary = true, .settingsSaveFailure = fullDisk})},
         {.state = QStringLiteral("main-banner-recovered"), .warning = recoveredNotice(0)},
-        // The longest: a failed save, then a died session and two unsaved ones that came back.
+        // A failed save, then a died session and two unsaved ones that came back.
         {.state = QStringLiteral("main-banner-recovered-and-save-failed"),
             .warning = storeWarning({.historySaveFailed = true, .recoveryNotice = recoveredNotice(2)})},
+        // The longest text: settings that could not be read, with where the old file went.
+        {.state = QStringLiteral("main-banner-settings-unreadable"),
+            .warning = storeWarning({.settingsUnreadable = true,
+                .settingsKeptAsidePath
+                = QStringLiteral("/home/ada/.config/global.orrowin.stelvane.mac.conf.unreadable-20250314-092653")})},
     };
     for (const MainWindowState& shown : mainStates) {
         entries.push_back(mainWindowSheet(shown));
