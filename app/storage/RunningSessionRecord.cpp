@@ -3,10 +3,10 @@
 #include "app/foundation/Json.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/PrivateFile.h"
+#include "app/foundation/RegularFile.h"
 #include "app/storage/HistoryStore.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cerrno>
@@ -327,22 +327,14 @@ std::expected<void, QString> RunningSessionRecord::remove() const
 
 std::expected<std::optional<RunningSessionRecord::Kept>, QString> RunningSessionRecord::read() const
 {
-    QFile file(m_path);
-    if (!file.exists()) {
-        return std::nullopt;
+    auto data = RegularFile::read(m_path, maximumFileSize);
+    if (!data) {
+        if (data.error().cause == RegularFile::Failure::Cause::missing) {
+            return std::nullopt;
+        }
+        return std::unexpected(data.error().description(maximumFileSize));
     }
-    if (!QFileInfo(m_path).isFile()) {
-        return std::unexpected(QStringLiteral("not a regular file"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::unexpected(file.errorString());
-    }
-    // One byte past the limit tells a file that is too large, however it grew meanwhile.
-    const QByteArray data = file.read(maximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        return std::unexpected(file.errorString());
-    }
-    auto kept = decode(data);
+    auto kept = decode(*data);
     if (!kept) {
         return std::unexpected(kept.error());
     }
@@ -361,6 +353,8 @@ std::expected<void, QString> RunningSessionRecord::setAside() const
 
 std::optional<RunningSessionRecord::Recovered> RunningSessionRecord::moveIntoStore(HistoryStore& history) const
 {
+    // A write cut short by a kill leaves its temporary copy beside the record.
+    PrivateFile::removeLeftovers(m_path);
     const auto read = this->read();
     if (!read) {
         qCWarning(lcPersistence).noquote()
