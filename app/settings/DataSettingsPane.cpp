@@ -56,7 +56,7 @@ QString DataSettingsPane::syncSwitchTitle(bool isSyncAvailable)
 QString DataSettingsPane::privacyNote(bool isSyncAvailable)
 {
     const QString collected
-        = QStringLiteral("No analytics, no microphone or camera — only head motion from your headset. ");
+        = QStringLiteral("No analytics, no microphone or camera — only head motion from your head tracker. ");
     return collected
         + (isSyncAvailable ? QStringLiteral("iCloud sync is off unless you turn it on.")
                            : QStringLiteral("Your history stays on this computer."));
