@@ -91,6 +91,7 @@ std::unique_ptr<SampleStream> MotionManager::samples()
 void MotionManager::refreshAvailability()
 {
     if (!m_isRunning) {
+        m_service->retryUnavailable();
         setAvailability(derivedAvailability());
     }
 }
@@ -128,6 +129,16 @@ void MotionManager::headphoneDidDisconnect()
             self->setAvailability(MotionAvailability::noDevice);
             self->setLatestSample(std::nullopt);
             self->setDeviceConnected(false);
+        }
+    });
+}
+
+void MotionManager::headphoneAvailabilityDidChange()
+{
+    queueOnApplicationThread([self = QPointer(this)] {
+        // A headset that announced itself, or running motion, says more than the source's state.
+        if (self && !self->m_isRunning && !self->m_isDeviceConnected) {
+            self->setAvailability(self->derivedAvailability());
         }
     });
 }
