@@ -1,11 +1,12 @@
 // The real head-motion path, end to end in this process: the program's own entry on a fresh
 // profile, without the demo, over the private bus and sound server of scripts/test-env (whose
 // default output is a plain speaker), with a head tracker played by a separate process that
-// sends a recording's poses to the listener's UDP port.
+// sends a recording's poses to the listener's UDP port, which another program holds at first.
 
 #include "app/engine/MacSessionManager.h"
 #include "app/model/PostureContext.h"
 #include "app/screen_models/CalibrationViewModel.h"
+#include "app/services/MotionProviding.h"
 #include "app/services/OutputDeviceObserving.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/AppEntry.h"
@@ -47,19 +48,39 @@ QByteArray dippingHead()
     return text;
 }
 
-// A port on 127.0.0.1 that was free a moment ago.
-quint16 freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ::close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
-}
+// A UDP socket on 127.0.0.1, as another program holding the tracker's port has one.
+class PortHolder {
+public:
+    PortHolder()
+        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~PortHolder() { release(); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    // 0 when no port could be had.
+    quint16 port() const { return m_port; }
+    void release()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
 
 QString commandOutput(const QString& program, const QStringList& arguments)
 {
@@ -101,6 +122,27 @@ private:
 struct Outcome {
     bool finished = false;
 };
+
+// Another program holds the tracker's port while the app starts: the app says so, and takes the
+// port once it is free, without a restart.
+void waitOutABusyPort(AppContainer& app, PortHolder& holder)
+{
+    const QString busy
+        = QStringLiteral("Can't listen for a head tracker on 127.0.0.1:%1. Is another program using the port?")
+              .arg(holder.port());
+    EXPECT_EQ(app.motion().availability(), MotionAvailability::unsupported);
+    EXPECT_EQ(app.session().connectionState(), AppConnectionState::error(busy));
+    CalibrationViewModel& calibration = app.calibration();
+    calibration.begin();
+    EXPECT_EQ(calibration.guidanceText(), busy);
+
+    holder.release();
+    // The open calibration screen takes the port's release up by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calibration.holdsMotion(); }, waitLimitMs));
+    EXPECT_TRUE(calibration.guidanceText().value_or(QString()).startsWith(QStringLiteral("Start a head tracker")));
+    calibration.end();
+    EXPECT_EQ(app.session().connectionState(), AppConnectionState::disconnected());
+}
 
 void runSession(AppContainer& app, quint16 port, const QString& recording, Outcome& outcome)
 {
@@ -148,7 +190,7 @@ void runSession(AppContainer& app, quint16 port, const QString& recording, Outco
     outcome.finished = true;
 }
 
-TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
+TEST(RealMotionTest, FromAFreshProfileAndABusyPortToSavedSessionsWithATracker)
 {
     STELVANE_REQUIRE_TEST_ENV();
     // The sound output is a plain speaker: it gates nothing.
@@ -170,13 +212,18 @@ TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
         file.write(dippingHead());
     }
 
-    const quint16 port = freeUdpPort();
+    // Another program has the tracker's port as the app starts.
+    PortHolder holder;
+    const quint16 port = holder.port();
     ASSERT_NE(port, 0);
     const test::LogCapture log;
     Outcome outcome;
     const int exitCode = runApplication(*qApp, {test::appPath(), QStringLiteral("--motion-udp"), QString::number(port)},
         {.started = [&](AppContainer& app) {
-            runSession(app, port, recording, outcome);
+            waitOutABusyPort(app, holder);
+            if (!::testing::Test::HasFatalFailure()) {
+                runSession(app, port, recording, outcome);
+            }
             QCoreApplication::quit();
         }});
     EXPECT_EQ(exitCode, 0);
