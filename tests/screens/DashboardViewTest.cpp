@@ -355,6 +355,22 @@ TEST_F(DashboardViewTest, TileColumnsFollowTheWidth)
     }
 }
 
+TEST_F(DashboardViewTest, TheHardwareTextIsAsTallAsItsLinesAtItsCappedWidth)
+{
+    // Wider than the text's cap, and a sentence that fits the offered width but not the cap.
+    world.calibrate();
+    world.holdTrackerPort();
+    auto view = world.makeView(QSize(800, 1400));
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    DashboardWorld::settle();
+    const KitTextBlock& text = view->hardwareText();
+    ASSERT_TRUE(text.isVisibleTo(view.get()));
+    EXPECT_LT(text.width(), view->viewport()->width() - 2 * 24);
+    EXPECT_GE(text.height(), text.heightForWidth(text.width()));
+    EXPECT_GT(text.height(), text.minimumSizeHint().height()) << "two lines at its width";
+}
+
 TEST_F(DashboardViewTest, TilesFitUncutAtTheMainWindowsNarrowestDetail)
 {
     // A history whose tiles carry the longest texts: a week's comparison, a rest day, a load.
