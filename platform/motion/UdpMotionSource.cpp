@@ -116,7 +116,7 @@ bool UdpMotionSource::bindPort(bool reportFailure)
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         const int error = errno;
         if (reportFailure) {
-            qCWarning(lcMotion).nospace()
+            qCWarning(lcMotion).nospace().noquote()
                 << "Cannot listen for the head tracker on 127.0.0.1 port " << m_askedPort << ": " << errnoText(error)
                 << "; trying again every " << m_bindRetry.count() << " ms";
         }

@@ -15,6 +15,7 @@
 #include "platform/motion/MotionRecording.h"
 #include "tests/integration/AppProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QFile>

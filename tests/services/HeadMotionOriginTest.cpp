@@ -1,4 +1,5 @@
 #include "app/services/HeadMotionOrigin.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
