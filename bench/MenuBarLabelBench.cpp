@@ -28,6 +28,8 @@ public:
     PostureState postureState() const override { return PostureState::bad; }
     double currentPitchDelta() const override { return pitch; }
     bool headphonesConnected() const override { return true; }
+    HeadMotionOrigin motionOrigin() const override { return {}; }
+    MotionAvailability motionAvailability() const override { return MotionAvailability::available; }
     std::optional<double> goodPostureRatio() const override { return ratio; }
     double currentNeckLoadKg() const override { return 20.0; }
     double peakNeckLoadKg() const override { return 22.0; }

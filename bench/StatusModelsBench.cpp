@@ -21,6 +21,8 @@ public:
     PostureState postureState() const override { return PostureState::good; }
     double currentPitchDelta() const override { return 0.0; }
     bool headphonesConnected() const override { return true; }
+    HeadMotionOrigin motionOrigin() const override { return {}; }
+    MotionAvailability motionAvailability() const override { return MotionAvailability::available; }
     std::optional<double> goodPostureRatio() const override { return std::nullopt; }
     double currentNeckLoadKg() const override { return 5.4; }
     double peakNeckLoadKg() const override { return 5.4; }

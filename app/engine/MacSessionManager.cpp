@@ -54,8 +54,10 @@ MacSessionManager::MacSessionManager(MotionProviding& motion, AudioFeedbackProvi
     , m_history(history)
     , m_scheduler(scheduler)
 {
-    // A calibration that becomes usable, or stops being so, shows in the connection state.
+    // A calibration that becomes usable, or stops being so, shows in the connection state; so
+    // does a motion source that does (a tracker's port another program let go of).
     connect(&m_settings, &SettingsStore::settingsChanged, this, &MacSessionManager::updateConnectionState);
+    connect(&m_motion, &MotionProviding::availabilityChanged, this, &MacSessionManager::updateConnectionState);
     updateConnectionState();
 }
 
@@ -468,6 +470,11 @@ HeadMotionOrigin MacSessionManager::motionOrigin() const
     return m_motion.origin();
 }
 
+MotionAvailability MacSessionManager::motionAvailability() const
+{
+    return m_motion.availability();
+}
+
 void MacSessionManager::observeHeadphones(QObject* context, std::function<void()> changed)
 {
     connect(this, &MacSessionManager::headphonesConnectedChanged, context, std::move(changed));
@@ -481,6 +488,7 @@ void MacSessionManager::observeStatus(QObject* context, std::function<void()> ch
              &MacSessionManager::currentNeckLoadKgChanged, &MacSessionManager::peakNeckLoadKgChanged}) {
         connect(this, signal, context, changed);
     }
+    connect(&m_motion, &MotionProviding::availabilityChanged, context, changed);
 }
 
 void MacSessionManager::observeLiveState(QObject* context, std::function<void()> changed)

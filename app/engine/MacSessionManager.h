@@ -183,7 +183,8 @@ public:
     AlertSuppression alertSuppression() const override { return m_alertSuppression; }
     bool headphonesConnected() const override { return m_headphonesConnected; }
     // Where head motion comes from, for the texts that say how to get it flowing.
-    HeadMotionOrigin motionOrigin() const;
+    HeadMotionOrigin motionOrigin() const override;
+    MotionAvailability motionAvailability() const override;
     bool isCalibrating() const override { return m_isCalibrating; }
     bool autoStartSuppressed() const { return m_autoStartSuppressed; }
     const SettingsStore& settingsStore() const override { return m_settings; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/services/HeadMotionOrigin.h"
+#include "app/services/MotionAvailability.h"
+
 namespace stelvane {
 
 class SettingsStore;
@@ -13,6 +16,10 @@ public:
     virtual bool isMonitoring() const = 0;
     virtual bool isOnBreak() const = 0;
     virtual bool headphonesConnected() const = 0;
+    // Where head motion comes from and whether its source can be used now, for a refusal that
+    // says why none comes.
+    virtual HeadMotionOrigin motionOrigin() const = 0;
+    virtual MotionAvailability motionAvailability() const = 0;
     // Where the stored calibration is read.
     virtual const SettingsStore& settingsStore() const = 0;
 

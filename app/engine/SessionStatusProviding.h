@@ -2,6 +2,8 @@
 
 #include "app/engine/SessionPauseReason.h"
 #include "app/model/PostureState.h"
+#include "app/services/HeadMotionOrigin.h"
+#include "app/services/MotionAvailability.h"
 
 #include <functional>
 #include <optional>
@@ -22,6 +24,10 @@ public:
     // Radians, looking down positive.
     virtual double currentPitchDelta() const = 0;
     virtual bool headphonesConnected() const = 0;
+    // Where head motion comes from and whether its source can be used now, for the texts that
+    // say why none comes (HeadMotionOrigin::missingMotionText).
+    virtual HeadMotionOrigin motionOrigin() const = 0;
+    virtual MotionAvailability motionAvailability() const = 0;
     // Good share of monitored time, 0 to 1; absent when not monitoring or under 20 s monitored.
     virtual std::optional<double> goodPostureRatio() const = 0;
     // Kilograms.

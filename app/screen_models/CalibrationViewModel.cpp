@@ -59,18 +59,36 @@ const QString CalibrationViewModel::permissionGuidance
 
 QString CalibrationViewModel::wornGuidance(const HeadMotionOrigin& origin)
 {
-    if (origin.kind == HeadMotionOrigin::Kind::headset) {
-        return wornHeadsetGuidance;
-    }
-    return QStringLiteral("Hold still. Head motion from %1 comes through in a moment.").arg(origin.deviceName());
+    const std::optional<QString> source = origin.sourcePhrase();
+    return source ? QStringLiteral("Hold still. Head motion from %1 comes through in a moment.").arg(*source)
+                  : wornHeadsetGuidance;
 }
 
-QString CalibrationViewModel::connectGuidance(const HeadMotionOrigin& origin)
+QString CalibrationViewModel::connectGuidance(const HeadMotionOrigin& origin, MotionAvailability availability)
 {
-    if (origin.kind == HeadMotionOrigin::Kind::headset) {
+    const std::optional<QString> missing = origin.missingMotionText(availability);
+    if (!missing) {
         return connectHeadsetGuidance;
     }
-    return origin.connectHint() + QStringLiteral(" Then settle into position to calibrate.");
+    // Settling into position does not help a source that cannot be used.
+    return availability == MotionAvailability::unsupported
+        ? *missing
+        : *missing + QStringLiteral(" Then settle into position to calibrate.");
+}
+
+QString CalibrationViewModel::notEnoughMotion(const HeadMotionOrigin& origin)
+{
+    const std::optional<QString> source = origin.sourcePhrase();
+    return source ? QStringLiteral("Not enough head motion came through from %1. Try again.").arg(*source)
+                  : notEnoughMotionMessage;
+}
+
+QString CalibrationViewModel::reclinedNeedsGravity(const HeadMotionOrigin& origin)
+{
+    const std::optional<QString> source = origin.sourcePhrase();
+    return source
+        ? QStringLiteral("Lying-down calibration needs full head tracking, which %1 doesn't send.").arg(*source)
+        : reclinedNeedsGravityMessage;
 }
 
 CalibrationViewModel::CalibrationViewModel(Services services, QObject* parent)
@@ -89,6 +107,14 @@ CalibrationViewModel::CalibrationViewModel(Services services, QObject* parent)
     m_session.observeHeadphones(this, [this] {
         Batch batch(*this);
         rederive();
+    });
+    // A source that becomes usable while the screen is open (a port another program let go
+    // of) is taken up without another "Try Again".
+    connect(&m_motion, &MotionProviding::availabilityChanged, this, [this] {
+        if (isOpen()) {
+            Batch batch(*this);
+            followAvailability();
+        }
     });
 }
 
@@ -219,6 +245,11 @@ void CalibrationViewModel::refreshAvailability()
     Batch batch(*this);
     // Re-read before claiming: a running source no longer re-reads its state.
     m_motion.refreshAvailability();
+    followAvailability();
+}
+
+void CalibrationViewModel::followAvailability()
+{
     if (isOpen() && !m_holdsMotion) {
         m_holdsMotion = m_motion.start();
     }
@@ -248,7 +279,7 @@ void CalibrationViewModel::finishCapture()
 {
     m_capturing = false;
     cancelTimeout();
-    if (const auto failure = validateCapture(m_pitchBuffer, m_gravityBuffer)) {
+    if (const auto failure = validateCapture(m_pitchBuffer, m_gravityBuffer, m_motion.origin())) {
         failCapture(*failure);
         return;
     }
@@ -276,7 +307,7 @@ CalibrationViewModel::Phase CalibrationViewModel::storePitchOnlyCalibration()
 {
     if (m_captureTarget == PostureContext::reclined) {
         clearBuffers();
-        assign(m_failureMessage, reclinedNeedsGravityMessage);
+        assign(m_failureMessage, reclinedNeedsGravity(m_motion.origin()));
         return Phase::idle;
     }
     const double baseline = meanOf(m_pitchBuffer);
@@ -310,10 +341,10 @@ void CalibrationViewModel::storeCalibration(Change change)
 }
 
 std::optional<QString> CalibrationViewModel::validateCapture(
-    std::span<const double> pitches, std::span<const GravityVector> gravities)
+    std::span<const double> pitches, std::span<const GravityVector> gravities, const HeadMotionOrigin& origin)
 {
     if (pitches.size() < minimumSamples) {
-        return notEnoughMotionMessage;
+        return notEnoughMotion(origin);
     }
     const auto [lowest, highest] = std::ranges::minmax_element(pitches);
     if (const auto mean = averageGravity(gravities)) {
@@ -361,8 +392,8 @@ void CalibrationViewModel::rederive()
         break;
     case MotionAvailability::noDevice:
     case MotionAvailability::unsupported:
-        guidance
-            = m_session.headphonesConnected() ? wornGuidance(m_motion.origin()) : connectGuidance(m_motion.origin());
+        guidance = m_session.headphonesConnected() ? wornGuidance(m_motion.origin())
+                                                   : connectGuidance(m_motion.origin(), m_availability);
         break;
     case MotionAvailability::permissionDenied:
         guidance = permissionGuidance;

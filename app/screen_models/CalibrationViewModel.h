@@ -65,9 +65,12 @@ public:
     static const QString connectHeadsetGuidance;
     static const QString permissionGuidance;
     // The two guidances for where head motion comes from: while the headset is there but sends
-    // nothing yet, and while it is away.
+    // nothing yet, and while it is away or its source cannot be used (`availability`).
     static QString wornGuidance(const HeadMotionOrigin& origin);
-    static QString connectGuidance(const HeadMotionOrigin& origin);
+    static QString connectGuidance(const HeadMotionOrigin& origin, MotionAvailability availability);
+    // The failures that name where head motion comes from.
+    static QString notEnoughMotion(const HeadMotionOrigin& origin);
+    static QString reclinedNeedsGravity(const HeadMotionOrigin& origin);
 
     explicit CalibrationViewModel(Services services, QObject* parent = nullptr);
     ~CalibrationViewModel() override;
@@ -82,9 +85,10 @@ public:
     void startCapture(PostureContext target);
     // Abandons a capture, or leaves success, for idle. The failure message stays.
     void resetCapture();
-    // "Try Again" while motion cannot be used: the source re-reads its state and the model takes
-    // its availability. An open screen without a motion claim claims again, so motion that
-    // became usable meanwhile also brings samples.
+    // "Try Again" while motion cannot be used: the source re-reads its state (and tries again
+    // if it cannot be used) and the model takes its availability. An open screen without a
+    // motion claim claims again, so motion that became usable meanwhile also brings samples; it
+    // does the same whenever the source's availability changes while the screen is open.
     void refreshAvailability();
 
     Phase phase() const { return m_phase; }
@@ -92,7 +96,8 @@ public:
     std::optional<double> currentPitch() const { return m_currentPitch; }
     std::optional<GravityVector> currentGravity() const { return m_currentGravity; }
     const std::optional<QString>& failureMessage() const { return m_failureMessage; }
-    // The motion source's availability as last seen: at begin and with each sample.
+    // The motion source's availability as last seen: at begin, with each sample and, while
+    // open, with each change.
     MotionAvailability availability() const { return m_availability; }
     // The stored position the live head is in: the nearer usable calibrated direction within
     // 60 degrees (a tie goes upright), else uncalibrated.
@@ -105,7 +110,7 @@ public:
 
     // The first failure of a capture, or none when it can be stored.
     static std::optional<QString> validateCapture(
-        std::span<const double> pitches, std::span<const GravityVector> gravities);
+        std::span<const double> pitches, std::span<const GravityVector> gravities, const HeadMotionOrigin& origin = {});
     // The unit mean direction; none for no vectors or a mean without a direction.
     static std::optional<GravityVector> averageGravity(std::span<const GravityVector> gravities);
 
@@ -126,6 +131,8 @@ private:
     template <typename Change>
     void storeCalibration(Change change);
     void followSettings();
+    // Takes the source's availability while open, claiming motion when begin could not.
+    void followAvailability();
     // Re-derives detectedContext and guidanceText.
     void rederive();
 

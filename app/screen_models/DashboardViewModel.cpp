@@ -43,7 +43,10 @@ std::optional<QString> DashboardViewModel::startBlockedReason() const
         return QStringLiteral("Calibrate once to start monitoring.");
     }
     if (!session().headphonesConnected()) {
-        return QStringLiteral("Connect your headset to start a session.");
+        return session()
+            .motionOrigin()
+            .missingMotionText(session().motionAvailability())
+            .value_or(QStringLiteral("Connect your headset to start a session."));
     }
     return std::nullopt;
 }

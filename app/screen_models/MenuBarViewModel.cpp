@@ -10,23 +10,26 @@ namespace {
 
 // The status item's symbol, the panel's headline and its sentence for one state.
 struct StatusTexts {
-    const char16_t* symbol;
-    const char16_t* title;
-    const char16_t* message;
+    QString symbol;
+    QString title;
+    QString message;
 };
 
 StatusTexts postureTexts(PostureState state)
 {
     switch (state) {
     case PostureState::good:
-        return {u"checkmark.circle.fill", u"Good posture", u"Head is nicely balanced."};
+        return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Good posture"),
+            QStringLiteral("Head is nicely balanced.")};
     case PostureState::suspectedBad:
-        return {u"arrow.down.circle", u"Easing forward", u"Your head is starting to drop."};
+        return {QStringLiteral("arrow.down.circle"), QStringLiteral("Easing forward"),
+            QStringLiteral("Your head is starting to drop.")};
     case PostureState::bad:
-        return {
-            u"figure.seated.side", u"Looking down a while", u"You've been looking down \u2014 time to lift your head."};
+        return {QStringLiteral("figure.seated.side"), QStringLiteral("Looking down a while"),
+            QStringLiteral("You've been looking down \u2014 time to lift your head.")};
     case PostureState::recovering:
-        return {u"arrow.up.circle.fill", u"Lifting back up", u"Nice \u2014 settling back into a good position."};
+        return {QStringLiteral("arrow.up.circle.fill"), QStringLiteral("Lifting back up"),
+            QStringLiteral("Nice \u2014 settling back into a good position.")};
     }
     return postureTexts(PostureState::good);
 }
@@ -36,16 +39,25 @@ StatusTexts statusTexts(const SessionStatusProviding& session, bool calibrated)
 {
     if (!session.isMonitoring()) {
         if (!calibrated) {
-            return {u"figure.seated.side", u"Not calibrated", u"Calibrate once to start monitoring."};
+            return {QStringLiteral("figure.seated.side"), QStringLiteral("Not calibrated"),
+                QStringLiteral("Calibrate once to start monitoring.")};
         }
         if (session.headphonesConnected()) {
-            return {u"figure.seated.side", u"Ready to monitor", u"Start a session whenever you settle in."};
+            return {QStringLiteral("figure.seated.side"), QStringLiteral("Ready to monitor"),
+                QStringLiteral("Start a session whenever you settle in.")};
         }
-        return {u"figure.seated.side", u"Headset not connected", u"Connect your headset and put it on to begin."};
+        // The source's own words where it is not a headset: a busy port, a tracker to start.
+        const HeadMotionOrigin origin = session.motionOrigin();
+        const MotionAvailability availability = session.motionAvailability();
+        return {QStringLiteral("figure.seated.side"),
+            origin.missingMotionTitle(availability).value_or(QStringLiteral("Headset not connected")),
+            origin.missingMotionText(availability)
+                .value_or(QStringLiteral("Connect your headset and put it on to begin."))};
     }
     // A user's and the system's pause look alike.
     if (session.pauseReason()) {
-        return {u"pause.circle", u"Paused", u"Monitoring resumes when you're back."};
+        return {QStringLiteral("pause.circle"), QStringLiteral("Paused"),
+            QStringLiteral("Monitoring resumes when you're back.")};
     }
     return postureTexts(session.postureState());
 }
@@ -60,7 +72,7 @@ MenuBarViewModel::MenuBarViewModel(Sources sources, QObject* parent)
 
 QString MenuBarViewModel::statusSymbol() const
 {
-    return QString::fromUtf16(statusTexts(session(), isCalibrated()).symbol);
+    return statusTexts(session(), isCalibrated()).symbol;
 }
 
 std::optional<QString> MenuBarViewModel::tiltText() const
@@ -77,7 +89,7 @@ std::optional<QString> MenuBarViewModel::tiltText() const
 
 QString MenuBarViewModel::title() const
 {
-    return QString::fromUtf16(statusTexts(session(), isCalibrated()).title);
+    return statusTexts(session(), isCalibrated()).title;
 }
 
 QString MenuBarViewModel::accessibilityTitle() const
@@ -90,7 +102,7 @@ QString MenuBarViewModel::accessibilityTitle() const
 
 QString MenuBarViewModel::statusMessage() const
 {
-    return QString::fromUtf16(statusTexts(session(), isCalibrated()).message);
+    return statusTexts(session(), isCalibrated()).message;
 }
 
 QString MenuBarViewModel::todayScoreText() const

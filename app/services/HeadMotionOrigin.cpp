@@ -54,4 +54,39 @@ QString HeadMotionOrigin::unavailableReason() const
     return QStringLiteral("Headset motion isn't supported on this computer.");
 }
 
+std::optional<QString> HeadMotionOrigin::sourcePhrase() const
+{
+    switch (kind) {
+    case Kind::tracker:
+        return QStringLiteral("the head tracker on %1").arg(trackerAddress(port));
+    case Kind::recording:
+        return QStringLiteral("the recording %1").arg(recordingName);
+    case Kind::headset:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> HeadMotionOrigin::missingMotionText(MotionAvailability availability) const
+{
+    if (kind == Kind::headset) {
+        return std::nullopt;
+    }
+    return availability == MotionAvailability::unsupported ? unavailableReason() : connectHint();
+}
+
+std::optional<QString> HeadMotionOrigin::missingMotionTitle(MotionAvailability availability) const
+{
+    const bool unusable = availability == MotionAvailability::unsupported;
+    switch (kind) {
+    case Kind::tracker:
+        return unusable ? QStringLiteral("Tracker port in use") : QStringLiteral("Head tracker not connected");
+    case Kind::recording:
+        return unusable ? QStringLiteral("Recording can't be read") : QStringLiteral("Recording has ended");
+    case Kind::headset:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace stelvane

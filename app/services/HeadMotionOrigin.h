@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/services/MotionAvailability.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace stelvane {
 
@@ -30,6 +34,20 @@ struct HeadMotionOrigin {
     QString connectHint() const;
     // Why motion cannot run at all, when the source reports itself unavailable.
     QString unavailableReason() const;
+
+    // Every screen that explains missing motion asks these, so they all say the same. A
+    // headset's own sensors give nothing: each screen has its own words for them.
+    //
+    // What sends the motion, inside a sentence: "the head tracker on 127.0.0.1:4242", "the
+    // recording desk.txt".
+    std::optional<QString> sourcePhrase() const;
+    // Why no motion comes: unavailableReason() while the source cannot be used at all
+    // (`availability` unsupported: a port another program holds, a recording that can't be
+    // read), else connectHint().
+    std::optional<QString> missingMotionText(MotionAvailability availability) const;
+    // A headline for the same: "Head tracker not connected", "Tracker port in use", "Recording
+    // has ended", "Recording can't be read".
+    std::optional<QString> missingMotionTitle(MotionAvailability availability) const;
 
     friend bool operator==(const HeadMotionOrigin&, const HeadMotionOrigin&) = default;
 };

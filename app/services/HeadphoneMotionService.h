@@ -37,6 +37,8 @@ public:
     virtual ~HeadphoneMotionDelegate() = default;
     virtual void headphoneDidConnect() = 0;
     virtual void headphoneDidDisconnect() = 0;
+    // isDeviceMotionAvailable changed: the source became usable, or stopped being so.
+    virtual void headphoneAvailabilityDidChange() = 0;
 };
 
 // The machine's head-motion source, driven by the motion manager on the main thread.
@@ -49,6 +51,9 @@ public:
 
     virtual MotionAuthorization authorizationStatus() const = 0;
     virtual bool isDeviceMotionAvailable() const = 0;
+    // Asks a source that cannot be used now (a port another program holds) to try again at
+    // once; a change comes later through the delegate. Sources that cannot retry ignore it.
+    virtual void retryUnavailable() { }
     // What the motion comes from; a headset's own sensors unless the source says otherwise.
     virtual HeadMotionOrigin origin() const { return {}; }
     // Once this returns, the previous delegate is never called again.

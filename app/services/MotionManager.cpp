@@ -3,6 +3,7 @@
 #include "app/foundation/ApplicationThread.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/Observable.h"
+#include "app/foundation/ThreadHandoff.h"
 #include "app/services/SampleFanout.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,9 @@ bool MotionManager::start()
         // Runs on the worker thread: one plain event (a single allocation), as a stream's
         // wake-up is. One still queued when the manager goes is dropped with it.
         m_fanout->setLatestWake([this] {
-            QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(latestSampleEventType())));
+            auto* wake = new QEvent(static_cast<QEvent::Type>(latestSampleEventType()));
+            handingOver(wake);
+            QCoreApplication::postEvent(this, wake);
         });
         // The handler keeps the fan-out alive and never touches the manager.
         m_service->startDeviceMotionUpdates([fanout = m_fanout](const std::optional<DeviceMotion>& motion) {
@@ -91,6 +94,7 @@ std::unique_ptr<SampleStream> MotionManager::samples()
 void MotionManager::refreshAvailability()
 {
     if (!m_isRunning) {
+        m_service->retryUnavailable();
         setAvailability(derivedAvailability());
     }
 }
@@ -128,6 +132,16 @@ void MotionManager::headphoneDidDisconnect()
             self->setAvailability(MotionAvailability::noDevice);
             self->setLatestSample(std::nullopt);
             self->setDeviceConnected(false);
+        }
+    });
+}
+
+void MotionManager::headphoneAvailabilityDidChange()
+{
+    queueOnApplicationThread([self = QPointer(this)] {
+        // A headset that announced itself, or running motion, says more than the source's state.
+        if (self && !self->m_isRunning && !self->m_isDeviceConnected) {
+            self->setAvailability(self->derivedAvailability());
         }
     });
 }
@@ -178,6 +192,8 @@ int MotionManager::latestSampleEventType()
 
 bool MotionManager::event(QEvent* event)
 {
+    // A latest-sample wake comes from the worker through Qt's event queue.
+    receivedFrom(event);
     if (event->type() == latestSampleEventType()) {
         takeLatestSample();
         return true;

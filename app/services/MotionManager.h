@@ -42,6 +42,7 @@ private:
     static int latestSampleEventType();
     void headphoneDidConnect() override;
     void headphoneDidDisconnect() override;
+    void headphoneAvailabilityDidChange() override;
 
     MotionAvailability derivedAvailability() const;
     void setAvailability(MotionAvailability availability);

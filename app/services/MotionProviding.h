@@ -45,7 +45,8 @@ public:
     virtual void stop() = 0;
     // A new stream that receives every sample from now on (pitch positive when looking down).
     virtual std::unique_ptr<SampleStream> samples() = 0;
-    // Re-reads the platform state while motion is not running.
+    // Re-reads the platform state while motion is not running, and asks a source that cannot
+    // be used now to try again at once (a change it finds comes as availabilityChanged).
     virtual void refreshAvailability() = 0;
 
 Q_SIGNALS:

@@ -171,6 +171,8 @@ AppContainer::AppContainer(ModelContext& mainContext, StoreFacts store, Environm
         .calendars = *m_calendars};
     m_menuBar = std::make_unique<MenuBarViewModel>(status);
     m_dashboard = std::make_unique<DashboardViewModel>(status, m_screenshots);
+    // "Check again" also has a source that cannot be used now (a busy port) try again at once.
+    m_dashboard->setOnRecheckHardware(weakly(m_motion.get(), &MotionProviding::refreshAvailability));
     m_calibration = std::make_unique<CalibrationViewModel>(CalibrationViewModel::Services{
         .motion = *m_motion, .settings = *m_settingsStore, .session = *m_session, .scheduler = scheduler});
     m_appVersion = MainBundle::shortVersion(environment.updates.bundle);

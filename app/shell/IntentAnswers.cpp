@@ -15,16 +15,18 @@ IntentAnswer startMonitoring(SessionIntentControlling& session)
     if (!session.settingsStore().settings().isCalibrated()) {
         return IntentAnswer::refusal(QStringLiteral("Open Stelvane and calibrate your posture first."));
     }
+    const HeadMotionOrigin origin = session.motionOrigin();
     if (!session.headphonesConnected()) {
-        return IntentAnswer::refusal(
-            QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture monitoring "
-                           "needs head motion from your headset."));
+        return IntentAnswer::refusal(origin.missingMotionText(session.motionAvailability())
+                .value_or(QStringLiteral("Connect your head-tracking headset to this computer first \u2014 posture "
+                                         "monitoring needs head motion from your headset.")));
     }
     session.startMonitoring();
     // The engine has settled the start, or its refusal, by the time it returns.
     return session.isMonitoring()
         ? IntentAnswer::done(QStringLiteral("Posture monitoring started."))
-        : IntentAnswer::refusal(QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet."));
+        : IntentAnswer::refusal(QStringLiteral("Stelvane couldn't start: %1 isn't sending head motion yet.")
+                  .arg(origin.sourcePhrase().value_or(QStringLiteral("your headset"))));
 }
 
 IntentAnswer stopMonitoring(SessionIntentControlling& session)

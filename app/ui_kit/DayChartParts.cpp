@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stelvane {
@@ -169,7 +170,9 @@ void KitTextBlock::setColor(DynamicColor color)
 
 int KitTextBlock::heightForWidth(int width) const
 {
-    return coveringPixels(WrappedText(m_text, m_font, std::max(width, 1)).size().height());
+    // A layout asks at the width it offers, and then gives no more than the maximum width.
+    return coveringPixels(
+        WrappedText(m_text, m_font, std::clamp(width, 1, std::max(maximumWidth(), 1))).size().height());
 }
 
 QSize KitTextBlock::sizeHint() const

@@ -9,9 +9,6 @@ namespace stelvane {
 HeadMotionFeed::HeadMotionFeed(std::unique_ptr<MotionFeedSource> source)
     : m_source(std::move(source))
 {
-    if (!m_source->isAvailable()) {
-        return;
-    }
     m_worker = std::jthread([this](std::stop_token stop) {
         pthread_setname_np(pthread_self(), "stelvane-motion");
         m_source->run(stop, *this);
@@ -36,6 +33,11 @@ MotionAuthorization HeadMotionFeed::authorizationStatus() const
 bool HeadMotionFeed::isDeviceMotionAvailable() const
 {
     return m_source->isAvailable();
+}
+
+void HeadMotionFeed::retryUnavailable()
+{
+    m_source->retry();
 }
 
 HeadMotionOrigin HeadMotionFeed::origin() const
@@ -94,6 +96,14 @@ void HeadMotionFeed::setConnected(bool connected)
         m_delegate->headphoneDidConnect();
     } else {
         m_delegate->headphoneDidDisconnect();
+    }
+}
+
+void HeadMotionFeed::availabilityChanged()
+{
+    const std::lock_guard lock(m_delegateLock);
+    if (m_delegate) {
+        m_delegate->headphoneAvailabilityDidChange();
     }
 }
 

@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace stelvane {
@@ -71,37 +73,20 @@ private:
 
 } // namespace
 
-UdpMotionSource::UdpMotionSource(
-    quint16 port, std::chrono::milliseconds silenceLimit, std::chrono::milliseconds idleCheck)
+UdpMotionSource::UdpMotionSource(quint16 port, std::chrono::milliseconds silenceLimit,
+    std::chrono::milliseconds idleCheck, std::chrono::milliseconds bindRetry)
     : m_askedPort(port)
     , m_silenceLimit(silenceLimit)
     , m_idleCheck(idleCheck)
+    , m_bindRetry(std::max(bindRetry, std::chrono::milliseconds(1)))
 {
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0) {
         qCWarning(lcMotion) << "Cannot create the motion wake-up:" << errnoText(errno);
         return;
     }
-    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_socket < 0) {
-        qCWarning(lcMotion) << "Cannot open the head-tracker socket:" << errnoText(errno);
-        return;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        qCWarning(lcMotion) << "Cannot listen for the head tracker on 127.0.0.1 port" << port << ":"
-                            << errnoText(errno);
-        ::close(m_socket);
-        m_socket = -1;
-        return;
-    }
-    m_port = ntohs(address.sin_port);
-    qCInfo(lcMotion) << "Listening for the head tracker on 127.0.0.1 port" << m_port;
+    // Known at once when the port is free, so the first screens say the right thing.
+    bindPort(true);
 }
 
 UdpMotionSource::~UdpMotionSource()
@@ -113,14 +98,51 @@ UdpMotionSource::~UdpMotionSource()
     }
 }
 
+bool UdpMotionSource::bindPort(bool reportFailure)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        if (reportFailure) {
+            qCWarning(lcMotion) << "Cannot open the head-tracker socket:" << errnoText(errno);
+        }
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_askedPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
+        if (reportFailure) {
+            qCWarning(lcMotion).nospace().noquote()
+                << "Cannot listen for the head tracker on 127.0.0.1 port " << m_askedPort << ": " << errnoText(error)
+                << "; trying again every " << m_bindRetry.count() << " ms";
+        }
+        ::close(fd);
+        return false;
+    }
+    {
+        const std::lock_guard lock(m_readLock);
+        m_socket = fd;
+    }
+    // The port first, so whoever sees the source bound reads its port.
+    m_port.store(ntohs(address.sin_port));
+    m_bound.store(true);
+    qCInfo(lcMotion) << "Listening for the head tracker on 127.0.0.1 port" << m_port.load();
+    return true;
+}
+
 bool UdpMotionSource::isAvailable() const
 {
-    return m_socket >= 0 && m_wake >= 0;
+    return m_bound.load() && m_wake >= 0;
 }
 
 HeadMotionOrigin UdpMotionSource::origin() const
 {
-    return HeadMotionOrigin::tracker(m_port != 0 ? m_port : m_askedPort);
+    const quint16 bound = m_port.load();
+    return HeadMotionOrigin::tracker(bound != 0 ? bound : m_askedPort);
 }
 
 void UdpMotionSource::wakeWorker() const
@@ -128,6 +150,13 @@ void UdpMotionSource::wakeWorker() const
     const std::uint64_t one = 1;
     // A full counter already wakes the poll, so a failed write loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+void UdpMotionSource::retry()
+{
+    if (m_wake >= 0 && !m_bound.load()) {
+        wakeWorker();
+    }
 }
 
 void UdpMotionSource::setListening(bool listening)
@@ -155,12 +184,41 @@ void UdpMotionSource::setListening(bool listening)
     wakeWorker();
 }
 
+bool UdpMotionSource::waitForPort(std::stop_token stop, MotionFeedSink& sink)
+{
+    while (!m_bound.load()) {
+        pollfd wake{m_wake, POLLIN, 0};
+        const int ready = ::poll(&wake, 1,
+            static_cast<int>(
+                std::min<std::chrono::milliseconds::rep>(m_bindRetry.count(), std::numeric_limits<int>::max())));
+        if (stop.stop_requested()) {
+            return false;
+        }
+        if (ready < 0 && errno != EINTR) {
+            qCWarning(lcMotion) << "Waiting to try the head-tracker port again failed:" << errnoText(errno);
+            return false;
+        }
+        if (ready > 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t taken = ::read(m_wake, &count, sizeof count);
+        }
+        // The first failure was logged; the port stays busy until it is not.
+        if (bindPort(false)) {
+            sink.availabilityChanged();
+        }
+    }
+    return true;
+}
+
 void UdpMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
 {
-    if (!isAvailable()) {
+    if (m_wake < 0) {
         return;
     }
     const std::stop_callback wakeOnStop(stop, [this] { wakeWorker(); });
+    if (!waitForPort(stop, sink)) {
+        return;
+    }
 
     bool connected = false;
     auto lastGood = std::chrono::steady_clock::now();

@@ -78,6 +78,21 @@ TEST_F(SessionControlTest, AnUnusableFeedSaysWhatIsWrongWithIt)
     }
 }
 
+TEST_F(SessionControlTest, ASourceThatBecomesUsableOrNotShowsAtOnce)
+{
+    // A tracker's port another program holds, then lets go of: no call from outside is needed.
+    motion.motionOrigin = HeadMotionOrigin::tracker(4242);
+    manager->setHeadphonesConnected(false);
+    motion.currentAvailability = MotionAvailability::unsupported;
+    Q_EMIT motion.availabilityChanged();
+    EXPECT_EQ(manager->connectionState(),
+        AppConnectionState::error(
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:4242. Is another program using the port?")));
+    motion.currentAvailability = MotionAvailability::noDevice;
+    Q_EMIT motion.availabilityChanged();
+    EXPECT_EQ(manager->connectionState(), AppConnectionState::disconnected());
+}
+
 TEST_F(SessionControlTest, ConstructionDerivesTheStateAtOnce)
 {
     test::FakeMotion deniedMotion;

@@ -1,11 +1,12 @@
 // The real head-motion path, end to end in this process: the program's own entry on a fresh
 // profile, without the demo, over the private bus and sound server of scripts/test-env (whose
 // default output is a plain speaker), with a head tracker played by a separate process that
-// sends a recording's poses to the listener's UDP port.
+// sends a recording's poses to the listener's UDP port, which another program holds at first.
 
 #include "app/engine/MacSessionManager.h"
 #include "app/model/PostureContext.h"
 #include "app/screen_models/CalibrationViewModel.h"
+#include "app/services/MotionProviding.h"
 #include "app/services/OutputDeviceObserving.h"
 #include "app/shell/AppContainer.h"
 #include "app/shell/AppEntry.h"
@@ -14,6 +15,7 @@
 #include "platform/motion/MotionRecording.h"
 #include "tests/integration/AppProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -83,6 +85,27 @@ struct Outcome {
     bool finished = false;
 };
 
+// Another program holds the tracker's port while the app starts: the app says so, and takes the
+// port once it is free, without a restart.
+void waitOutABusyPort(AppContainer& app, test::PortHolder& holder)
+{
+    const QString busy
+        = QStringLiteral("Can't listen for a head tracker on 127.0.0.1:%1. Is another program using the port?")
+              .arg(holder.port());
+    EXPECT_EQ(app.motion().availability(), MotionAvailability::unsupported);
+    EXPECT_EQ(app.session().connectionState(), AppConnectionState::error(busy));
+    CalibrationViewModel& calibration = app.calibration();
+    calibration.begin();
+    EXPECT_EQ(calibration.guidanceText(), busy);
+
+    holder.release();
+    // The open calibration screen takes the port's release up by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calibration.holdsMotion(); }, waitLimitMs));
+    EXPECT_TRUE(calibration.guidanceText().value_or(QString()).startsWith(QStringLiteral("Start a head tracker")));
+    calibration.end();
+    EXPECT_EQ(app.session().connectionState(), AppConnectionState::disconnected());
+}
+
 void runSession(AppContainer& app, quint16 port, const QString& recording, Outcome& outcome)
 {
     MacSessionManager& session = app.session();
@@ -129,7 +152,7 @@ void runSession(AppContainer& app, quint16 port, const QString& recording, Outco
     outcome.finished = true;
 }
 
-TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
+TEST(RealMotionTest, FromAFreshProfileAndABusyPortToSavedSessionsWithATracker)
 {
     STELVANE_REQUIRE_TEST_ENV();
     // The sound output is a plain speaker: it gates nothing.
@@ -151,13 +174,18 @@ TEST(RealMotionTest, FromAFreshProfileToSavedSessionsWithATracker)
         file.write(dippingHead());
     }
 
-    const quint16 port = test::freeUdpPort();
+    // Another program has the tracker's port as the app starts.
+    test::PortHolder holder;
+    const quint16 port = holder.port();
     ASSERT_NE(port, 0);
     const test::LogCapture log;
     Outcome outcome;
     const int exitCode = runApplication(*qApp, {test::appPath(), QStringLiteral("--motion-udp"), QString::number(port)},
         {.started = [&](AppContainer& app) {
-            runSession(app, port, recording, outcome);
+            waitOutABusyPort(app, holder);
+            if (!::testing::Test::HasFatalFailure()) {
+                runSession(app, port, recording, outcome);
+            }
             QCoreApplication::quit();
         }});
     EXPECT_EQ(exitCode, 0);

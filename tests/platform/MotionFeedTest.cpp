@@ -216,12 +216,15 @@ TEST(ReplayFeedTest, TheFeedEndsMidWait)
     EXPECT_EQ(consumer.samples.size(), 1u);
 }
 
-TEST(ReplayFeedTest, MissingRecordingIsUnsupported)
+TEST(ReplayFeedTest, MissingRecordingIsUnsupportedAndSaysSo)
 {
+    const test::LogCapture log;
     MotionManager manager = replayManager(QStringLiteral("/nonexistent/recording.txt"), 1.0);
     EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
     EXPECT_FALSE(manager.start());
     EXPECT_FALSE(manager.isRunning());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !log.messagesIn("global.orrowin.stelvane.mac.motion", QtWarningMsg).isEmpty(); }, 10000));
 }
 
 // A recording that is not a regular file within the limit is turned away as one that cannot be
@@ -340,6 +343,55 @@ TEST_F(UdpFeedTest, ListensOnLoopbackOnly)
     MotionManager second(std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(port)));
     EXPECT_EQ(second.availability(), MotionAvailability::unsupported);
     EXPECT_FALSE(second.start());
+}
+
+TEST(UdpBusyPortTest, APortAnotherProgramHeldIsTakenOnceFreedWithoutARestart)
+{
+    const struct {
+        const char* name;
+        std::chrono::milliseconds bindRetry;
+        // Asked to try again, as "Check again" and "Try Again" do, instead of waiting its turn.
+        bool asked;
+    } rows[] = {
+        {"at once when asked", std::chrono::hours(1), true},
+        {"on its own every few seconds", 100ms, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QUdpSocket holder;
+        holder.setProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+        const quint16 port = holder.localPort();
+        test::LogCapture log;
+        MotionManager manager(std::make_unique<HeadMotionFeed>(std::make_unique<UdpMotionSource>(
+            port, UdpMotionSource::defaultSilenceLimit, UdpMotionSource::defaultIdleCheck, row.bindRetry)));
+        EXPECT_EQ(manager.origin(), HeadMotionOrigin::tracker(port));
+        EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
+        EXPECT_FALSE(manager.start());
+        // Still held through a few turns: still unusable, and said once.
+        QTest::qWait(350);
+        manager.refreshAvailability();
+        QTest::qWait(50);
+        EXPECT_EQ(manager.availability(), MotionAvailability::unsupported);
+        EXPECT_EQ(log.messagesIn("global.orrowin.stelvane.mac.motion", QtWarningMsg).size(), 1)
+            << log.messages().join(u'\n').toStdString();
+
+        holder.close();
+        if (row.asked) {
+            manager.refreshAvailability();
+        }
+        ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
+        SampleCollector consumer(manager.samples());
+        ASSERT_TRUE(manager.start());
+        QUdpSocket sender;
+        sender.setProxy(QNetworkProxy::NoProxy);
+        const QByteArray packet = posePacket(0.0, -20.0, 0.0);
+        ASSERT_EQ(sender.writeDatagram(packet, QHostAddress::LocalHost, port), packet.size());
+        ASSERT_TRUE(consumer.waitFor(1));
+        EXPECT_TRUE(manager.isDeviceConnected());
+        EXPECT_EQ(manager.availability(), MotionAvailability::available);
+        manager.stop();
+    }
 }
 
 TEST_F(UdpFeedTest, AFloodHoldsUpNeitherStopNorMemoryNorTheLog)

@@ -380,18 +380,33 @@ TEST_F(CalibrationViewModelTest, guidanceExplainsWhyMotionIsNotAvailable)
         EXPECT_EQ(model->guidanceText(), row.expected);
         model->end();
     }
-    // A head tracker is named by where it sends.
-    motion.motionOrigin = HeadMotionOrigin::tracker(5151);
-    for (const bool connected : {false, true}) {
-        motion.currentAvailability = MotionAvailability::noDevice;
-        session.setConnected(connected);
+    // A head tracker or a recording is named by where it sends, and a source that cannot be used
+    // says what is wrong with it, nothing more.
+    const struct {
+        const char* name;
+        HeadMotionOrigin origin;
+        MotionAvailability availability;
+        bool headphones;
+        QString expected;
+    } origins[] = {
+        {"a tracker sending", HeadMotionOrigin::tracker(5151), MotionAvailability::noDevice, true,
+            QStringLiteral("Hold still. Head motion from the head tracker on 127.0.0.1:5151 comes through in a "
+                           "moment.")},
+        {"no tracker yet", HeadMotionOrigin::tracker(5151), MotionAvailability::noDevice, false,
+            QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to 127.0.0.1:5151, or "
+                           "replay a recording with --motion-replay. Then settle into position to calibrate.")},
+        {"the tracker's port busy", HeadMotionOrigin::tracker(5151), MotionAvailability::unsupported, false,
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:5151. Is another program using the port?")},
+        {"a recording that can't be read", HeadMotionOrigin::recording(QStringLiteral("desk.txt")),
+            MotionAvailability::unsupported, false, QStringLiteral("The recording desk.txt can't be read.")},
+    };
+    for (const auto& row : origins) {
+        SCOPED_TRACE(row.name);
+        motion.motionOrigin = row.origin;
+        motion.currentAvailability = row.availability;
+        session.setConnected(row.headphones);
         model->begin();
-        EXPECT_EQ(model->guidanceText(),
-            connected ? QStringLiteral("Hold still. Head motion from Head tracker on 127.0.0.1:5151 comes through in a "
-                                       "moment.")
-                      : QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to "
-                                       "127.0.0.1:5151, or replay a recording with --motion-replay. Then settle into "
-                                       "position to calibrate."));
+        EXPECT_EQ(model->guidanceText(), row.expected);
         model->end();
     }
     motion.motionOrigin = {};
@@ -438,6 +453,46 @@ TEST_F(CalibrationViewModelTest, refreshAvailabilityTakesTheSourcesStateAndClaim
     // A closed screen only reads.
     model->refreshAvailability();
     EXPECT_EQ(motion.claims, 0);
+}
+
+TEST_F(CalibrationViewModelTest, aSourceThatBecomesUsableWhileOpenIsClaimedWithoutAnotherTry)
+{
+    // A tracker's port held by another program: "Try Again" has the source try at once, and
+    // its answer comes later, as a change of availability.
+    motion.motionOrigin = HeadMotionOrigin::tracker(5151);
+    motion.currentAvailability = MotionAvailability::unsupported;
+    motion.startAllowed = false;
+    model->begin();
+    model->refreshAvailability();
+    EXPECT_FALSE(model->holdsMotion());
+    EXPECT_EQ(model->guidanceText(),
+        QStringLiteral("Can't listen for a head tracker on 127.0.0.1:5151. Is another program using the port?"));
+
+    motion.currentAvailability = MotionAvailability::noDevice;
+    motion.startAllowed = true;
+    Q_EMIT motion.availabilityChanged();
+    EXPECT_TRUE(model->holdsMotion());
+    EXPECT_EQ(model->availability(), MotionAvailability::noDevice);
+    EXPECT_TRUE(model->guidanceText()->startsWith(QStringLiteral("Start a head tracker")));
+    model->end();
+
+    // Closed, the screen neither claims nor follows.
+    Q_EMIT motion.availabilityChanged();
+    EXPECT_EQ(motion.claims, 0);
+}
+
+TEST_F(CalibrationViewModelTest, aFailedCaptureNamesWhereMotionComesFrom)
+{
+    motion.motionOrigin = HeadMotionOrigin::tracker(5151);
+    capture(PostureContext::upright, std::vector<double>(9, 0.0), {level});
+    EXPECT_EQ(model->failureMessage(),
+        QStringLiteral("Not enough head motion came through from the head tracker on 127.0.0.1:5151. Try again."));
+
+    captureStill(PostureContext::reclined, noGravity);
+    EXPECT_EQ(model->failureMessage(),
+        QStringLiteral("Lying-down calibration needs full head tracking, which the head tracker on 127.0.0.1:5151 "
+                       "doesn't send."));
+    model->end();
 }
 
 TEST_F(CalibrationViewModelTest, aBurstOfSamplesGivesOneChangePerTurn)

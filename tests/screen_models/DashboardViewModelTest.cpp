@@ -31,6 +31,33 @@ TEST_F(DashboardViewModelTest, calibrationIsCheckedBeforeTheHeadset)
     EXPECT_FALSE(model->canStartSession());
 }
 
+TEST_F(DashboardViewModelTest, withoutTheHeadsetStartSaysWhatTheMotionSourceLacks)
+{
+    const struct {
+        const char* name;
+        HeadMotionOrigin origin;
+        MotionAvailability availability;
+        QString reason;
+    } rows[] = {
+        {"a headset", {}, MotionAvailability::unsupported, QStringLiteral("Connect your headset to start a session.")},
+        {"no tracker yet", HeadMotionOrigin::tracker(5151), MotionAvailability::noDevice,
+            QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to 127.0.0.1:5151, or "
+                           "replay a recording with --motion-replay.")},
+        {"the tracker's port busy", HeadMotionOrigin::tracker(5151), MotionAvailability::unsupported,
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:5151. Is another program using the port?")},
+        {"a recording that can't be read", HeadMotionOrigin::recording(QStringLiteral("desk.txt")),
+            MotionAvailability::unsupported, QStringLiteral("The recording desk.txt can't be read.")},
+    };
+    changeSettings([](AppSettings& s) { s.baselinePitch = 0.1; });
+    const auto model = makeDashboard();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_session.set(State{.motionOrigin = row.origin, .motionAvailability = row.availability});
+        EXPECT_EQ(model->startBlockedReason(), row.reason);
+        EXPECT_FALSE(model->canStartSession());
+    }
+}
+
 TEST_F(DashboardViewModelTest, weeksScoreFromFifteenMinutesAndCompareWithTheWeekBefore)
 {
     struct Row {

@@ -18,6 +18,8 @@ public:
         PostureState postureState = PostureState::good;
         double currentPitchDelta = 0.0;
         bool headphonesConnected = false;
+        HeadMotionOrigin motionOrigin = {};
+        MotionAvailability motionAvailability = MotionAvailability::noDevice;
         std::optional<double> goodPostureRatio = std::nullopt;
         double currentNeckLoadKg = 5.4;
         double peakNeckLoadKg = 5.4;
@@ -28,6 +30,8 @@ public:
     PostureState postureState() const override { return state.postureState; }
     double currentPitchDelta() const override { return state.currentPitchDelta; }
     bool headphonesConnected() const override { return state.headphonesConnected; }
+    HeadMotionOrigin motionOrigin() const override { return state.motionOrigin; }
+    MotionAvailability motionAvailability() const override { return state.motionAvailability; }
     std::optional<double> goodPostureRatio() const override { return state.goodPostureRatio; }
     double currentNeckLoadKg() const override { return state.currentNeckLoadKg; }
     double peakNeckLoadKg() const override { return state.peakNeckLoadKg; }

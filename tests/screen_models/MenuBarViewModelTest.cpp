@@ -85,6 +85,40 @@ TEST_F(MenuBarViewModelTest, eachSessionStateHasItsSymbolTitleSpokenTitleAndSent
     }
 }
 
+TEST_F(MenuBarViewModelTest, withoutTheHeadsetThePanelSaysWhatTheMotionSourceLacks)
+{
+    struct Row {
+        const char* name;
+        HeadMotionOrigin origin;
+        MotionAvailability availability;
+        QString title;
+        QString message;
+    };
+    const Row rows[] = {
+        {"a headset", {}, MotionAvailability::noDevice, QStringLiteral("Headset not connected"),
+            QStringLiteral("Connect your headset and put it on to begin.")},
+        {"no tracker yet", HeadMotionOrigin::tracker(5151), MotionAvailability::noDevice,
+            QStringLiteral("Head tracker not connected"),
+            QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to 127.0.0.1:5151, or "
+                           "replay a recording with --motion-replay.")},
+        {"the tracker's port busy", HeadMotionOrigin::tracker(5151), MotionAvailability::unsupported,
+            QStringLiteral("Tracker port in use"),
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:5151. Is another program using the port?")},
+        {"a recording that can't be read", HeadMotionOrigin::recording(QStringLiteral("desk.txt")),
+            MotionAvailability::unsupported, QStringLiteral("Recording can't be read"),
+            QStringLiteral("The recording desk.txt can't be read.")},
+    };
+    changeSettings([](AppSettings& s) { s.baselinePitch = 0.1; });
+    const auto model = makeMenuBar();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_session.set(State{.motionOrigin = row.origin, .motionAvailability = row.availability});
+        EXPECT_EQ(model->title(), row.title);
+        EXPECT_EQ(model->statusMessage(), row.message);
+        EXPECT_EQ(model->statusSymbol(), QStringLiteral("figure.seated.side"));
+    }
+}
+
 TEST_F(MenuBarViewModelTest, theTiltShowsWholeDegreesDownwardWhileRunningUnpaused)
 {
     struct Row {

@@ -82,30 +82,43 @@ TEST_F(DashboardViewTest, StartControlsHintsAndHardwareTextFollowTheSessionState
         QString readinessTitle;
         bool readinessEnabled;
         QString hint;
-        bool hardwareShown;
+        std::optional<QString> hardware;
     };
+    // The world's motion comes from a head tracker, so what is missing is said in its words.
     const QString calibrateHint = QStringLiteral("Calibrate once to start monitoring.");
-    const QString connectHint = QStringLiteral("Connect your headset to start a session.");
+    const QString connectHint = QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to "
+                                               "127.0.0.1:4242, or replay a recording with --motion-replay.");
+    const QString portBusy
+        = QStringLiteral("Can't listen for a head tracker on 127.0.0.1:4242. Is another program using the port?");
+    const QString noMotion = QStringLiteral("No head motion detected. ");
     const Row rows[] = {
         {"uncalibrated", [](DashboardWorld&) {}, QStringLiteral("Calibrate"),
             QStringLiteral("Calibrate your neutral posture before monitoring"), true, QStringLiteral("Calibrate"), true,
-            calibrateHint, true},
+            calibrateHint, noMotion + connectHint},
         {"calibrated and disconnected", [](DashboardWorld& w) { w.calibrate(); }, QStringLiteral("Start"), connectHint,
-            false, QStringLiteral("Start Monitoring"), false, connectHint, true},
+            false, QStringLiteral("Start Monitoring"), false, connectHint, noMotion + connectHint},
         {"ready",
             [](DashboardWorld& w) {
                 w.calibrate();
                 w.connectHeadset();
             },
             QStringLiteral("Start"), QStringLiteral("Start monitoring"), true, QStringLiteral("Start Monitoring"), true,
-            QStringLiteral("Monitoring runs quietly in the background \u2014 your audio keeps playing."), false},
+            QStringLiteral("Monitoring runs quietly in the background \u2014 your audio keeps playing."), std::nullopt},
         {"motion access refused",
             [](DashboardWorld& w) {
                 w.calibrate();
                 w.motion.currentAvailability = MotionAvailability::permissionDenied;
                 w.session->updateConnectionState();
             },
-            QStringLiteral("Start"), connectHint, false, QStringLiteral("Start Monitoring"), false, connectHint, true},
+            QStringLiteral("Start"), connectHint, false, QStringLiteral("Start Monitoring"), false, connectHint,
+            noMotion + connectHint},
+        {"the tracker's port held by another program",
+            [](DashboardWorld& w) {
+                w.calibrate();
+                w.holdTrackerPort();
+            },
+            QStringLiteral("Start"), portBusy, false, QStringLiteral("Start Monitoring"), false, portBusy,
+            noMotion + portBusy},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,14 +136,12 @@ TEST_F(DashboardViewTest, StartControlsHintsAndHardwareTextFollowTheSessionState
         EXPECT_EQ(view->readinessButton().content().title, row.readinessTitle);
         EXPECT_EQ(view->readinessButton().isEnabled(), row.readinessEnabled);
         EXPECT_EQ(view->readinessHint().text(), row.hint);
-        EXPECT_EQ(view->hardwareText().isVisibleTo(view.get()), row.hardwareShown);
-        if (row.hardwareShown) {
-            // Says how head motion reaches the app here: the world's tracker port.
-            EXPECT_TRUE(view->hardwareText().text().startsWith(QStringLiteral(
-                "No head motion detected. Start a head tracker that sends \u201CUDP over network\u201D poses to "
-                "127.0.0.1:4242")))
-                << view->hardwareText().text().toStdString();
+        EXPECT_EQ(view->hardwareText().isVisibleTo(view.get()), row.hardware.has_value());
+        if (row.hardware) {
+            EXPECT_EQ(view->hardwareText().text(), *row.hardware);
         }
+        EXPECT_EQ(view->checkAgainButton().toolTip(),
+            QStringLiteral("Re-check whether the head tracker on 127.0.0.1:4242 is reporting head motion"));
         EXPECT_TRUE(view->checkAgainButton().isVisibleTo(view.get()));
 
         // Both Calibrate controls open the calibration window when there is no calibration.
@@ -342,6 +353,22 @@ TEST_F(DashboardViewTest, TileColumnsFollowTheWidth)
         // The tiles share the width.
         EXPECT_EQ(view->tiles()[0]->width(), (width - (columns - 1) * 16) / columns);
     }
+}
+
+TEST_F(DashboardViewTest, TheHardwareTextIsAsTallAsItsLinesAtItsCappedWidth)
+{
+    // Wider than the text's cap, and a sentence that fits the offered width but not the cap.
+    world.calibrate();
+    world.holdTrackerPort();
+    auto view = world.makeView(QSize(800, 1400));
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    DashboardWorld::settle();
+    const KitTextBlock& text = view->hardwareText();
+    ASSERT_TRUE(text.isVisibleTo(view.get()));
+    EXPECT_LT(text.width(), view->viewport()->width() - 2 * 24);
+    EXPECT_GE(text.height(), text.heightForWidth(text.width()));
+    EXPECT_GT(text.height(), text.minimumSizeHint().height()) << "two lines at its width";
 }
 
 TEST_F(DashboardViewTest, TilesFitUncutAtTheMainWindowsNarrowestDetail)

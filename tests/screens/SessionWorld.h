@@ -51,6 +51,14 @@ struct SessionWorld : StoreWorld {
         session->setHeadphonesConnected(true);
         settle();
     }
+    // Another program holds the tracker's port: the source cannot be used and says so.
+    void holdTrackerPort()
+    {
+        motion.currentAvailability = MotionAvailability::unsupported;
+        motion.startAllowed = false;
+        Q_EMIT motion.availabilityChanged();
+        settle();
+    }
 
     // A head tracker, as on this system.
     FakeMotion motion{HeadMotionOrigin::tracker(4242)};

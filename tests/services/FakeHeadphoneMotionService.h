@@ -17,9 +17,11 @@ public:
     bool deviceMotionAvailable = true;
     int startCalls = 0;
     int stopCalls = 0;
+    int retries = 0;
 
     MotionAuthorization authorizationStatus() const override { return authorization; }
     bool isDeviceMotionAvailable() const override { return deviceMotionAvailable; }
+    void retryUnavailable() override { ++retries; }
 
     void setDelegate(HeadphoneMotionDelegate* delegate) override
     {
@@ -63,6 +65,12 @@ public:
 
     void connectHeadset() { callDelegate(&HeadphoneMotionDelegate::headphoneDidConnect); }
     void disconnectHeadset() { callDelegate(&HeadphoneMotionDelegate::headphoneDidDisconnect); }
+    // The source becomes usable, or stops being so, and says so from its own thread.
+    void changeAvailability(bool available)
+    {
+        deviceMotionAvailable = available;
+        callDelegate(&HeadphoneMotionDelegate::headphoneAvailabilityDidChange);
+    }
 
 private:
     void callDelegate(void (HeadphoneMotionDelegate::*call)())

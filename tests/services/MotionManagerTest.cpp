@@ -139,6 +139,31 @@ TEST_F(MotionManagerTest, AvailabilityFollowsSamplesAndHeadset)
     EXPECT_EQ(availability.count(), 8);
 }
 
+TEST_F(MotionManagerTest, ASourceThatBecomesUsableIsTakenUpWhileIdle)
+{
+    deviceMotionAvailable = false;
+    makeManager();
+    EXPECT_EQ(manager->availability(), MotionAvailability::unsupported);
+    // Asking again has the source try again; what it finds comes later.
+    manager->refreshAvailability();
+    EXPECT_EQ(fake->retries, 1);
+    EXPECT_EQ(manager->availability(), MotionAvailability::unsupported);
+    fake->changeAvailability(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->availability() == MotionAvailability::noDevice; }, 5000));
+
+    // With the headset there, or motion running, a report of the source's state takes nothing
+    // away, and a running source is not asked to try again.
+    fake->connectHeadset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->availability() == MotionAvailability::available; }, 5000));
+    fake->changeAvailability(true);
+    settle();
+    EXPECT_EQ(manager->availability(), MotionAvailability::available);
+    ASSERT_TRUE(manager->start());
+    manager->refreshAvailability();
+    EXPECT_EQ(fake->retries, 1);
+    manager->stop();
+}
+
 TEST_F(MotionManagerTest, SamplesCarryTheReadingWithPitchNegated)
 {
     makeManager();

@@ -17,6 +17,8 @@ public:
     bool isMonitoring() const override { return monitoring; }
     bool isOnBreak() const override { return onBreak; }
     bool headphonesConnected() const override { return headset; }
+    HeadMotionOrigin motionOrigin() const override { return origin; }
+    MotionAvailability motionAvailability() const override { return availability; }
     const SettingsStore& settingsStore() const override { return store; }
 
     void startMonitoring() override
@@ -43,6 +45,8 @@ public:
     bool onBreak = false;
     bool paused = false;
     bool headset = true;
+    HeadMotionOrigin origin;
+    MotionAvailability availability = MotionAvailability::noDevice;
     bool motionFlows = true;
     int starts = 0;
     int stops = 0;
@@ -93,6 +97,37 @@ TEST(IntentAnswersTest, EachSessionIntentAnswersItsSentenceAndRefusalAndRunsOnly
             [](FakeIntentSession& s) { s.motionFlows = false; },
             QStringLiteral("Stelvane couldn't start: your headset isn't sending head motion yet."), {.starts = 1},
             false, true},
+        {"start before a head tracker sends", Intent::start,
+            [](FakeIntentSession& s) {
+                s.headset = false;
+                s.origin = HeadMotionOrigin::tracker(5151);
+            },
+            QStringLiteral("Start a head tracker that sends \u201CUDP over network\u201D poses to 127.0.0.1:5151, or "
+                           "replay a recording with --motion-replay."),
+            {}, false, true},
+        {"start while another program holds the tracker's port", Intent::start,
+            [](FakeIntentSession& s) {
+                s.headset = false;
+                s.origin = HeadMotionOrigin::tracker(5151);
+                s.availability = MotionAvailability::unsupported;
+            },
+            QStringLiteral("Can't listen for a head tracker on 127.0.0.1:5151. Is another program using the port?"), {},
+            false, true},
+        {"start with a recording that can't be read", Intent::start,
+            [](FakeIntentSession& s) {
+                s.headset = false;
+                s.origin = HeadMotionOrigin::recording(QStringLiteral("desk.txt"));
+                s.availability = MotionAvailability::unsupported;
+            },
+            QStringLiteral("The recording desk.txt can't be read."), {}, false, true},
+        {"start with a tracker that sends no motion", Intent::start,
+            [](FakeIntentSession& s) {
+                s.origin = HeadMotionOrigin::tracker(5151);
+                s.motionFlows = false;
+            },
+            QStringLiteral(
+                "Stelvane couldn't start: the head tracker on 127.0.0.1:5151 isn't sending head motion yet."),
+            {.starts = 1}, false, true},
         {"stop a running session", Intent::stop, running, QStringLiteral("Posture monitoring stopped."), {.stops = 1},
             false},
         {"stop when nothing runs still asks to stop", Intent::stop, [](FakeIntentSession&) {},

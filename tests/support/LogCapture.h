@@ -31,7 +31,10 @@ public:
     QStringList messages() const
     {
         const std::lock_guard lock(m_lock);
-        return m_messages;
+        // A list of its own: one sharing the capture's would let a logging thread grow the
+        // block in place once this copy lets go of it, which Qt's relaxed share count hides
+        // from the thread sanitizer.
+        return QStringList(m_messages.cbegin(), m_messages.cend());
     }
     // Only the messages of one logging category, by its name, and of one level when given.
     QStringList messagesIn(const QByteArray& category, std::optional<QtMsgType> type = std::nullopt) const

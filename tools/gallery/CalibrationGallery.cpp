@@ -78,6 +78,10 @@ void addCalibrationEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(calibrationSheet(QStringLiteral("unavailable-no-headset"),
         [](CalibrationWorld& world) { world.motion.currentAvailability = MotionAvailability::noDevice; }));
+    entries.push_back(calibrationSheet(QStringLiteral("unavailable-port-busy"), [](CalibrationWorld& world) {
+        world.motion.currentAvailability = MotionAvailability::unsupported;
+        world.motion.startAllowed = false;
+    }));
     entries.push_back(calibrationSheet(QStringLiteral("unavailable-motion-access"), [](CalibrationWorld& world) {
         world.motion.currentAvailability = MotionAvailability::permissionDenied;
         world.motion.startAllowed = false;

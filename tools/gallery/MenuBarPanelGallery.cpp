@@ -245,6 +245,14 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(panelSheet(QStringLiteral("fresh-install"), {}, 400));
     entries.push_back(panelSheet(QStringLiteral("ready"), ready, 400));
+    entries.push_back(panelSheet(QStringLiteral("no-tracker"), [](PanelWorld& world) { world.calibrate(); }, 400));
+    entries.push_back(panelSheet(
+        QStringLiteral("tracker-port-busy"),
+        [](PanelWorld& world) {
+            world.calibrate();
+            world.holdTrackerPort();
+        },
+        400));
     entries.push_back(panelSheet(QStringLiteral("monitoring-no-score"), monitoringAtTen, 440));
     entries.push_back(panelSheet(QStringLiteral("monitoring-demonstration"), {}, 440, {}, true));
     entries.push_back(panelSheet(QStringLiteral("bad"), bad, 440));

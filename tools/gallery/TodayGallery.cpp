@@ -150,6 +150,13 @@ void addTodayEntries(std::vector<GalleryEntry>& entries)
             world.session->updateConnectionState();
         },
         column));
+    entries.push_back(todaySheet(
+        QStringLiteral("tracker-port-busy"),
+        [](DashboardWorld& world) {
+            world.calibrate();
+            world.holdTrackerPort();
+        },
+        column));
     entries.push_back(todaySheet(QStringLiteral("monitoring-demonstration"), ready, column, true));
     entries.push_back(todaySheet(QStringLiteral("history"), history, QSize(780, 1420)));
     entries.push_back(todaySheet(QStringLiteral("narrow-one-column"), history, QSize(520, 2000)));

@@ -24,16 +24,17 @@ StatCardContent tile(QString title, QString value, QString caption, QString symb
 
 } // namespace
 
-std::optional<QString> dashboardHardwareText(const AppConnectionState& state, const HeadMotionOrigin& origin)
+std::optional<QString> dashboardHardwareText(
+    const AppConnectionState& state, const HeadMotionOrigin& origin, MotionAvailability availability)
 {
     switch (state.kind()) {
     case AppConnectionState::Case::disconnected:
     case AppConnectionState::Case::error:
-        if (origin.kind != HeadMotionOrigin::Kind::headset) {
-            return QStringLiteral("No head motion detected. ") + origin.connectHint();
-        }
-        return QStringLiteral("No head motion detected. Put on your head-tracking headset and make sure it's the "
-                              "active output device for this computer.");
+        return QStringLiteral("No head motion detected. ")
+            + origin.missingMotionText(availability)
+                  .value_or(QStringLiteral(
+                      "Put on your head-tracking headset and make sure it's the active output device for this "
+                      "computer."));
     case AppConnectionState::Case::ready:
     case AppConnectionState::Case::calibrating:
     case AppConnectionState::Case::monitoring:

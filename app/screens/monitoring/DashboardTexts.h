@@ -20,8 +20,10 @@ class DashboardViewModel;
 // the texts are tested without widgets.
 
 // The sentence under "Check again"; only while no head motion can arrive (disconnected, or an
-// error of any kind). It says how head motion reaches the app from `origin`.
-std::optional<QString> dashboardHardwareText(const AppConnectionState& state, const HeadMotionOrigin& origin = {});
+// error of any kind). It says how head motion reaches the app from `origin`, or why it can't
+// while the source cannot be used (`availability` unsupported).
+std::optional<QString> dashboardHardwareText(const AppConnectionState& state, const HeadMotionOrigin& origin = {},
+    MotionAvailability availability = MotionAvailability::noDevice);
 
 // "Ready when you are, Ann", or without a name "Ready when you are". The name is shown as it
 // stands.

@@ -111,7 +111,8 @@ QWidget* DashboardView::makeHardwareSection()
 {
     m_checkAgain = new BorderedButton(m_kit, QStringLiteral("Check again"), QStringLiteral("arrow.clockwise"));
     m_checkAgain->setObjectName(QStringLiteral("checkAgain"));
-    m_checkAgain->setToolTip(QStringLiteral("Re-check whether your headset is reporting head motion"));
+    m_checkAgain->setToolTip(QStringLiteral("Re-check whether %1 is reporting head motion")
+            .arg(m_session.motionOrigin().sourcePhrase().value_or(QStringLiteral("your headset"))));
     connect(m_checkAgain, &QPushButton::clicked, this, &DashboardView::checkAgain);
     m_hardwareText = text(QString(), TypeRamp::font(TextStyle::callout), Color::secondaryLabel);
     m_hardwareText->setMaximumWidth(textMaximumWidth);
@@ -235,7 +236,7 @@ void DashboardView::refresh()
 {
     const bool monitoring = m_session.isMonitoring();
     const std::optional<QString> hardware
-        = dashboardHardwareText(m_session.connectionState(), m_session.motionOrigin());
+        = dashboardHardwareText(m_session.connectionState(), m_session.motionOrigin(), m_session.motionAvailability());
     m_hardwareText->setText(hardware.value_or(QString()));
     m_hardwareText->setVisible(hardware.has_value());
 
