@@ -35,13 +35,14 @@ QFont titleFont()
 
 } // namespace
 
-ConnectionPillLook connectionPillLook(const AppConnectionState& state)
+ConnectionPillLook connectionPillLook(const AppConnectionState& state, const std::optional<QString>& motionSource)
 {
     using Case = AppConnectionState::Case;
     switch (state.kind()) {
     case Case::disconnected:
         return {QStringLiteral("headphones"), QStringLiteral("Disconnected"), Color::secondaryLabel,
-            QStringLiteral("No head-tracking headset is sending motion to this computer.")};
+            motionSource ? QStringLiteral("No head motion is coming from %1.").arg(*motionSource)
+                         : QStringLiteral("No head-tracking headset is sending motion to this computer.")};
     case Case::ready:
         return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Connected"), Color::goodGreen,
             QStringLiteral("Headset connected. Ready to start monitoring.")};
@@ -74,9 +75,9 @@ QColor connectionPillInk(const ConnectionPillLook& look, ColorScheme scheme)
     return legibleInk(look.color.resolved(scheme), {connectionPillFill(look, scheme)}, scheme);
 }
 
-AccessibleText connectionPillAccessibleText(const AppConnectionState& state)
+AccessibleText connectionPillAccessibleText(const AppConnectionState& state, const std::optional<QString>& motionSource)
 {
-    const ConnectionPillLook look = connectionPillLook(state);
+    const ConnectionPillLook look = connectionPillLook(state, motionSource);
     return {.name = QStringLiteral("Status"), .value = look.title, .hint = look.help};
 }
 
@@ -129,11 +130,19 @@ void ConnectionStatusPill::setIconOnly(bool iconOnly)
     }
 }
 
+void ConnectionStatusPill::setMotionSource(const std::optional<QString>& motionSource)
+{
+    if (m_motionSource != motionSource) {
+        m_motionSource = motionSource;
+        refresh();
+    }
+}
+
 void ConnectionStatusPill::refresh()
 {
-    const ConnectionPillLook look = connectionPillLook(m_state);
+    const ConnectionPillLook look = connectionPillLook(m_state, m_motionSource);
     setToolTip(plainToolTip(look.help));
-    Accessibility::describe(*this, connectionPillAccessibleText(m_state), QAccessible::StatusBar);
+    Accessibility::describe(*this, connectionPillAccessibleText(m_state, m_motionSource), QAccessible::StatusBar);
     updateGeometry();
     update();
 }

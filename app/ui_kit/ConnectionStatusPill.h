@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <optional>
+
 namespace stelvane {
 
 class KitEnvironment;
@@ -18,9 +20,14 @@ struct ConnectionPillLook {
     QString title;
     DynamicColor color;
     QString help; // tooltip and accessibility hint; an error's own message
+
+    friend bool operator==(const ConnectionPillLook&, const ConnectionPillLook&) = default;
 };
 
-ConnectionPillLook connectionPillLook(const AppConnectionState& state);
+// `motionSource` names what sends head motion when that is not a headset ("the head tracker on
+// 127.0.0.1:4242"): the disconnected help then speaks of it.
+ConnectionPillLook connectionPillLook(
+    const AppConnectionState& state, const std::optional<QString>& motionSource = std::nullopt);
 
 // The symbol's and title's colour: the state colour, deepened (light) or lightened (dark) just
 // enough to read at 4.5:1 on the pill's own fill.
@@ -29,7 +36,8 @@ QColor connectionPillInk(const ConnectionPillLook& look, ColorScheme scheme);
 QColor connectionPillFill(const ConnectionPillLook& look, ColorScheme scheme);
 
 // "Status", the title (also when only the symbol shows) and the help text.
-AccessibleText connectionPillAccessibleText(const AppConnectionState& state);
+AccessibleText connectionPillAccessibleText(
+    const AppConnectionState& state, const std::optional<QString>& motionSource = std::nullopt);
 
 // Where the symbol and the title sit in a pill of its natural size, from its top left.
 struct ConnectionPillLayout {
@@ -51,6 +59,8 @@ public:
     void setState(const AppConnectionState& state);
     bool isIconOnly() const { return m_iconOnly; }
     void setIconOnly(bool iconOnly);
+    // What sends head motion, when not a headset; see connectionPillLook.
+    void setMotionSource(const std::optional<QString>& motionSource);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -67,6 +77,7 @@ private:
     const KitEnvironment& m_kit;
     AppConnectionState m_state;
     bool m_iconOnly = false;
+    std::optional<QString> m_motionSource;
 };
 
 } // namespace stelvane

@@ -53,6 +53,18 @@ TEST(ConnectionPillLook, EachStateHasItsSymbolTitleColourAndHelp)
     }
 }
 
+TEST(ConnectionPillLook, ADisconnectedSourceOtherThanAHeadsetIsNamedInTheHelp)
+{
+    const QString tracker = QStringLiteral("the head tracker on 127.0.0.1:4242");
+    EXPECT_EQ(connectionPillLook(AppConnectionState::disconnected(), tracker).help,
+        QStringLiteral("No head motion is coming from the head tracker on 127.0.0.1:4242."));
+    EXPECT_EQ(connectionPillAccessibleText(AppConnectionState::disconnected(), tracker).hint,
+        QStringLiteral("No head motion is coming from the head tracker on 127.0.0.1:4242."));
+    // Every other state says the same whatever sends the motion.
+    EXPECT_EQ(
+        connectionPillLook(AppConnectionState::ready(), tracker), connectionPillLook(AppConnectionState::ready()));
+}
+
 class ConnectionStatusPillTest : public ::testing::Test {
 protected:
     KitEnvironment kit;

@@ -68,6 +68,7 @@ DashboardToolbar::DashboardToolbar(const KitEnvironment& kit, DashboardViewModel
 void DashboardToolbar::refresh()
 {
     m_pill->setState(m_session.connectionState());
+    m_pill->setMotionSource(m_session.motionOrigin().sourcePhrase());
     const DashboardToolbarAction action = dashboardToolbarAction(
         m_session.isMonitoring(), m_model.isCalibrated(), m_model.canStartSession(), m_model.startBlockedReason());
     const bool symbolChanged = action.symbol != m_shownAction.symbol || m_action->icon().isNull();

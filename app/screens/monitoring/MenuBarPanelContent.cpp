@@ -159,6 +159,7 @@ MenuBarPanelContent menuBarPanelContent(const MenuBarPanelInput& input, const Lo
         .showsSessionRows = monitoring,
         .cells = cellsOf(input, locale),
         .connectionState = session.connectionState,
+        .motionSource = session.motionSource,
         .breakCard = breakCardOf(input),
         .footnote = footnoteOf(input),
         .monitoringButton

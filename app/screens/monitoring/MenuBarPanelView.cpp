@@ -294,6 +294,7 @@ MenuBarPanelInput MenuBarPanelView::input() const
             .hasTodaySummary = model.todaySummary().has_value()},
         .session = {.isMonitoring = session.isMonitoring(),
             .connectionState = session.connectionState(),
+            .motionSource = session.motionOrigin().sourcePhrase(),
             .postureState = session.postureState(),
             .elapsed = session.elapsed(),
             .warningCount = session.warningCount(),
@@ -352,6 +353,8 @@ void MenuBarPanelView::apply(const MenuBarPanelContent& content, bool animated)
     }
     m_sessionPill->setState(content.connectionState);
     m_idlePill->setState(content.connectionState);
+    m_sessionPill->setMotionSource(content.motionSource);
+    m_idlePill->setMotionSource(content.motionSource);
 
     if (content.breakCard) {
         m_breakCard->setContent(*content.breakCard, animated && m_breakCardFade->isShown());
