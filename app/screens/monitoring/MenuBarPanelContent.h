@@ -27,7 +27,7 @@ struct PanelSessionValues {
     bool isMonitoring = false;
     AppConnectionState connectionState;
     // What sends head motion, when not a headset, for the status pill's help.
-    std::optional<QString> motionSource;
+    std::optional<QString> motionSource{};
     PostureState postureState = PostureState::good;
     double elapsed = 0; // seconds
     qint64 warningCount = 0;
@@ -121,7 +121,7 @@ struct MenuBarPanelContent {
     bool showsSessionRows = false;
     std::array<PanelCellContent, 8> cells;
     AppConnectionState connectionState;
-    std::optional<QString> motionSource;
+    std::optional<QString> motionSource{};
     std::optional<BreakCardContent> breakCard;
     std::optional<QString> footnote;
     PrimaryButtonContent monitoringButton;
