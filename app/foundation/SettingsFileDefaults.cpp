@@ -1,15 +1,14 @@
 #include "app/foundation/SettingsFileDefaults.h"
 
+#include "app/foundation/AsidePath.h"
 #include "app/foundation/IniDocument.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/PrivateFile.h"
 #include "app/foundation/RegularFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimeZone>
 
 #include <cerrno>
 #include <cstring>
@@ -65,12 +64,6 @@ void createPrivately(const QString& path, const FileCalls& calls)
         static_cast<void>(calls.changeMode(fd, S_IRUSR | S_IWUSR));
     }
     ::close(fd);
-}
-
-bool entryExists(const QString& path)
-{
-    struct stat status{};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 } // namespace
@@ -319,17 +312,11 @@ std::expected<QString, int> SettingsFileDefaults::keepAside()
     if (S_ISDIR(entry.st_mode)) {
         return std::unexpected(EISDIR);
     }
-    // Named after the entry's own change time, which tells copies of different files apart.
-    const QString stem = m_path + QStringLiteral(".unreadable-")
-        + QDateTime::fromSecsSinceEpoch(entry.st_mtim.tv_sec, QTimeZone::utc())
-              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = stem;
-    for (int n = 2; entryExists(aside); ++n) {
-        if (n > 99) {
-            return std::unexpected(EEXIST);
-        }
-        aside = stem + u'-' + QString::number(n);
+    const auto named = asidePath(m_path, u"unreadable", entry);
+    if (!named) {
+        return std::unexpected(named.error());
     }
+    const QString& aside = *named;
     if (const auto text = RegularFile::read(m_path, maxFileSize)) {
         // A file that reads stays where it is, a link to it a link; its copy goes aside.
         PrivateFile copy(aside, m_calls);
