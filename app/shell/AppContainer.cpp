@@ -508,9 +508,13 @@ void AppContainer::recoverKeptSessions(bool keepsRecord)
         return;
     }
     m_sessionRecord = std::make_unique<RunningSessionRecord>(RunningSessionRecord::pathBeside(*storeFile));
-    if (const auto recovered = m_sessionRecord->moveIntoStore(*m_historyStore)) {
-        setRecoveryNotice(stelvane::recoveryNotice(*recovered, m_calendars->current()));
+    const RunningSessionRecord::Recovery recovery = m_sessionRecord->moveIntoStore(*m_historyStore);
+    if (recovery.unusable == RunningSessionRecord::Unusable::Reason::laterVersion) {
+        // That version's record stays as it is: this run keeps none of its own over it.
+        m_sessionRecord.reset();
+        qCWarning(lcPersistence) << "Sessions of this run are not kept for recovery after a crash";
     }
+    setRecoveryNotice(stelvane::recoveryNotice(recovery, m_calendars->current()));
 }
 
 void AppContainer::setRecoveryNotice(const std::optional<QString>& notice)

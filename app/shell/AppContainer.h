@@ -246,7 +246,8 @@ public:
     std::optional<PostureSession> lastFinishedSession() const;
 
     // Said once after the start stored what a crash, or a save that failed up to quitting, had
-    // left beside the store; gone when the next session starts. None when nothing was stored.
+    // left beside the store, or found that record unusable; gone when the next session starts.
+    // None when there is nothing to tell.
     std::optional<QString> recoveryNotice() const { return m_recoveryNotice; }
 
     // A section the main window must select next; notifies only on a change.

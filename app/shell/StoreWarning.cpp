@@ -86,9 +86,20 @@ std::optional<QString> storeWarning(const StoreProblems& problems)
     return warning ? *warning + u' ' + *problems.recoveryNotice : *problems.recoveryNotice;
 }
 
-std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovered& recovered, const Calendar& calendar)
+std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovery& recovered, const Calendar& calendar)
 {
+    using Reason = RunningSessionRecord::Unusable::Reason;
     QStringList sentences;
+    if (recovered.unusable == Reason::laterVersion) {
+        sentences.append(QStringLiteral("A newer version of Stelvane kept a session that this version can't read. It "
+                                        "was left in place for that version."));
+    } else if (recovered.unusable == Reason::damaged) {
+        sentences.append(QStringLiteral("Stelvane couldn't read what it kept of your last session, so nothing was "
+                                        "recovered from it."));
+        if (!recovered.keptAsidePath.isEmpty()) {
+            sentences.append(QStringLiteral("The file was kept as %1.").arg(recovered.keptAsidePath));
+        }
+    }
     if (recovered.running) {
         // With its date: the session may have run on another day than the one it is read on.
         const QString end

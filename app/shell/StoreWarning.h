@@ -41,10 +41,11 @@ struct StoreProblems {
 // warning there is.
 std::optional<QString> storeWarning(const StoreProblems& problems);
 
-// What the user is told once about sessions the start took from the running-session record:
-// the session that was running when the program ended, up to its end in the calendar's zone
-// and locale, and those whose save had failed. None when nothing was recovered.
-std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovered& recovered, const Calendar& calendar);
+// What the user is told about what the start did with the running-session record: the
+// session that was running when the program ended, up to its end in the calendar's zone and
+// locale, and those whose save had failed; or that the record could not be read, with where
+// it was kept, or was a newer version's and left for it. None when there is nothing to tell.
+std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovery& recovered, const Calendar& calendar);
 
 // The warning for the container's stores, now.
 std::optional<QString> storeWarning(const AppContainer& container);

@@ -1,5 +1,6 @@
 #include "app/storage/RunningSessionRecord.h"
 
+#include "app/foundation/AsidePath.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/Logging.h"
 #include "app/foundation/PrivateFile.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stelvane {
@@ -270,14 +272,18 @@ std::expected<QByteArray, QString> RunningSessionRecord::encode(const Kept& kept
     return json::serialize(*object);
 }
 
-std::expected<RunningSessionRecord::Kept, QString> RunningSessionRecord::decode(const QByteArray& data)
+std::expected<RunningSessionRecord::Kept, RunningSessionRecord::Unusable> RunningSessionRecord::decode(
+    const QByteArray& data)
 {
+    const auto damaged = [](QString description) {
+        return std::unexpected(Unusable{.reason = Unusable::Reason::damaged, .description = std::move(description)});
+    };
     if (data.size() > maximumFileSize) {
-        return std::unexpected(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+        return damaged(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
     }
     const auto object = json::parseObject(data);
     if (!object) {
-        return std::unexpected(object.error().message);
+        return damaged(object.error().message);
     }
     json::ObjectReader reader(*object);
     QString format;
@@ -285,13 +291,18 @@ std::expected<RunningSessionRecord::Kept, QString> RunningSessionRecord::decode(
     reader.required(formatKey, format, json::toString);
     reader.required(versionKey, version, json::toInt64);
     if (reader.error()) {
-        return std::unexpected(reader.error()->message);
+        return damaged(reader.error()->message);
     }
     if (format != formatIdentifier) {
-        return std::unexpected(QStringLiteral("not a running-session record"));
+        return damaged(QStringLiteral("not a running-session record"));
+    }
+    if (version > currentVersion) {
+        // Its rules are that version's: nothing of it is judged here.
+        return std::unexpected(Unusable{
+            .reason = Unusable::Reason::laterVersion, .description = QStringLiteral("version %1").arg(version)});
     }
     if (version != currentVersion) {
-        return std::unexpected(QStringLiteral("version %1 is not known").arg(version));
+        return damaged(QStringLiteral("version %1 is not known").arg(version));
     }
     Kept kept;
     reader.required(keptAtKey, kept.keptAt, toFiniteDate);
@@ -302,7 +313,7 @@ std::expected<RunningSessionRecord::Kept, QString> RunningSessionRecord::decode(
     });
     reader.required(unsavedKey, kept.unsaved, toSessions);
     if (reader.error()) {
-        return std::unexpected(reader.error()->message);
+        return damaged(reader.error()->message);
     }
     return kept;
 }
@@ -325,14 +336,16 @@ std::expected<void, QString> RunningSessionRecord::remove() const
     return {};
 }
 
-std::expected<std::optional<RunningSessionRecord::Kept>, QString> RunningSessionRecord::read() const
+std::expected<std::optional<RunningSessionRecord::Kept>, RunningSessionRecord::Unusable>
+RunningSessionRecord::read() const
 {
     auto data = RegularFile::read(m_path, maximumFileSize);
     if (!data) {
         if (data.error().cause == RegularFile::Failure::Cause::missing) {
             return std::nullopt;
         }
-        return std::unexpected(data.error().description(maximumFileSize));
+        return std::unexpected(
+            Unusable{.reason = Unusable::Reason::damaged, .description = data.error().description(maximumFileSize)});
     }
     auto kept = decode(*data);
     if (!kept) {
@@ -341,34 +354,53 @@ std::expected<std::optional<RunningSessionRecord::Kept>, QString> RunningSession
     return std::optional<Kept>(std::move(*kept));
 }
 
-std::expected<void, QString> RunningSessionRecord::setAside() const
+std::expected<QString, QString> RunningSessionRecord::setAside() const
 {
     const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(m_path + QStringLiteral(".damaged"));
-    if (m_calls.rename(from.constData(), to.constData()) != 0) {
+    struct stat entry{};
+    if (::lstat(from.constData(), &entry) != 0) {
         return std::unexpected(systemError(errno));
     }
-    return {};
+    const auto aside = asidePath(m_path, u"damaged", entry);
+    if (!aside) {
+        return std::unexpected(systemError(aside.error()));
+    }
+    if (m_calls.rename(from.constData(), QFile::encodeName(*aside).constData()) != 0) {
+        return std::unexpected(systemError(errno));
+    }
+    return *aside;
 }
 
-std::optional<RunningSessionRecord::Recovered> RunningSessionRecord::moveIntoStore(HistoryStore& history) const
+RunningSessionRecord::Recovery RunningSessionRecord::moveIntoStore(HistoryStore& history) const
 {
     // A write cut short by a kill leaves its temporary copy beside the record.
     PrivateFile::removeLeftovers(m_path);
     const auto read = this->read();
+    Recovery recovery;
     if (!read) {
+        recovery.unusable = read.error().reason;
+        if (read.error().reason == Unusable::Reason::laterVersion) {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("The running-session record was written by a later version (%1); it is left in "
+                                  "place for that version, and nothing was recovered from it")
+                       .arg(read.error().description);
+            return recovery;
+        }
         qCWarning(lcPersistence).noquote()
-            << QStringLiteral("The running-session record cannot be used (%1)").arg(read.error());
+            << QStringLiteral("The running-session record cannot be used (%1)").arg(read.error().description);
         if (const auto aside = setAside(); !aside) {
             qCWarning(lcPersistence).noquote()
                 << QStringLiteral("Setting the running-session record aside failed: %1").arg(aside.error());
         } else {
-            qCWarning(lcPersistence) << "The running-session record was set aside; nothing was recovered from it";
+            recovery.keptAsidePath = *aside;
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("The running-session record was set aside as %1; nothing was recovered from it")
+                       .arg(*aside);
         }
-        return std::nullopt;
+        return recovery;
     }
     if (!*read) {
-        return std::nullopt;
+        return recovery;
     }
     const Kept& kept = **read;
     QList<PostureSession> sessions = kept.unsaved;
@@ -393,29 +425,27 @@ std::optional<RunningSessionRecord::Recovered> RunningSessionRecord::moveIntoSto
         qCWarning(lcPersistence).noquote()
             << QStringLiteral("Removing the running-session record failed: %1").arg(removed.error());
     }
-    Recovered recovered;
     for (const PostureSession& session : *unstored) {
         if (kept.running && session.id == kept.running->id) {
-            recovered.running = session;
+            recovery.running = session;
         } else {
-            ++recovered.unsavedCount;
+            ++recovery.unsavedCount;
         }
     }
-    if (recovered.running) {
+    if (recovery.running) {
         qCInfo(lcPersistence).noquote() << QStringLiteral(
             "Recovered the session that was running when Stelvane ended: %1 s monitored, %2 nudges")
-                                               .arg(recovered.running->totalDuration(), 0, 'f', 0)
-                                               .arg(recovered.running->warningCount);
+                                               .arg(recovery.running->totalDuration(), 0, 'f', 0)
+                                               .arg(recovery.running->warningCount);
     }
-    if (recovered.unsavedCount > 0) {
+    if (recovery.unsavedCount > 0) {
         qCInfo(lcPersistence).noquote()
-            << QStringLiteral("Recovered %1 finished session(s) whose save had failed").arg(recovered.unsavedCount);
+            << QStringLiteral("Recovered %1 finished session(s) whose save had failed").arg(recovery.unsavedCount);
     }
-    if (!recovered.running && recovered.unsavedCount == 0) {
+    if (recovery.isEmpty()) {
         qCInfo(lcPersistence) << "The running-session record held only stored sessions";
-        return std::nullopt;
     }
-    return recovered;
+    return recovery;
 }
 
 } // namespace stelvane

@@ -45,12 +45,30 @@ public:
         bool isEmpty() const { return !running && unsaved.isEmpty(); }
     };
 
-    // What moveIntoStore stored.
-    struct Recovered {
-        // The session that was running when the program ended unexpectedly.
-        std::optional<PostureSession> running;
+    // Why a record cannot be used.
+    struct Unusable {
+        enum class Reason {
+            // Damaged, cut short, not a file, too large or not a record at all.
+            damaged,
+            // Written by a later version, which can still use it.
+            laterVersion,
+        };
+        Reason reason = Reason::damaged;
+        QString description;
+    };
+
+    // What moveIntoStore did with the record.
+    struct Recovery {
+        // The session that was running when the program ended unexpectedly, now stored.
+        std::optional<PostureSession> running{};
         // How many sessions whose save had failed were stored now.
         qsizetype unsavedCount = 0;
+        // A record nothing was taken from: a damaged one went aside to `keptAsidePath` (empty
+        // when it could not be moved), a later version's stays where it is.
+        std::optional<Unusable::Reason> unusable{};
+        QString keptAsidePath{};
+
+        bool isEmpty() const { return !running && unsavedCount == 0 && !unusable; }
     };
 
     // The record beside the store file `storeFile`.
@@ -67,25 +85,27 @@ public:
     // Removes the record; a record that is not there is no failure.
     std::expected<void, QString> remove() const;
     // The record, none when there is none, or why it cannot be used.
-    std::expected<std::optional<Kept>, QString> read() const;
-    // Moves a record that cannot be used to "<path>.damaged", in place of an older one, so
-    // that it can still be looked at by hand and is never written over.
-    std::expected<void, QString> setAside() const;
+    std::expected<std::optional<Kept>, Unusable> read() const;
+    // Moves a record that cannot be used to "<path>.damaged-YYYYMMDD-HHMMSS" (asidePath), a
+    // name of its own, so that it can still be looked at by hand and no later one replaces it.
+    // Where it went, or the description of the failure.
+    std::expected<QString, QString> setAside() const;
 
     // At start: records every kept session whose identifier the store does not hold, in one
     // save, and removes the record once that worked, so a session is never stored twice, also
     // when the program ended between its save and the removal. A failed save leaves them
     // pending in the history (which tries again) and the record as it is. A damaged record is
-    // set aside with a warning. What went into the history, or none when nothing did. Logs
-    // under the persistence category.
-    std::optional<Recovered> moveIntoStore(HistoryStore& history) const;
+    // set aside; a later version's is left untouched for it, and must not be written over in
+    // this run. Logs under the persistence category.
+    Recovery moveIntoStore(HistoryStore& history) const;
 
     // The record's text; fails for a number that JSON cannot carry.
     static std::expected<QByteArray, QString> encode(const Kept& kept);
     // Accepts only the whole of a record in the form encode writes: every key present with a
     // value of its type, finite numbers, counts and durations not negative, an end not before
     // its start, a known sensitivity and a series of finite points. Unknown keys are ignored.
-    static std::expected<Kept, QString> decode(const QByteArray& data);
+    // A record of a version above currentVersion is a later version's, not damaged.
+    static std::expected<Kept, Unusable> decode(const QByteArray& data);
 
 private:
     QString m_path;

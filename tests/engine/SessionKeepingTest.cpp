@@ -18,7 +18,7 @@ protected:
     std::optional<RunningSessionRecord::Kept> kept()
     {
         auto read = record.read();
-        EXPECT_TRUE(read.has_value()) << read.error().toStdString();
+        EXPECT_TRUE(read.has_value()) << read.error().description.toStdString();
         return read ? *read : std::nullopt;
     }
     void refuseSaves() { ASSERT_TRUE(test::refuseSaves(container->mainContext().database())); }

@@ -1,4 +1,5 @@
 #include "app/engine/MacSessionManager.h"
+#include "app/foundation/PrivateFile.h"
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/shell/StoreWarning.h"
 #include "app/storage/HistoryStore.h"
@@ -8,6 +9,7 @@
 #include "tests/shell/ContainerFixture.h"
 #include "tests/support/RefusedSaves.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,6 +89,57 @@ TEST_F(SessionRecoveryTest, TheSessionOfARunThatDiedIsStoredBeforeAnythingReadsT
     EXPECT_EQ(stored.value().size(), 1u);
 }
 
+TEST_F(SessionRecoveryTest, ARecordThatCannotBeUsedIsToldAndNotWrittenOver)
+{
+    const PostureSession running{.startDate = start.addingSeconds(-600.0), .endDate = start.addingSeconds(-60.0)};
+    const QByteArray whole = RunningSessionRecord::encode({.keptAt = start, .running = running, .unsaved = {}}).value();
+    QByteArray later = whole;
+    later.replace("\"version\":1", "\"version\":2");
+    const QString damaged = QStringLiteral("Stelvane couldn't read what it kept of your last session, so nothing was "
+                                           "recovered from it. The file was kept as %1.");
+    const struct {
+        const char* name;
+        QByteArray text;
+        // Where the record goes: kept aside, or left for the version that wrote it.
+        bool setAside;
+    } rows[] = {
+        {"cut short", whole.chopped(9), true},
+        {"a later version's", later, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(PrivateFile::save(record().path(), row.text).has_value());
+        auto container = build();
+        const QStringList aside = QDir(m_folder.path()).entryList({QStringLiteral("Stelvane.store.session.damaged-*")});
+        ASSERT_EQ(aside.size(), row.setAside ? 1 : 0);
+        const std::optional<QString> notice = row.setAside
+            ? damaged.arg(m_folder.filePath(aside.front()))
+            : QStringLiteral("A newer version of Stelvane kept a session that this version can't read. It was left "
+                             "in place for that version.");
+        EXPECT_EQ(container->recoveryNotice(), notice);
+        EXPECT_EQ(storeWarning(*container), notice);
+        EXPECT_FALSE(container->historyStore().session(running.id).has_value());
+
+        // A session long enough to be kept every minute, and a quit.
+        runSession(*container, 70.0);
+        EXPECT_TRUE(QFile::exists(record().path()));
+        container->shutdown();
+        container.reset();
+        if (row.setAside) {
+            QFile copy(m_folder.filePath(aside.front()));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), row.text);
+            EXPECT_FALSE(QFile::exists(record().path())) << "this run's own record went with its save";
+            ASSERT_TRUE(copy.remove());
+        } else {
+            QFile left(record().path());
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            EXPECT_EQ(left.readAll(), row.text);
+            ASSERT_TRUE(left.remove());
+        }
+    }
+}
+
 // Whether the disk has room again when the user quits after a save that failed.
 class QuitAfterAFailedSaveTest : public SessionRecoveryTest, public ::testing::WithParamInterface<bool> { };
 
@@ -156,11 +209,12 @@ TEST(RecoveryNotice, SaysWhatCameBackInTheUsersZoneAndLocale)
 {
     const PostureSession running{.endDate = Date{700'000'000.0}};
     const Calendar berlin = test::calendarIn("Europe/Berlin", Qt::Monday, QLocale(QStringLiteral("de_DE")));
+    using Reason = RunningSessionRecord::Unusable::Reason;
     const QString died = QStringLiteral(
         "Stelvane ended unexpectedly during your last session. The session up to 8. März, 21:26 was recovered.");
     const struct {
         const char* name;
-        RunningSessionRecord::Recovered recovered;
+        RunningSessionRecord::Recovery recovered;
         std::optional<QString> notice;
     } rows[] = {
         {"nothing", {}, std::nullopt},
@@ -169,6 +223,17 @@ TEST(RecoveryNotice, SaysWhatCameBackInTheUsersZoneAndLocale)
             QStringLiteral("A session that couldn't be saved before Stelvane quit is now in your history.")},
         {"both", {.running = running, .unsavedCount = 3},
             died + QStringLiteral(" 3 sessions that couldn't be saved before Stelvane quit are now in your history.")},
+        {"a damaged record kept aside",
+            {.unusable = Reason::damaged, .keptAsidePath = QStringLiteral("/data/Stelvane.store.session.damaged-x")},
+            QStringLiteral("Stelvane couldn't read what it kept of your last session, so nothing was recovered from "
+                           "it. The file was kept as /data/Stelvane.store.session.damaged-x.")},
+        // No copy to name where it could not be moved.
+        {"a damaged record left", {.unusable = Reason::damaged},
+            QStringLiteral(
+                "Stelvane couldn't read what it kept of your last session, so nothing was recovered from it.")},
+        {"a later version's record", {.unusable = Reason::laterVersion},
+            QStringLiteral("A newer version of Stelvane kept a session that this version can't read. It was left in "
+                           "place for that version.")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

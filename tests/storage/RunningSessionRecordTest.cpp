@@ -1,5 +1,6 @@
 #include "app/storage/RunningSessionRecord.h"
 
+#include "app/foundation/PrivateFile.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/ModelContainer.h"
@@ -8,9 +9,16 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/RefusedSaves.h"
 #include "tests/support/TestCalendar.h"
+#include "tests/support/WrongKindFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +80,7 @@ TEST_F(RunningSessionRecordTest, IsOwnerOnlyAndReadsBackEveryStoredFieldExactly)
     ASSERT_TRUE(record.write(m_kept).has_value());
     EXPECT_EQ(test::permissionBits(path()), 0600);
     const auto read = record.read();
-    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    ASSERT_TRUE(read.has_value()) << read.error().description.toStdString();
     ASSERT_TRUE(read->has_value());
     const RunningSessionRecord::Kept& back = **read;
     EXPECT_EQ(back.keptAt, m_kept.keptAt);
@@ -97,14 +105,21 @@ TEST_F(RunningSessionRecordTest, RefusesARecordThatBreaksAnyRule)
         EXPECT_TRUE(text.contains(from)) << from;
         return text.replace(from, to);
     };
+    using Reason = RunningSessionRecord::Unusable::Reason;
     const struct {
         const char* name;
         QByteArray data;
+        Reason reason = Reason::damaged;
     } rows[] = {
         {"empty", QByteArray()},
         {"cut short", good.left(good.size() / 2)},
         {"another format", replaced("running-session", "session-backup")},
-        {"a later version", replaced("\"version\":1", "\"version\":2")},
+        {"an earlier version", replaced("\"version\":1", "\"version\":0")},
+        // Whatever else it holds is for that version to judge.
+        {"a later version", replaced("\"version\":1", "\"version\":2").replace("\"keptAt\"", "\"keptSince\""),
+            Reason::laterVersion},
+        {"a later version of another format",
+            replaced("running-session", "session-backup").replace("\"version\":1", "\"version\":2")},
         {"no time of keeping", replaced("\"keptAt\"", "\"keptAtt\"")},
         {"a count as text", replaced("\"warningCount\":3", "\"warningCount\":\"3\"")},
         {"a fraction of a nudge", replaced("\"warningCount\":3", "\"warningCount\":3.5")},
@@ -117,7 +132,9 @@ TEST_F(RunningSessionRecordTest, RefusesARecordThatBreaksAnyRule)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_FALSE(RunningSessionRecord::decode(row.data).has_value());
+        const auto decoded = RunningSessionRecord::decode(row.data);
+        ASSERT_FALSE(decoded.has_value());
+        EXPECT_EQ(decoded.error().reason, row.reason) << decoded.error().description.toStdString();
     }
 }
 
@@ -145,10 +162,10 @@ TEST_F(RunningSessionRecordTest, StoresWhatTheStoreLacksOnceAndThenRemovesTheRec
     const qint64 revision = m_history->revision();
 
     const auto recovered = record.moveIntoStore(*m_history);
-    ASSERT_TRUE(recovered.has_value());
-    ASSERT_TRUE(recovered->running.has_value());
-    EXPECT_EQ(test::storedFields(*recovered->running), test::storedFields(*m_kept.running));
-    EXPECT_EQ(recovered->unsavedCount, 1);
+    ASSERT_TRUE(recovered.running.has_value());
+    EXPECT_EQ(test::storedFields(*recovered.running), test::storedFields(*m_kept.running));
+    EXPECT_EQ(recovered.unsavedCount, 1);
+    EXPECT_EQ(recovered.unusable, std::nullopt);
     EXPECT_EQ(savedRows(), 3);
     EXPECT_EQ(m_history->revision(), revision + 1);
     EXPECT_FALSE(QFile::exists(path()));
@@ -156,10 +173,10 @@ TEST_F(RunningSessionRecordTest, StoresWhatTheStoreLacksOnceAndThenRemovesTheRec
 
     // The record again, as if its removal had not reached the disk: nothing is stored twice.
     ASSERT_TRUE(record.write(m_kept).has_value());
-    EXPECT_EQ(record.moveIntoStore(*m_history), std::nullopt);
+    EXPECT_TRUE(record.moveIntoStore(*m_history).isEmpty());
     EXPECT_EQ(savedRows(), 3);
     EXPECT_FALSE(QFile::exists(path()));
-    EXPECT_EQ(record.moveIntoStore(*m_history), std::nullopt);
+    EXPECT_TRUE(record.moveIntoStore(*m_history).isEmpty());
 }
 
 TEST_F(RunningSessionRecordTest, AFailedSaveKeepsTheSessionsPendingAndTheRecordInPlace)
@@ -169,8 +186,7 @@ TEST_F(RunningSessionRecordTest, AFailedSaveKeepsTheSessionsPendingAndTheRecordI
     refuseSaves();
 
     const auto recovered = record.moveIntoStore(*m_history);
-    ASSERT_TRUE(recovered.has_value());
-    EXPECT_TRUE(recovered->running.has_value());
+    EXPECT_TRUE(recovered.running.has_value());
     EXPECT_TRUE(m_history->lastSaveFailed());
     EXPECT_EQ(m_history->unsavedSessions().size(), 3);
     EXPECT_EQ(savedRows(), 0);
@@ -181,25 +197,75 @@ TEST_F(RunningSessionRecordTest, AFailedSaveKeepsTheSessionsPendingAndTheRecordI
     EXPECT_EQ(savedRows(), 3);
 }
 
-TEST_F(RunningSessionRecordTest, ADamagedRecordIsSetAsideWithAWarningAndNothingIsStored)
+TEST_F(RunningSessionRecordTest, EveryUnusableRecordIsSetAsideUnderItsOwnNameAndNothingIsStored)
 {
     const QByteArray damaged = RunningSessionRecord::encode(m_kept).value().chopped(7);
-    {
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
+    std::vector<test::WrongKindFile> kinds = test::wrongKindFiles();
+    kinds.insert(kinds.begin(), {"a record cut short", [&damaged](const QString& at, qint64) {
+                                     QFile file(at);
+                                     return file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size();
+                                 }});
+    const RunningSessionRecord record(path());
+    const QRegularExpression asideName(QStringLiteral(R"(/Stelvane\.store\.session\.damaged-\d{8}-\d{6}(-\d+)?$)"));
+    QStringList kept;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(kind.make(path(), RunningSessionRecord::maximumFileSize));
+        test::LogCapture log;
+        const auto recovery = record.moveIntoStore(*m_history);
+        EXPECT_EQ(recovery.unusable, RunningSessionRecord::Unusable::Reason::damaged);
+        EXPECT_FALSE(recovery.running.has_value());
+        EXPECT_TRUE(asideName.match(recovery.keptAsidePath).hasMatch()) << recovery.keptAsidePath.toStdString();
+        EXPECT_TRUE(log.messagesIn("global.orrowin.stelvane.mac.persistence", QtWarningMsg)
+                .join(u'\n')
+                .contains(QStringLiteral("set aside as ") + recovery.keptAsidePath))
+            << log.messages().join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path()));
+        kept.append(recovery.keptAsidePath);
     }
+    EXPECT_EQ(savedRows(), 0);
+    // Made within the same seconds, yet none replaced another.
+    EXPECT_EQ(QSet<QString>(kept.cbegin(), kept.cend()).size(), kept.size());
+    for (const QString& aside : kept) {
+        EXPECT_TRUE(QFileInfo(aside).isSymLink() || QFileInfo::exists(aside)) << aside.toStdString();
+    }
+    QFile first(kept.front());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), damaged);
+
+    // One that cannot be moved stays, and no copy is named.
+    ASSERT_TRUE(kinds.front().make(path(), RunningSessionRecord::maximumFileSize));
+    FileCalls refused;
+    refused.rename = [](const char*, const char*) {
+        errno = EACCES;
+        return -1;
+    };
+    const auto stuck = RunningSessionRecord(path(), refused).moveIntoStore(*m_history);
+    EXPECT_EQ(stuck.unusable, RunningSessionRecord::Unusable::Reason::damaged);
+    EXPECT_EQ(stuck.keptAsidePath, QString());
+    EXPECT_TRUE(QFile::exists(path()));
+}
+
+TEST_F(RunningSessionRecordTest, ALaterVersionsRecordIsLeftAsItIs)
+{
+    QByteArray later = RunningSessionRecord::encode(m_kept).value();
+    later.replace("\"version\":1", "\"version\":7");
+    ASSERT_TRUE(PrivateFile::save(path(), later).has_value());
+    const RunningSessionRecord record(path());
+
     test::LogCapture log;
-    EXPECT_EQ(RunningSessionRecord(path()).moveIntoStore(*m_history), std::nullopt);
-    EXPECT_TRUE(log.messagesIn("global.orrowin.stelvane.mac.persistence", QtWarningMsg)
-            .join(u'\n')
-            .contains(QStringLiteral("set aside")))
+    const auto recovery = record.moveIntoStore(*m_history);
+    EXPECT_EQ(recovery.unusable, RunningSessionRecord::Unusable::Reason::laterVersion);
+    EXPECT_FALSE(recovery.running.has_value());
+    EXPECT_EQ(recovery.keptAsidePath, QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("written by a later version (version 7)")))
         << log.messages().join(u'\n').toStdString();
     EXPECT_EQ(savedRows(), 0);
-    EXPECT_FALSE(QFile::exists(path()));
-    QFile aside(path() + QStringLiteral(".damaged"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_EQ(m_history->unsavedSessions().size(), 0);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), later);
+    EXPECT_TRUE(QDir(m_folder.path()).entryList({QStringLiteral("*.damaged*")}).isEmpty());
 }
 
 } // namespace

@@ -143,6 +143,16 @@ void recoveredStoreWarning(PanelWorld& world, MenuBarPanelView& panel)
     panel.setStoreWarning(storeWarning({.historySaveFailed = true, .recoveryNotice = notice}));
 }
 
+// A record the start could not read, kept aside under its own name.
+void recordSetAsideWarning(PanelWorld& world, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(recoveryNotice({.unusable = RunningSessionRecord::Unusable::Reason::damaged,
+                                             .keptAsidePath = QStringLiteral("/home/ada/.local/share/global.orrowin."
+                                                                             "stelvane.mac/Stelvane.store.session."
+                                                                             "damaged-20250314-092653")},
+        world.calendars.current()));
+}
+
 // Lets the panel's changes land and ends its transitions.
 void settlePanel(MenuBarPanelView& panel)
 {
@@ -270,6 +280,7 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(panelSheet(QStringLiteral("store-warning-recovered"), {}, 450, recoveredStoreWarning));
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-settings-unreadable"), {}, 500, unreadableSettingsWarning));
+    entries.push_back(panelSheet(QStringLiteral("store-warning-record-set-aside"), {}, 480, recordSetAsideWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
     entries.push_back(panelSheet(QStringLiteral("update-available"), ready, 450, {}, false, false,
         test::UpdateStage::Release{.notes = QStringLiteral("Gentler cues for long sessions.")}));

@@ -114,6 +114,19 @@ std::optional<QString> recoveredNotice(qsizetype unsaved)
         {.running = PostureSession{.endDate = Date{740'000'000.0}}, .unsavedCount = unsaved}, calendar);
 }
 
+// What the start tells of a record it could not use: a damaged one kept aside, or a newer
+// version's left for it.
+std::optional<QString> unusableRecordNotice(RunningSessionRecord::Unusable::Reason reason)
+{
+    const bool damaged = reason == RunningSessionRecord::Unusable::Reason::damaged;
+    return recoveryNotice(
+        {.unusable = reason,
+            .keptAsidePath = damaged ? QStringLiteral("/home/ada/.local/share/global.orrowin.stelvane."
+                                                      "mac/Stelvane.store.session.damaged-20250314-092653")
+                                     : QString()},
+        Calendar(QTimeZone(QByteArrayLiteral("UTC")), Qt::Monday, QLocale(QStringLiteral("en_US"))));
+}
+
 void addSceneEntries(std::vector<GalleryEntry>& entries)
 {
     entries.push_back(summaryEmptySheet());
@@ -140,6 +153,10 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
         // A failed save, then a died session and two unsaved ones that came back.
         {.state = QStringLiteral("main-banner-recovered-and-save-failed"),
             .warning = storeWarning({.historySaveFailed = true, .recoveryNotice = recoveredNotice(2)})},
+        {.state = QStringLiteral("main-banner-record-set-aside"),
+            .warning = unusableRecordNotice(RunningSessionRecord::Unusable::Reason::damaged)},
+        {.state = QStringLiteral("main-banner-record-later-version"),
+            .warning = unusableRecordNotice(RunningSessionRecord::Unusable::Reason::laterVersion)},
         // The longest text: settings that could not be read, with where the old file went.
         {.state = QStringLiteral("main-banner-settings-unreadable"),
             .warning = storeWarning({.settingsUnreadable = true,
