@@ -392,8 +392,6 @@ void AppContainer::shutdown()
 void AppContainer::handleMonitoringChanged(bool isMonitoring)
 {
     if (isMonitoring) {
-        // The notice was about the session before this one.
-        setRecoveryNotice(std::nullopt);
         // A new session ends the snooze without the resume action.
         m_snooze->clearWithoutResuming();
         m_lifecycle->monitoringDidStart();
@@ -407,6 +405,9 @@ void AppContainer::handleMonitoringChanged(bool isMonitoring)
 void AppContainer::handleSessionFinished(const PostureSession& session)
 {
     setLastFinishedSessionID(session.id);
+    // The notice spoke of the last session, which this one is now. It stayed for the whole of
+    // this session: one may start on its own within a second of the start, before anybody looked.
+    setRecoveryNotice(std::nullopt);
     if (m_quitting) {
         return;
     }

@@ -245,9 +245,10 @@ public:
     // Read from the store on every call: none once the record is gone.
     std::optional<PostureSession> lastFinishedSession() const;
 
-    // Said once after the start stored what a crash, or a save that failed up to quitting, had
-    // left beside the store, or found that record unusable; gone when the next session starts.
-    // None when there is nothing to tell.
+    // Said after the start stored what a crash, or a save that failed up to quitting, had left
+    // beside the store, or found that record unusable; kept until a session of a minute or
+    // more (one that finishes with a summary) has ended, so that a session starting by itself
+    // at once cannot take it away unseen. None when there is nothing to tell.
     std::optional<QString> recoveryNotice() const { return m_recoveryNotice; }
 
     // A section the main window must select next; notifies only on a change.

@@ -52,7 +52,7 @@ protected:
     QTemporaryDir m_folder;
 };
 
-TEST_F(SessionRecoveryTest, TheSessionOfARunThatDiedIsStoredBeforeAnythingReadsTheHistoryAndToldOnce)
+TEST_F(SessionRecoveryTest, TheSessionOfARunThatDiedIsStoredAtOnceAndToldUntilTheNextSessionHasEnded)
 {
     const PostureSession running{
         .startDate = start.addingSeconds(-3000.0),
@@ -74,8 +74,25 @@ TEST_F(SessionRecoveryTest, TheSessionOfARunThatDiedIsStoredBeforeAnythingReadsT
     EXPECT_EQ(container->recoveryNotice(), notice);
     EXPECT_EQ(storeWarning(*container), notice);
 
-    // Until the next session starts, which makes it old news.
-    runSession(*container, 5.0);
+    // The headset still sends, so a session starts by itself within a second: the notice stays
+    // for the whole of it, and past a stop before it counted.
+    calibrate(*container);
+    container->start();
+    platform.headMotion->connectHeadset();
+    test::settle();
+    holdLevel(1.0);
+    ASSERT_TRUE(container->session().isMonitoring());
+    EXPECT_EQ(storeWarning(*container), notice);
+    holdLevel(30.0);
+    container->session().stopMonitoring();
+    EXPECT_EQ(storeWarning(*container), notice);
+
+    // Once a session of a minute has ended, that one is the last session.
+    container->session().startMonitoring();
+    holdLevel(61.0);
+    EXPECT_EQ(container->recoveryNotice(), notice);
+    container->session().stopMonitoring();
+    ASSERT_TRUE(container->lastFinishedSessionID().has_value());
     EXPECT_EQ(container->recoveryNotice(), std::nullopt);
     EXPECT_EQ(storeWarning(*container), std::nullopt);
     container->shutdown();
