@@ -40,7 +40,7 @@ GalleryEntry fileMenuSheet(bool monitoring)
         .state = monitoring ? QStringLiteral("menu-file-monitoring") : QStringLiteral("menu-file-idle"),
         .size = QSize(width, 130),
         .paint =
-            [monitoring, width](QPainter& painter, const GalleryScene& scene) {
+            [monitoring](QPainter& painter, const GalleryScene& scene) {
                 MenuCommands commands({});
                 commands.setMonitoring(monitoring);
                 QMenuBar bar;
