@@ -11,6 +11,7 @@
 #include "app/shell/IntentRequest.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/LinuxPlatformServices.h"
+#include "app/shell/LockFile.h"
 #include "app/shell/OpenWindowProxy.h"
 #include "app/shell/PlatformApp.h"
 #include "app/shell/Relauncher.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -247,6 +249,31 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
         return 1;
     }
 
+    // A copy with a runtime folder of its own (a second seat, a shared home) sees neither the
+    // name nor the lock above, perhaps not even the same bus: the lock beside the store keeps
+    // it off the history this copy records. The test host's store is its own.
+    std::expected<QString, StoreError> storePath = std::unexpected(StoreError{});
+    std::optional<LockFile> storeLock;
+    if (!testHost) {
+        storePath = ModelStore::storeLocation(dataFolder);
+    }
+    if (storePath) {
+        switch (storeLock.emplace(storeLockPath(*storePath)).take()) {
+        case LockFile::Outcome::held:
+            break;
+        case LockFile::Outcome::heldByAnother:
+            print(stderr,
+                QStringLiteral("Stelvane is already running: another copy uses the data folder %1.\n")
+                    .arg(QFileInfo(*storePath).path()));
+            return 1;
+        case LockFile::Outcome::failed:
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("The store lock %1 %2; a copy with another runtime folder is not kept off the store")
+                       .arg(storeLock->path(), storeLock->failure());
+            break;
+        }
+    }
+
     TerminationSignals terminationSignals;
     terminationSignals.quitApplicationOnRequest();
 
@@ -265,7 +292,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
                     : std::nullopt;
                 return ModelStore::legacyStoreCandidates(group, dataFolderKnown);
             },
-        .storeLocation = [&dataFolder] { return ModelStore::storeLocation(dataFolder); },
+        .storeLocation = [&storePath] { return storePath; },
     });
     qCInfo(lcPersistence).noquote() << QStringLiteral("Session store: %1%2")
                                            .arg(store.container->configuration().location.value_or(

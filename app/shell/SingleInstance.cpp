@@ -4,13 +4,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <utility>
 
 namespace stelvane {
 
@@ -25,15 +20,8 @@ SingleInstance::SingleInstance(QDBusConnection bus, QString name, QString lockFi
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_busName(std::move(name))
-    , m_lockFilePath(std::move(lockFilePath))
+    , m_lock(std::move(lockFilePath))
 {
-}
-
-SingleInstance::~SingleInstance()
-{
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-    }
 }
 
 SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
@@ -71,11 +59,11 @@ SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
         }
     }
     switch (takeLock()) {
-    case Lock::held:
+    case LockFile::Outcome::held:
         return Claim::first;
-    case Lock::heldByAnother:
+    case LockFile::Outcome::heldByAnother:
         return Claim::lockedOut;
-    case Lock::failed:
+    case LockFile::Outcome::failed:
         break;
     }
     if (ownsName) {
@@ -90,32 +78,17 @@ SingleInstance::Claim SingleInstance::claim(bool bringOtherForward)
     return Claim::unguarded;
 }
 
-SingleInstance::Lock SingleInstance::takeLock()
+LockFile::Outcome SingleInstance::takeLock()
 {
-    if (m_lockFilePath.isEmpty()) {
+    if (m_lock.path().isEmpty()) {
         m_lockError = QStringLiteral("there is no runtime folder for the instance lock");
-        return Lock::failed;
+        return LockFile::Outcome::failed;
     }
-    const auto failed = [this](const QString& what, int error) {
-        m_lockError = QStringLiteral("the instance lock %1 cannot be %2 (%3)")
-                          .arg(m_lockFilePath, what, QString::fromLocal8Bit(std::strerror(error)));
-        return Lock::failed;
-    };
-    const QByteArray path = QFile::encodeName(m_lockFilePath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return failed(QStringLiteral("opened"), errno);
+    const auto outcome = m_lock.take();
+    if (outcome == LockFile::Outcome::failed) {
+        m_lockError = QStringLiteral("the instance lock %1 %2").arg(m_lock.path(), m_lock.failure());
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) {
-            return Lock::heldByAnother;
-        }
-        return failed(QStringLiteral("locked"), error);
-    }
-    m_lockFd = fd;
-    return Lock::held;
+    return outcome;
 }
 
 void SingleInstance::activate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/LockFile.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QObject>
@@ -45,7 +47,6 @@ public:
     // `name` is the bus name to own; `bus` may be disconnected; `lockFilePath` empty means no
     // lock file can be had (no runtime folder).
     SingleInstance(QDBusConnection bus, QString name, QString lockFilePath, QObject* parent = nullptr);
-    ~SingleInstance() override;
 
     // With `bringOtherForward` false, a copy that finds another one running leaves it as it is.
     Claim claim(bool bringOtherForward = true);
@@ -61,16 +62,14 @@ public:
     void activate();
 
 private:
-    enum class Lock { held, heldByAnother, failed };
     // On failure, `m_lockError` says why.
-    Lock takeLock();
+    LockFile::Outcome takeLock();
 
     QDBusConnection m_bus;
     QString m_busName;
-    QString m_lockFilePath;
+    LockFile m_lock;
     QString m_lockError;
     QString m_refusal;
-    int m_lockFd = -1;
     std::function<void()> m_onActivate;
 };
 

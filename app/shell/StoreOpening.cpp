@@ -5,6 +5,11 @@
 
 namespace stelvane {
 
+QString storeLockPath(const QString& storePath)
+{
+    return storePath + QStringLiteral(".lock");
+}
+
 StoreFacts storeFacts(ModelStore::OpenFlags flags, bool cloudEntitled)
 {
     return {

@@ -13,6 +13,10 @@ namespace stelvane {
 
 class Defaults;
 
+// The lock a running copy holds beside its store ("Stelvane.store.lock"), so that a copy with
+// another runtime folder stays off it.
+QString storeLockPath(const QString& storePath);
+
 // The flag word of the opening (bits 0x1, 0x100 and 0x10000) and the entitlement.
 StoreFacts storeFacts(ModelStore::OpenFlags flags, bool cloudEntitled);
 

@@ -102,6 +102,12 @@ OpenedStore makeContainer(const QStringList& legacyCandidates, Defaults& default
     if (!location) {
         return {temporaryAfterFailure(location.error()), OpenFlag::temporaryStore};
     }
+    // A FIFO, a device or a folder in the place of the store or of a side file is left as it
+    // is: the copy of a legacy store would remove it and making the store private would wait
+    // on it or change the device.
+    if (auto checked = SqlDatabase::checkedPath(*location); !checked) {
+        return {temporaryAfterFailure(checked.error()), OpenFlag::temporaryStore};
+    }
 
     if (!defaults.boolValue(legacyMigratedKey).value_or(false)) {
         for (const QString& candidate : legacyCandidates) {

@@ -1,12 +1,15 @@
 #include "app/storage/SqlDatabase.h"
 
+#include "app/foundation/RegularFile.h"
 #include "app/storage/StatementShelf.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <utility>
 
 namespace stelvane {
@@ -37,7 +40,39 @@ std::expected<SqlDatabase, StoreError> failOpen(sqlite3* db, int result, const Q
 // dozen calls.
 constexpr int oneThreadAtATime = SQLITE_OPEN_NOMUTEX;
 
+// The file's links resolved; for a file not there yet, its folder's, since SQLite makes it
+// where they lead.
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo file(path);
+    if (const QString resolved = file.canonicalFilePath(); !resolved.isEmpty()) {
+        return resolved;
+    }
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? path : folder + u'/' + file.fileName();
+}
+
 } // namespace
+
+std::expected<QString, StoreError> SqlDatabase::checkedPath(const QString& path)
+{
+    const QString resolved = resolvedPath(path);
+    for (const QString& suffix :
+        {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString file = resolved + suffix;
+        // Only the kind is judged here; a file that cannot be opened for another reason is
+        // SQLite's to report.
+        const auto opened = RegularFile::open(file, std::numeric_limits<qint64>::max());
+        using Cause = RegularFile::Failure::Cause;
+        if (!opened && (opened.error().cause == Cause::folder || opened.error().cause == Cause::notRegular)) {
+            // The store by the name it was given, not by where a link leads; a side file where
+            // SQLite would look for it.
+            return std::unexpected(StoreError{QStringLiteral("cannot open %1: %2")
+                    .arg(suffix.isEmpty() ? path : file, opened.error().description(0))});
+        }
+    }
+    return resolved;
+}
 
 SqlDatabase::SqlDatabase(sqlite3* db)
     : m_shelf(std::make_unique<StatementShelf>())
@@ -47,20 +82,26 @@ SqlDatabase::SqlDatabase(sqlite3* db)
 
 std::expected<SqlDatabase, StoreError> SqlDatabase::open(const QString& path, OpenMode mode)
 {
+    const auto checked = checkedPath(path);
+    if (!checked) {
+        return std::unexpected(checked.error());
+    }
+    // The path checked holds no link, and SQLite refuses one that appears in it meanwhile.
+    const QString& file = *checked;
+    constexpr int common = oneThreadAtATime | SQLITE_OPEN_NOFOLLOW;
     sqlite3* db = nullptr;
     int result = SQLITE_OK;
     if (mode != OpenMode::readOnly) {
         const int create = mode == OpenMode::readWriteCreate ? SQLITE_OPEN_CREATE : 0;
         result = sqlite3_open_v2(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | create | oneThreadAtATime, nullptr);
-    } else if (hasSideFiles(path)) {
-        result = sqlite3_open_v2(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | oneThreadAtATime, nullptr);
+            QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | create | common, nullptr);
+    } else if (hasSideFiles(file)) {
+        result = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | common, nullptr);
     } else {
-        QUrl uri = QUrl::fromLocalFile(path);
+        QUrl uri = QUrl::fromLocalFile(file);
         uri.setQuery(QStringLiteral("immutable=1"));
         result = sqlite3_open_v2(
-            uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | oneThreadAtATime, nullptr);
+            uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | common, nullptr);
     }
     if (result != SQLITE_OK) {
         return failOpen(db, result, path);

@@ -27,8 +27,16 @@ public:
         readOnly,
     };
 
+    // Opens `path` after checkedPath, with the links resolved there.
     static std::expected<SqlDatabase, StoreError> open(const QString& path, OpenMode mode);
     static std::expected<SqlDatabase, StoreError> openInMemory();
+
+    // The path to give SQLite for the database at `path`: its links resolved, as SQLite resolves
+    // them before it puts the side files beside where they lead. Fails when the file or one of
+    // its side files ("-wal", "-shm", "-journal") is there but is not a regular file: SQLite
+    // would wait on a FIFO for good, and write to a device or delete what stands in a side
+    // file's place. A missing file is no failure. Nothing is created, and nothing waits.
+    static std::expected<QString, StoreError> checkedPath(const QString& path);
 
     SqlDatabase(SqlDatabase&& other) noexcept;
     SqlDatabase& operator=(SqlDatabase&& other) noexcept;

@@ -327,6 +327,42 @@ TEST(AppSmokeTest, WithoutASessionBusALockThatCannotBeTakenStopsTheStart)
     EXPECT_EQ(treeOf(folders.root.path()), QStringList{});
 }
 
+// A second seat or a shared home: a copy with a runtime folder of its own, which cannot reach the
+// running copy's bus, stays off the data folder that copy records into.
+TEST(AppSmokeTest, ACopyWithARuntimeFolderOfItsOwnIsKeptOffAStoreInUse)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+
+    AppProcess first(folders.environment());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForStarted()) << first.output().toStdString();
+
+    AppProcess second(withoutBus(folders.environment(), runtime.path()));
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(
+        second.output().contains(QStringLiteral("Stelvane is already running: another copy uses the data folder %1.")
+                .arg(folders.storeFolder())
+                .toUtf8()))
+        << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains("Session store:")) << second.output().toStdString();
+
+    ASSERT_TRUE(first.terminate());
+    EXPECT_TRUE(first.exitedCleanly()) << first.output().toStdString();
+    EXPECT_TRUE(first.output().contains("Shutting down")) << first.output().toStdString();
+
+    // The lock goes with its copy.
+    AppProcess later(withoutBus(folders.environment(), runtime.path()));
+    ASSERT_TRUE(later.start());
+    ASSERT_TRUE(later.waitForStarted()) << later.output().toStdString();
+    ASSERT_TRUE(later.terminate());
+    EXPECT_TRUE(later.exitedCleanly()) << later.output().toStdString();
+}
+
 // The process that owns `name` on the session bus, when one does.
 qint64 ownerOf(const QString& name)
 {

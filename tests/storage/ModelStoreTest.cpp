@@ -1,6 +1,7 @@
 #include "app/storage/ModelStore.h"
 #include "app/foundation/MemoryDefaults.h"
 #include "tests/storage/StoreFixtures.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace stelvane {
 namespace {
@@ -47,6 +52,27 @@ qint64 sessionCount(ModelContainer& container)
     return sessions ? static_cast<qint64>(sessions->size()) : -1;
 }
 
+// What may stand where a store or one of its side files belongs. A store has no size limit, so a
+// large file is no wrong kind for it.
+std::vector<test::WrongKindFile> wrongKindsOfStore()
+{
+    auto kinds = test::wrongKindFiles();
+    std::erase_if(kinds, [](const test::WrongKindFile& kind) {
+        return std::string_view(kind.name).find("over the limit") != std::string_view::npos;
+    });
+    return kinds;
+}
+
+// What stands at a path, its links not followed: the kind, and where a link leads.
+QString entryAt(const QString& path)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return QStringLiteral("nothing");
+    }
+    return QString::number(status.st_mode & S_IFMT, 8) + u' ' + QFile::symLinkTarget(path);
+}
+
 class ModelStoreTest : public ::testing::Test {
 protected:
     QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
@@ -72,6 +98,17 @@ protected:
     }
 
     bool migratedKey() const { return defaults.boolValue(ModelStore::legacyMigratedKey).value_or(false); }
+
+    // Empty store and legacy folders and a key that was never set, for one case of a table.
+    void startAfresh()
+    {
+        for (const QString& legacy : candidates()) {
+            QDir(QFileInfo(legacy).path()).removeRecursively();
+        }
+        QDir(QFileInfo(destination()).path()).removeRecursively();
+        SetUp();
+        defaults.remove(ModelStore::legacyMigratedKey);
+    }
 
     QTemporaryDir m_root;
     MemoryDefaults defaults;
@@ -383,6 +420,86 @@ TEST_F(ModelStoreTest, AStoreFileThatIsNotADatabaseGivesTheTemporaryStore)
     EXPECT_EQ(opened.flags, OpenFlag::temporaryStore);
     ASSERT_TRUE(opened.container->mainContext().save().has_value());
     EXPECT_EQ(fileDigest(destination()), QCryptographicHash::hash(QByteArray(4096, 'x'), QCryptographicHash::Sha256));
+}
+
+// SQLite waits for good on a FIFO, writes into a device and deletes a side file it finds; the
+// store opens in memory instead and leaves what it found, and no legacy copy replaces it.
+TEST_F(ModelStoreTest, AStoreOrSideFileOfTheWrongKindGivesTheTemporaryStoreAndIsLeftAsItIs)
+{
+    for (const QString& suffix :
+        {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        for (const test::WrongKindFile& kind : wrongKindsOfStore()) {
+            SCOPED_TRACE(QStringLiteral("%1 at Stelvane.store%2").arg(QLatin1String(kind.name), suffix).toStdString());
+            startAfresh();
+            writeLegacyStore(groupLegacy(), 2);
+            const QString place = destination() + suffix;
+            ASSERT_TRUE(kind.make(place, 0));
+            const QString before = entryAt(place);
+
+            test::LogCapture log;
+            auto opened = open();
+
+            EXPECT_EQ(opened.flags, OpenFlag::temporaryStore);
+            EXPECT_FALSE(opened.container->configuration().location.has_value());
+            EXPECT_TRUE(log.contains(QStringLiteral("using a temporary in-memory store: cannot open ")));
+            EXPECT_TRUE(log.contains(QFileInfo(place).fileName() + QStringLiteral(": It is ")))
+                << log.messages().join(u'\n').toStdString();
+            EXPECT_EQ(entryAt(place), before);
+            EXPECT_EQ(
+                QDir(QFileInfo(destination()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                QStringList{QFileInfo(place).fileName()});
+            EXPECT_FALSE(migratedKey());
+        }
+    }
+}
+
+// A legacy store that cannot be read is passed over at once, and the next one is copied.
+TEST_F(ModelStoreTest, ALegacyStoreOfTheWrongKindIsPassedOverAndLeftAsItIs)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        for (const test::WrongKindFile& kind : wrongKindsOfStore()) {
+            SCOPED_TRACE(QStringLiteral("%1 at default.store%2").arg(QLatin1String(kind.name), suffix).toStdString());
+            startAfresh();
+            if (!suffix.isEmpty()) {
+                writeLegacyStore(groupLegacy(), 2);
+            }
+            writeLegacyStore(dataLegacy(), 5);
+            const QString place = groupLegacy() + suffix;
+            ASSERT_TRUE(kind.make(place, 0));
+            const QString before = entryAt(place);
+
+            auto opened = open();
+
+            EXPECT_EQ(opened.flags, ModelStore::OpenFlags());
+            EXPECT_TRUE(migratedKey());
+            EXPECT_EQ(sessionCount(*opened.container), 5);
+            EXPECT_EQ(entryAt(place), before);
+        }
+    }
+}
+
+// SQLite follows a link to the store and keeps the side files beside the file it leads to; they
+// are checked there.
+TEST_F(ModelStoreTest, AStoreReachedThroughALinkOpensAndItsSideFilesAreCheckedWhereItLeads)
+{
+    const QString target = m_root.filePath(QStringLiteral("elsewhere/real.store"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    writeLegacyStore(target, 3, SideFiles::leftBehind);
+    ASSERT_TRUE(QFile::link(target, destination()));
+
+    {
+        auto opened = open();
+        EXPECT_EQ(opened.flags, ModelStore::OpenFlags());
+        EXPECT_EQ(sessionCount(*opened.container), 3);
+    }
+
+    QFile::remove(target + QStringLiteral("-shm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target + QStringLiteral("-shm")).constData(), 0600), 0);
+    test::LogCapture log;
+    auto opened = open();
+    EXPECT_EQ(opened.flags, OpenFlag::temporaryStore);
+    EXPECT_TRUE(log.contains(QStringLiteral("real.store-shm: It is not an ordinary file.")))
+        << log.messages().join(u'\n').toStdString();
 }
 
 TEST_F(ModelStoreTest, TheOpenedStoreIsAWalFileWithTheSessionTable)
