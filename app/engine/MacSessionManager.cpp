@@ -202,10 +202,8 @@ void MacSessionManager::stop(StopReason reason)
         qCInfo(lcSession) << "Session stopped: no motion for" << motionSilenceTimeout << "s";
         break;
     case StopReason::headsetLost:
-        qCInfo(lcSession) << "Session stopped: the headset was lost";
-        break;
     case StopReason::disconnectGrace:
-        qCInfo(lcSession) << "Session stopped: the headphones stayed disconnected for" << disconnectGracePeriod << "s";
+        qCInfo(lcSession).noquote() << lostMotionStopText(reason);
         break;
     }
     ++m_sessionSerial;
@@ -230,6 +228,22 @@ void MacSessionManager::stop(StopReason reason)
     if (record && record->totalDuration() >= sessionFinishedMinimum && m_onSessionFinished) {
         m_onSessionFinished(*record);
     }
+}
+
+QString MacSessionManager::lostMotionStopText(StopReason reason) const
+{
+    // A head tracker or a recording is no headset: it stops sending rather than disconnects.
+    // One pass of arg(), so a recording's name is taken as it stands.
+    const std::optional<QString> source = m_motion.origin().sourcePhrase();
+    if (reason == StopReason::headsetLost) {
+        return source ? QStringLiteral("Session stopped: no motion for %1 s since %2 stopped sending")
+                            .arg(QString::number(motionSilenceTimeout), *source)
+                      : QStringLiteral("Session stopped: the headset was lost");
+    }
+    return source
+        ? QStringLiteral("Session stopped: %1 stopped sending and didn't resume within %2 s")
+              .arg(*source, QString::number(disconnectGracePeriod))
+        : QStringLiteral("Session stopped: the headphones stayed disconnected for %1 s").arg(disconnectGracePeriod);
 }
 
 void MacSessionManager::discardSession()

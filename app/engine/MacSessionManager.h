@@ -251,6 +251,8 @@ private:
         headsetLost, // no sample for 60 s after the headset went away
         disconnectGrace, // the headphones stayed away for the 6 s grace
     };
+    // The log line of a stop for lost motion, in the terms of the motion's source.
+    QString lostMotionStopText(StopReason reason) const;
 
     // Assigns and emits `changed` on a real change.
     template <class T>

@@ -1,5 +1,6 @@
 #include "app/foundation/JsonReader.h"
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -50,17 +51,18 @@ Read<void> detail::notTheContainer(ondemand::value& value)
     return std::unexpected(Fault::mistyped);
 }
 
-PaddedInput::PaddedInput(const QByteArray& bytes)
+PaddedInput::PaddedInput(const QByteArray& bytes, qsizetype from)
 {
-    const auto size = static_cast<std::size_t>(bytes.size());
+    const QByteArrayView body = QByteArrayView(bytes).sliced(from);
+    const auto size = static_cast<std::size_t>(body.size());
     // The allocated space after the last byte; data_ptr() is only non-const, and only read here.
     // Raw data wrapped by fromRawData has none.
     const qsizetype spare = const_cast<QByteArray&>(bytes).data_ptr().freeSpaceAtEnd();
     if (spare < padding) {
-        m_copy = simdjson::padded_string(bytes.constData(), size);
+        m_copy = simdjson::padded_string(body.data(), size);
         m_view = simdjson::padded_string_view(m_copy.data(), m_copy.size(), m_copy.size() + padding);
     } else {
-        m_view = simdjson::padded_string_view(bytes.constData(), size, size + static_cast<std::size_t>(spare));
+        m_view = simdjson::padded_string_view(body.data(), size, size + static_cast<std::size_t>(spare));
     }
 }
 

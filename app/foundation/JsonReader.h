@@ -39,7 +39,8 @@ class PaddedInput {
 public:
     static constexpr qsizetype padding = simdjson::SIMDJSON_PADDING;
 
-    explicit PaddedInput(const QByteArray& bytes);
+    // The bytes from `from` on; what lies before is not read.
+    explicit PaddedInput(const QByteArray& bytes, qsizetype from = 0);
     simdjson::padded_string_view view() const { return m_view; }
 
 private:

@@ -38,6 +38,23 @@ StatusTexts postureTexts(PostureState state)
 StatusTexts statusTexts(const SessionStatusProviding& session, bool calibrated)
 {
     if (!session.isMonitoring()) {
+        // The source's own words where it is not a headset: a busy port, a tracker to start.
+        const HeadMotionOrigin origin = session.motionOrigin();
+        const MotionAvailability availability = session.motionAvailability();
+        const auto missingMotion = [&] {
+            return StatusTexts{QStringLiteral("figure.seated.side"),
+                origin.missingMotionTitle(availability).value_or(QStringLiteral("Headset not connected")),
+                origin.missingMotionText(availability)
+                    .value_or(QStringLiteral("Connect your headset and put it on to begin."))};
+        };
+        // A source that can't be used at all (a busy port, an unreadable recording) comes
+        // before the calibration, as on Today: calibrating needs motion too. A headset keeps the
+        // order the panel always had.
+        const bool unusable
+            = availability == MotionAvailability::unsupported && origin.kind != HeadMotionOrigin::Kind::headset;
+        if (unusable && !session.headphonesConnected()) {
+            return missingMotion();
+        }
         if (!calibrated) {
             return {QStringLiteral("figure.seated.side"), QStringLiteral("Not calibrated"),
                 QStringLiteral("Calibrate once to start monitoring.")};
@@ -46,13 +63,7 @@ StatusTexts statusTexts(const SessionStatusProviding& session, bool calibrated)
             return {QStringLiteral("figure.seated.side"), QStringLiteral("Ready to monitor"),
                 QStringLiteral("Start a session whenever you settle in.")};
         }
-        // The source's own words where it is not a headset: a busy port, a tracker to start.
-        const HeadMotionOrigin origin = session.motionOrigin();
-        const MotionAvailability availability = session.motionAvailability();
-        return {QStringLiteral("figure.seated.side"),
-            origin.missingMotionTitle(availability).value_or(QStringLiteral("Headset not connected")),
-            origin.missingMotionText(availability)
-                .value_or(QStringLiteral("Connect your headset and put it on to begin."))};
+        return missingMotion();
     }
     // A user's and the system's pause look alike.
     if (session.pauseReason()) {

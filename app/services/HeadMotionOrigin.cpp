@@ -54,6 +54,19 @@ QString HeadMotionOrigin::unavailableReason() const
     return QStringLiteral("Headset motion isn't supported on this computer.");
 }
 
+QString HeadMotionOrigin::unavailableCause() const
+{
+    switch (kind) {
+    case Kind::tracker:
+        return QStringLiteral("the head-tracker port %1 is in use").arg(trackerAddress(port));
+    case Kind::recording:
+        return QStringLiteral("the recording %1 can't be read").arg(recordingName);
+    case Kind::headset:
+        break;
+    }
+    return QStringLiteral("this machine has no head-motion source");
+}
+
 std::optional<QString> HeadMotionOrigin::sourcePhrase() const
 {
     switch (kind) {

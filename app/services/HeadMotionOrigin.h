@@ -34,6 +34,9 @@ struct HeadMotionOrigin {
     QString connectHint() const;
     // Why motion cannot run at all, when the source reports itself unavailable.
     QString unavailableReason() const;
+    // The same cause in a few words for the log, named as the headline names it: "the
+    // head-tracker port 127.0.0.1:4242 is in use", "the recording desk.txt can't be read".
+    QString unavailableCause() const;
 
     // Every screen that explains missing motion asks these, so they all say the same. A
     // headset's own sensors give nothing: each screen has its own words for them.

@@ -45,7 +45,7 @@ bool MotionManager::start()
         return false;
     }
     if (!m_service->isDeviceMotionAvailable()) {
-        qCInfo(lcMotion) << "No head-motion source on this machine";
+        qCInfo(lcMotion).noquote() << "Motion can't start:" << m_origin.unavailableCause();
         setAvailability(MotionAvailability::unsupported);
         return false;
     }

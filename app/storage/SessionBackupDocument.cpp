@@ -418,7 +418,9 @@ std::expected<SessionBackupDocument, SessionBackupError> readBackup(
         return noting(read, hasSessions);
     };
 
-    const json::PaddedInput input(data);
+    // Some editors put a UTF-8 byte-order mark first when they save; it is no part of the JSON.
+    const qsizetype start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const json::PaddedInput input(data, start);
     ondemand::parser parser;
     const auto read = json::readDocument(parser, input, [&](ondemand::value& root) -> Read<void> {
         ondemand::json_type type{};

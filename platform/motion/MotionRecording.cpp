@@ -37,11 +37,24 @@ std::expected<std::optional<DeviceMotion>, QString> parseRecordingLine(QByteArra
             return std::unexpected(QStringLiteral("field %1 is beyond %2 g").arg(i + 1).arg(maximumRecordedGravity));
         }
     }
+    if (std::fabs(values[6]) > maximumRecordedTimestamp) {
+        return std::unexpected(QStringLiteral("field 7 is beyond %1 s").arg(maximumRecordedTimestamp));
+    }
     return DeviceMotion{
         .attitude = {.pitch = values[0], .yaw = values[1], .roll = values[2]},
         .gravity = {values[3], values[4], values[5]},
         .timestamp = values[6],
     };
+}
+
+std::optional<QString> recordingGapError(double latest, double timestamp)
+{
+    if (timestamp - latest > maximumRecordedGap) {
+        return QStringLiteral("its time is %1 s after the reading before, more than %2 s")
+            .arg(timestamp - latest, 0, 'f', 0)
+            .arg(maximumRecordedGap);
+    }
+    return std::nullopt;
 }
 
 QByteArray formatRecordingLine(const DeviceMotion& motion)

@@ -108,8 +108,8 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     int lineNumber = 0;
     // Added to every timestamp of the current pass; the first pass fixes span and step.
     double passOffset = 0.0;
-    // The latest timestamp of the first pass.
-    double lastTimestamp = 0.0;
+    // The latest timestamp of the current pass, as recorded.
+    std::optional<double> passLatest;
     int passReadings = 0;
     int pass = 1;
     std::optional<double> passLength;
@@ -130,7 +130,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
                 return;
             }
             if (!passLength) {
-                const double span = std::max(lastTimestamp - *firstTimestamp, 0.0);
+                const double span = std::max(passLatest.value_or(*firstTimestamp) - *firstTimestamp, 0.0);
                 const double step
                     = passReadings > 1 && span > 0.0 ? span / (passReadings - 1) : singleReadingStepSeconds;
                 passLength = span + step;
@@ -142,6 +142,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             }
             lineNumber = 0;
             passReadings = 0;
+            passLatest.reset();
             ++pass;
             qCInfo(lcMotion) << "Motion recording looped: pass" << pass;
             continue;
@@ -155,7 +156,12 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             }
             continue;
         }
-        const auto parsed = parseRecordingLine(line);
+        auto parsed = parseRecordingLine(line);
+        if (parsed && parsed->has_value() && passLatest) {
+            if (auto gap = recordingGapError(*passLatest, (*parsed)->timestamp)) {
+                parsed = std::unexpected(std::move(*gap));
+            }
+        }
         if (!parsed) {
             // Each pass reads the same lines; one warning for each is enough.
             if (!passLength) {
@@ -167,9 +173,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             continue;
         }
         DeviceMotion motion = **parsed;
-        if (!passLength) {
-            lastTimestamp = passReadings == 0 ? motion.timestamp : std::max(lastTimestamp, motion.timestamp);
-        }
+        passLatest = std::max(passLatest.value_or(motion.timestamp), motion.timestamp);
         ++passReadings;
         motion.timestamp += passOffset;
 

@@ -14,9 +14,10 @@ namespace stelvane {
 // `speed`, from the moment the feed starts, as a headset worn for the recording's length would
 // stream; the headset is connected while it plays. Readings go out only while somebody
 // listens; the others pass unseen, and the worker then wakes at most every `idleCheck`.
-// Malformed lines are skipped with a warning. With `loop`, the end of the file leads back to
-// its top, every pass's timestamps raised by the recording's span plus one step, so they keep
-// rising; a pass that finds no reading ends the loop.
+// Malformed lines are skipped with a warning, and so is a reading more than maximumRecordedGap
+// after the latest one of its pass, which would stall the playback. With `loop`, the end of
+// the file leads back to its top, every pass's timestamps raised by the recording's span plus
+// one step, so they keep rising; a pass that finds no reading ends the loop.
 //
 // The recording is opened without waiting and only as a regular file of at most
 // maxRecordingSize bytes (RegularFile), then read a line at a time; anything else (a FIFO, a

@@ -69,6 +69,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, SessionLogTest,
                 f.wait(7.0);
             },
             {started, QStringLiteral("Session stopped: the headphones stayed disconnected for 6 s"), saved}},
+        // A tracker or a recording stops sending; only a headset disconnects.
+        CourseCase{"graceOfATracker",
+            [](SessionFixture& f) {
+                f.motion.motionOrigin = HeadMotionOrigin::tracker(4242);
+                tenSeconds(f);
+                f.manager->headphonesDidDisconnect();
+                f.wait(7.0);
+            },
+            {started,
+                QStringLiteral("Session stopped: the head tracker on 127.0.0.1:4242 stopped sending and didn't resume "
+                               "within 6 s"),
+                saved}},
+        CourseCase{"recordingLost",
+            [](SessionFixture& f) {
+                f.motion.motionOrigin = HeadMotionOrigin::recording(QStringLiteral("desk%1.txt"));
+                tenSeconds(f);
+                f.motion.currentAvailability = MotionAvailability::noDevice;
+                f.wait(61.0);
+            },
+            {started,
+                QStringLiteral("Session stopped: no motion for 60 s since the recording desk%1.txt stopped sending"),
+                saved}},
         CourseCase{"nothingMonitored", [](SessionFixture& f) { f.manager->stopMonitoring(); },
             {started, QStringLiteral("Session stopped"), QStringLiteral("Session not saved: no time was monitored")}},
         CourseCase{"discarded",

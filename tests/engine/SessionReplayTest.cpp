@@ -91,7 +91,8 @@ TEST(SessionReplayTest, DippingRecordingGivesOneSessionWithFourNudges)
     const QStringList course = log.messagesIn(category, QtInfoMsg);
     ASSERT_EQ(course.size(), 3) << course.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(course[0], QStringLiteral("Session started"));
-    EXPECT_EQ(course[1], QStringLiteral("Session stopped: the headset was lost"));
+    EXPECT_EQ(course[1],
+        QStringLiteral("Session stopped: no motion for 60 s since the recording motion-dips.txt stopped sending"));
     EXPECT_TRUE(course[2].startsWith(QStringLiteral("Session saved: 6"))) << course[2].toStdString();
     EXPECT_TRUE(course[2].contains(QStringLiteral(", 4 nudges, 0 breaks")));
     EXPECT_TRUE(log.messagesIn(category, QtWarningMsg).isEmpty());

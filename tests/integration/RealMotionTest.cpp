@@ -190,7 +190,12 @@ TEST(RealMotionTest, FromAFreshProfileAndABusyPortToSavedSessionsWithATracker)
         }});
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_TRUE(log.contains(QStringLiteral("Session stopped: the headphones stayed disconnected")));
+    // The log names what happened to the tracker, as the screens do.
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Motion can't start: the head-tracker port 127.0.0.1:%1 is in use").arg(port)));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Session stopped: the head tracker on 127.0.0.1:%1 stopped sending and didn't resume within 6 s")
+            .arg(port)));
 
     const QString store = folders.storePath();
     EXPECT_EQ(test::askStore(store, QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("2"));

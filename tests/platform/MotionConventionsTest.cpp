@@ -117,8 +117,9 @@ TEST(MotionRecordingTest, ParsesReadingsAndSkipsNotes)
     }
     for (const char* broken : {"0 0 0 0 0 -1\n", "0 0 0 0 0 -1 1 2\n", "0 0 0 0 0 -1 nan\n", "inf 0 0 0 0 -1 1\n",
              "0 0 0 0 0 -1 1s\n", "0,0,0,0,0,-1,1\n",
-             // finite but out of range: angles past a full turn, gravity past 4 g
-             "1e300 0 0 0 0 -1 1\n", "0 0 -6.3 0 0 -1 1\n", "0 0 0 0 4.01 -1 1\n", "0 0 0 0 0 -1e300 1\n"}) {
+             // finite but out of range: angles past a full turn, gravity past 4 g, a time no clock gives
+             "1e300 0 0 0 0 -1 1\n", "0 0 -6.3 0 0 -1 1\n", "0 0 0 0 4.01 -1 1\n", "0 0 0 0 0 -1e300 1\n",
+             "0 0 0 0 0 -1 1e300\n", "0 0 0 0 0 -1 -2e10\n"}) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(parseRecordingLine(broken).has_value());
     }

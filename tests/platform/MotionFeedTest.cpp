@@ -117,11 +117,16 @@ TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
     QTemporaryDir folder;
     QByteArray text = "# five readings a tenth of a second apart\n";
     for (int i = 0; i < 5; ++i) {
+        if (i == 2) {
+            // A reading whose time would hold the playback up for days.
+            text += "0.9 0 0 0 0 -1 1000050.1\n";
+        }
         text += formatRecordingLine(
             DeviceMotion{.attitude = {.pitch = -0.1 * i}, .gravity = {0, 0, -1}, .timestamp = 50.0 + 0.1 * i});
         text += "0 0 0 0 0 -1\n";
     }
     text += "0 0 0 0 0 -1 " + QByteArray(2000, '9') + "\n";
+    const test::LogCapture log;
     // The pace counts from the feed's start, which comes with the manager.
     const auto startedAt = std::chrono::steady_clock::now();
     MotionManager manager = replayManager(writeFile(folder, text), 1.0);
@@ -132,6 +137,7 @@ TEST(ReplayFeedTest, KeepsTheRecordedPaceAndSkipsBrokenLines)
     EXPECT_DOUBLE_EQ(consumer.samples[4].pitch, 0.4);
     ASSERT_TRUE(waitForAvailability(manager, MotionAvailability::noDevice));
     EXPECT_EQ(consumer.samples.size(), 5u);
+    EXPECT_TRUE(log.contains(QStringLiteral("its time is 1000000 s after the reading before, more than 3600 s")));
     manager.stop();
 }
 

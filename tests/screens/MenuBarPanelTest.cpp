@@ -99,6 +99,15 @@ TEST(MenuBarPanelContent, FollowsTheSessionTheSnoozeAndTheHistory)
                 EXPECT_EQ(shown.breakCard, std::nullopt);
                 EXPECT_EQ(shown.storeWarning, std::nullopt);
             }},
+        // Calibrating needs motion, so a port another program holds is said first.
+        {"a fresh installation with the tracker's port busy", [](PanelWorld& world) { world.holdTrackerPort(); },
+            [](const MenuBarPanelContent& shown) {
+                EXPECT_EQ(shown.title, QStringLiteral("Tracker port in use"));
+                EXPECT_EQ(shown.statusMessage,
+                    QStringLiteral("Can't listen for a head tracker on 127.0.0.1:4242. Is another program using the "
+                                   "port?"));
+                EXPECT_FALSE(shown.monitoringButtonEnabled);
+            }},
         {"ready",
             [](PanelWorld& world) {
                 world.calibrate();

@@ -15,6 +15,7 @@ class FakeHeadphoneMotionService final : public HeadphoneMotionService {
 public:
     MotionAuthorization authorization = MotionAuthorization::authorized;
     bool deviceMotionAvailable = true;
+    HeadMotionOrigin sourceOrigin;
     int startCalls = 0;
     int stopCalls = 0;
     int retries = 0;
@@ -22,6 +23,7 @@ public:
     MotionAuthorization authorizationStatus() const override { return authorization; }
     bool isDeviceMotionAvailable() const override { return deviceMotionAvailable; }
     void retryUnavailable() override { ++retries; }
+    HeadMotionOrigin origin() const override { return sourceOrigin; }
 
     void setDelegate(HeadphoneMotionDelegate* delegate) override
     {

@@ -1,6 +1,7 @@
 #include "app/services/MotionManager.h"
 #include "tests/services/FakeHeadphoneMotionService.h"
 #include "tests/services/SampleCollector.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -21,12 +22,14 @@ protected:
         auto service = std::make_unique<FakeHeadphoneMotionService>();
         service->authorization = authorization;
         service->deviceMotionAvailable = deviceMotionAvailable;
+        service->sourceOrigin = origin;
         fake = service.get();
         manager = std::make_unique<MotionManager>(std::move(service));
     }
 
     MotionAuthorization authorization = MotionAuthorization::authorized;
     bool deviceMotionAvailable = true;
+    HeadMotionOrigin origin;
     FakeHeadphoneMotionService* fake = nullptr;
     std::unique_ptr<MotionManager> manager;
 };
@@ -65,6 +68,9 @@ struct RefusalCase {
     MotionAuthorization authorization;
     bool deviceMotionAvailable;
     MotionAvailability expected;
+    // What the refused start logs: its cause, in the source's own terms.
+    const char* log;
+    HeadMotionOrigin origin = {};
 };
 
 class MotionManagerRefusalTest : public MotionManagerTest, public ::testing::WithParamInterface<RefusalCase> { };
@@ -73,12 +79,16 @@ TEST_P(MotionManagerRefusalTest, RefusedStartTakesNoClaim)
 {
     authorization = GetParam().authorization;
     deviceMotionAvailable = GetParam().deviceMotionAvailable;
+    origin = GetParam().origin;
     makeManager();
     EXPECT_EQ(manager->availability(), GetParam().expected);
 
+    const test::LogCapture log;
     EXPECT_FALSE(manager->start());
     EXPECT_EQ(manager->availability(), GetParam().expected);
     EXPECT_FALSE(manager->isRunning());
+    EXPECT_EQ(log.messagesIn("global.orrowin.stelvane.mac.motion", QtInfoMsg),
+        QStringList{QString::fromUtf8(GetParam().log)});
 
     // Permission arrives; the refused claim was never counted, so one stop ends the new claim.
     fake->authorization = MotionAuthorization::authorized;
@@ -90,13 +100,24 @@ TEST_P(MotionManagerRefusalTest, RefusedStartTakesNoClaim)
     EXPECT_FALSE(manager->isRunning());
 }
 
+const char* const refusedAccess = "Motion access is refused";
+
 INSTANTIATE_TEST_SUITE_P(Refusals, MotionManagerRefusalTest,
-    ::testing::Values(RefusalCase{"denied", MotionAuthorization::denied, true, MotionAvailability::permissionDenied},
-        RefusalCase{"restricted", MotionAuthorization::restricted, true, MotionAvailability::permissionDenied},
-        RefusalCase{"deniedWithoutDevice", MotionAuthorization::denied, false, MotionAvailability::permissionDenied},
-        RefusalCase{"noMotionHere", MotionAuthorization::authorized, false, MotionAvailability::unsupported},
+    ::testing::Values(
+        RefusalCase{"denied", MotionAuthorization::denied, true, MotionAvailability::permissionDenied, refusedAccess},
         RefusalCase{
-            "notDeterminedNoMotion", MotionAuthorization::notDetermined, false, MotionAvailability::unsupported}),
+            "restricted", MotionAuthorization::restricted, true, MotionAvailability::permissionDenied, refusedAccess},
+        RefusalCase{"deniedWithoutDevice", MotionAuthorization::denied, false, MotionAvailability::permissionDenied,
+            refusedAccess},
+        RefusalCase{"noMotionHere", MotionAuthorization::authorized, false, MotionAvailability::unsupported,
+            "Motion can't start: this machine has no head-motion source"},
+        RefusalCase{"notDeterminedNoMotion", MotionAuthorization::notDetermined, false, MotionAvailability::unsupported,
+            "Motion can't start: this machine has no head-motion source"},
+        RefusalCase{"trackerPortBusy", MotionAuthorization::authorized, false, MotionAvailability::unsupported,
+            "Motion can't start: the head-tracker port 127.0.0.1:4242 is in use", HeadMotionOrigin::tracker(4242)},
+        RefusalCase{"recordingUnreadable", MotionAuthorization::authorized, false, MotionAvailability::unsupported,
+            "Motion can't start: the recording desk.txt can't be read",
+            HeadMotionOrigin::recording(QStringLiteral("desk.txt"))}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(MotionManagerTest, AvailabilityFollowsSamplesAndHeadset)

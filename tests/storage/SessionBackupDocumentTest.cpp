@@ -44,6 +44,8 @@ struct GateCase {
     const char* raw = nullptr;
     void (*edit)(QJsonObject& document, QJsonObject& record) = nullptr;
     std::optional<SessionBackupError> expected = std::nullopt;
+    // Put before the file's bytes.
+    const char* prefix = "";
 };
 
 QByteArray bytesOf(const GateCase& row)
@@ -59,7 +61,7 @@ QByteArray bytesOf(const GateCase& row)
     if (!document.contains(key("sessions"))) {
         document[key("sessions")] = QJsonArray{record};
     }
-    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+    return row.prefix + QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 class DecodeGateTest : public ::testing::TestWithParam<GateCase> { };
@@ -152,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeGateTest,
         GateCase {"identifierInBraces", nullptr,
             [](QJsonObject&, QJsonObject& r) { r[key("id")] = key("{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}"); },
             malformed},
+        GateCase {"byteOrderMark", nullptr, nullptr, std::nullopt, "\xEF\xBB\xBF"},
+        GateCase {"byteOrderMarkAlone", "\xEF\xBB\xBF", nullptr, malformed},
         GateCase {"unknownKeysEverywhere", nullptr,
             [](QJsonObject& d, QJsonObject& r) {
                 d[key("note")] = 1;

@@ -57,12 +57,16 @@ QByteArray snapshotWith(const QByteArray& extra, const QByteArray& todayScore = 
         + (extra.isNull() ? QByteArray() : ", \"extra\": " + extra) + "}";
 }
 
+const QByteArray byteOrderMark = "\xef\xbb\xbf";
+
 // One reader: its valid document with `extra` as the value of a key it ignores, and whether
 // it accepted a given document.
 struct Reader {
     const char* name;
     std::function<QByteArray(const QByteArray& extra)> document;
     std::function<bool(const QByteArray& document)> accepts;
+    // One UTF-8 byte-order mark in front, as some editors save a file, is passed over.
+    bool skipsByteOrderMark = false;
 };
 
 std::vector<Reader> everyReader()
@@ -83,13 +87,15 @@ std::vector<Reader> everyReader()
                 const auto decoded = SessionBackupDocument::decode(document);
                 EXPECT_TRUE(decoded || decoded.error() == SessionBackupError::malformedFile());
                 return decoded.has_value();
-            }},
+            },
+            true},
         {"backup plan", [](const QByteArray& extra) { return backupWith(extra); },
             [noHistory](const QByteArray& document) {
                 const auto plan = SessionBackupDocument::decodeAndPlan(document, noHistory);
                 EXPECT_TRUE(plan || plan.error() == SessionBackupError::malformedFile());
                 return plan.has_value() && plan->toInsert.size() == 1;
-            }},
+            },
+            true},
         {"series",
             [](const QByteArray& extra) {
                 return R"([{"elapsed": 5, "pitchDegrees": 1.5, "neckLoadKg": 5.4, "extra": )" + extra + "}]";
@@ -167,7 +173,10 @@ TEST(StrictJson, EveryReaderTakesExactlyTheJsonGrammar)
         {"second document", "", "1", " {}", false},
         {"line comment after", "", "1", " // c", false},
         {"block comment before", "/* c */", "1", "", false},
-        {"byte order mark", "\xef\xbb\xbf", "1", "", false},
+        {"byte order mark", byteOrderMark, "1", "", false},
+        {"two byte order marks", byteOrderMark + byteOrderMark, "1", "", false},
+        {"byte order mark after whitespace", " " + byteOrderMark, "1", "", false},
+        {"byte order mark after", "", "1", byteOrderMark, false},
         {"NUL after", "", "1", QByteArray("\0", 1), false},
         {"extra bracket", "", "1", "}", false},
     };
@@ -175,8 +184,8 @@ TEST(StrictJson, EveryReaderTakesExactlyTheJsonGrammar)
         SCOPED_TRACE(reader.name);
         for (const GrammarCase& grammar : cases) {
             SCOPED_TRACE(grammar.name);
-            EXPECT_EQ(
-                reader.accepts(grammar.before + reader.document(grammar.value) + grammar.after), grammar.accepted);
+            const bool accepted = grammar.accepted || (reader.skipsByteOrderMark && grammar.before == byteOrderMark);
+            EXPECT_EQ(reader.accepts(grammar.before + reader.document(grammar.value) + grammar.after), accepted);
         }
     }
 }

@@ -263,6 +263,8 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
             world.holdTrackerPort();
         },
         400));
+    entries.push_back(panelSheet(
+        QStringLiteral("fresh-install-tracker-port-busy"), [](PanelWorld& world) { world.holdTrackerPort(); }, 400));
     entries.push_back(panelSheet(QStringLiteral("monitoring-no-score"), monitoringAtTen, 440));
     entries.push_back(panelSheet(QStringLiteral("monitoring-demonstration"), {}, 440, {}, true));
     entries.push_back(panelSheet(QStringLiteral("bad"), bad, 440));
