@@ -5,6 +5,7 @@
 #include "app/foundation/Logging.h"
 #include "app/foundation/Scheduler.h"
 #include "platform/appearance/PortalColorSchemeSource.h"
+#include "platform/programs/ProgramStarter.h"
 #include "platform/widget_center/DBusWidgetReloadListener.h"
 #include "shared/AppearanceProvider.h"
 #include "shared/SharedSnapshotStore.h"
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <QTimeZone>
 
 #include <initializer_list>
@@ -114,16 +114,10 @@ QString widgetUsage()
 
 bool startAppBeside(const QString& binFolder)
 {
-    QProcess app;
-    app.setProgram(QDir(binFolder).absoluteFilePath(QStringLiteral("stelvane")));
-    app.setArguments({});
-    // The app outlives the widget: it keeps none of the widget's channels.
-    app.setStandardInputFile(QProcess::nullDevice());
-    app.setStandardOutputFile(QProcess::nullDevice());
-    app.setStandardErrorFile(QProcess::nullDevice());
-    if (!app.startDetached()) {
+    const QString program = QDir(binFolder).absoluteFilePath(QStringLiteral("stelvane"));
+    if (const auto started = ProgramStarter().start(program, {}); !started) {
         qCWarning(lcWidget).noquote()
-            << QStringLiteral("Stelvane could not be started from %1: %2").arg(app.program(), app.errorString());
+            << QStringLiteral("Stelvane could not be started from %1: %2").arg(program, started.error());
         return false;
     }
     return true;
