@@ -37,11 +37,13 @@ const QCommandLineOption renderOption(QStringLiteral("render"),
     QStringLiteral("Draw the current entry into FILE.png and exit."), QStringLiteral("FILE.png"));
 const QCommandLineOption helpOption(
     QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+const QCommandLineOption versionOption(
+    QStringList{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version."));
 
 void addOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(WidgetProgram::description);
-    parser.addOptions({familyOption, schemeOption, renderOption, helpOption});
+    parser.addOptions({familyOption, schemeOption, renderOption, helpOption, versionOption});
 }
 
 // The value named by `text` among the choices of an option.
@@ -78,6 +80,7 @@ std::expected<WidgetArguments, QString> parseWidgetArguments(const QStringList& 
     }
     WidgetArguments result;
     result.help = parser.isSet(helpOption);
+    result.version = parser.isSet(versionOption);
     if (parser.isSet(familyOption)) {
         const auto family = choice<WidgetFamily>(parser.value(familyOption),
             {{u"small", WidgetFamily::systemSmall}, {u"medium", WidgetFamily::systemMedium}});
