@@ -5,6 +5,7 @@
 #include "app/foundation/Logging.h"
 #include "app/foundation/Scheduler.h"
 #include "platform/appearance/PortalColorSchemeSource.h"
+#include "platform/programs/ProgramStarter.h"
 #include "platform/widget_center/DBusWidgetReloadListener.h"
 #include "shared/AppearanceProvider.h"
 #include "shared/SharedSnapshotStore.h"
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <QTimeZone>
 
 #include <initializer_list>
@@ -37,11 +37,13 @@ const QCommandLineOption renderOption(QStringLiteral("render"),
     QStringLiteral("Draw the current entry into FILE.png and exit."), QStringLiteral("FILE.png"));
 const QCommandLineOption helpOption(
     QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+const QCommandLineOption versionOption(
+    QStringList{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version."));
 
 void addOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(WidgetProgram::description);
-    parser.addOptions({familyOption, schemeOption, renderOption, helpOption});
+    parser.addOptions({familyOption, schemeOption, renderOption, helpOption, versionOption});
 }
 
 // The value named by `text` among the choices of an option.
@@ -78,6 +80,7 @@ std::expected<WidgetArguments, QString> parseWidgetArguments(const QStringList& 
     }
     WidgetArguments result;
     result.help = parser.isSet(helpOption);
+    result.version = parser.isSet(versionOption);
     if (parser.isSet(familyOption)) {
         const auto family = choice<WidgetFamily>(parser.value(familyOption),
             {{u"small", WidgetFamily::systemSmall}, {u"medium", WidgetFamily::systemMedium}});
@@ -114,16 +117,10 @@ QString widgetUsage()
 
 bool startAppBeside(const QString& binFolder)
 {
-    QProcess app;
-    app.setProgram(QDir(binFolder).absoluteFilePath(QStringLiteral("stelvane")));
-    app.setArguments({});
-    // The app outlives the widget: it keeps none of the widget's channels.
-    app.setStandardInputFile(QProcess::nullDevice());
-    app.setStandardOutputFile(QProcess::nullDevice());
-    app.setStandardErrorFile(QProcess::nullDevice());
-    if (!app.startDetached()) {
+    const QString program = QDir(binFolder).absoluteFilePath(QStringLiteral("stelvane"));
+    if (const auto started = ProgramStarter().start(program, {}); !started) {
         qCWarning(lcWidget).noquote()
-            << QStringLiteral("Stelvane could not be started from %1: %2").arg(app.program(), app.errorString());
+            << QStringLiteral("Stelvane could not be started from %1: %2").arg(program, started.error());
         return false;
     }
     return true;

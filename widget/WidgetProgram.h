@@ -29,6 +29,7 @@ struct WidgetArguments {
     std::optional<ColorScheme> scheme; // nothing: follow the desktop
     std::optional<QString> renderFile; // render one picture there and stop
     bool help = false;
+    bool version = false;
 
     friend bool operator==(const WidgetArguments&, const WidgetArguments&) = default;
 };

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace stelvane;
 
@@ -24,12 +25,55 @@ bool asksToRender(int argc, char* argv[])
     return false;
 }
 
+void describeProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("stelvane-widget"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+}
+
+// The help or the version text, printed; nothing when the arguments ask for neither.
+std::optional<int> answerWithText(const WidgetArguments& arguments)
+{
+    if (arguments.help) {
+        QTextStream(stdout) << widgetUsage();
+        return 0;
+    }
+    if (arguments.version) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+                            << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// Help and version need no display: when the command line, as given, asks for one of them, it
+// is answered over a core application. Anything else, Qt's own options among them, goes
+// through the application object, which takes those out first.
+std::optional<int> answerWithoutDisplay(int& argc, char* argv[])
+{
+    QStringList given;
+    for (int i = 0; i < argc; ++i) {
+        given.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const auto arguments = parseWidgetArguments(given);
+    if (!arguments || (!arguments->help && !arguments->version)) {
+        return std::nullopt;
+    }
+    const QCoreApplication core(argc, argv);
+    describeProgram();
+    return answerWithText(*arguments);
+}
+
 } // namespace
 
 // The desktop widget: today's score, the streak and the live session, read from the snapshot
 // the app shares, in a small window kept below the others.
 int main(int argc, char* argv[])
 {
+    if (const auto answered = answerWithoutDisplay(argc, argv)) {
+        return *answered;
+    }
     // A picture needs no display and no widgets.
     const bool rendering = asksToRender(argc, argv);
     if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -37,9 +81,7 @@ int main(int argc, char* argv[])
     }
     const std::unique_ptr<QGuiApplication> app
         = rendering ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("stelvane-widget"));
-    QGuiApplication::setOrganizationDomain(QStringLiteral("orrowin.global"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(STELVANE_VERSION));
+    describeProgram();
     QGuiApplication::setDesktopFileName(QStringLiteral("global.orrowin.stelvane.mac.widget"));
 
     QTextStream err(stderr);
@@ -48,9 +90,8 @@ int main(int argc, char* argv[])
         err << "stelvane-widget: " << arguments.error() << "\n" << widgetUsage();
         return 2;
     }
-    if (arguments->help) {
-        QTextStream(stdout) << widgetUsage();
-        return 0;
+    if (const auto answered = answerWithText(*arguments)) {
+        return *answered;
     }
 
     const QLocale locale = QLocale::system();

@@ -17,6 +17,10 @@ namespace {
 
 constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
 
+// What open() puts between the target's name and mkstemp's six letters and digits: a name
+// nobody gives a copy of their own, so removeLeftovers never takes one for ours.
+constexpr const char* temporaryInfix = ".stelvane-tmp-";
+
 QString describe(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -69,7 +73,7 @@ bool PrivateFile::open(OpenMode mode)
     m_failed = false;
     m_error = 0;
     m_target = QFile::encodeName(resolved(m_path));
-    QByteArray temporary = m_target + ".XXXXXX";
+    QByteArray temporary = m_target + temporaryInfix + "XXXXXX";
     // mkostemp creates the file 0600 (less under a narrow umask), never wider.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -192,7 +196,7 @@ void PrivateFile::fail(int error)
 int PrivateFile::removeLeftovers(const QString& path)
 {
     const QFileInfo target(resolved(path));
-    const QByteArray prefix = QFile::encodeName(target.fileName()) + '.';
+    const QByteArray prefix = QFile::encodeName(target.fileName()) + temporaryInfix;
     const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         return 0;
@@ -207,14 +211,13 @@ int PrivateFile::removeLeftovers(const QString& path)
         ::close(folder);
         return 0;
     }
-    // mkstemp's suffix is six letters and digits. One of lower-case letters alone could be a
-    // word (".backup", ".before"), a copy somebody made by hand, so it is left: a leftover is
-    // seldom so named.
+    // mkstemp's suffix is six letters and digits. Earlier builds named their temporary files
+    // "<target>.XXXXXX", which nothing tells apart from a copy made by hand ("settings.conf.Saved1",
+    // 0600 like the file it copies), so those are left where they are.
     const auto isSuffix = [](QByteArrayView suffix) {
         const auto isAlnum
             = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-        const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
-        return suffix.size() == 6 && std::ranges::all_of(suffix, isAlnum) && !std::ranges::all_of(suffix, isLower);
+        return suffix.size() == 6 && std::ranges::all_of(suffix, isAlnum);
     };
     int removed = 0;
     while (const dirent* entry = ::readdir(directory)) {

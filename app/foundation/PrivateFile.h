@@ -48,9 +48,9 @@ public:
     // failure's description when any of them fails.
     static std::expected<void, QString> save(const QString& path, QByteArrayView bytes, FileCalls calls = {});
     // Removes the temporary files that writes of `path` cut short by a kill left beside it:
-    // regular files of this user, named as open() names them (the target's name, a dot and
-    // mkstemp's six letters and digits) and readable by nobody else. Links are never followed.
-    // The number removed.
+    // regular files of this user, named as open() names them (the target's name,
+    // ".stelvane-tmp-" and mkstemp's six letters and digits) and readable by nobody else. Links
+    // are never followed. The number removed.
     static int removeLeftovers(const QString& path);
 
 protected:

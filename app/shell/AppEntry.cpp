@@ -23,11 +23,11 @@
 #include "app/update/MainBundle.h"
 #include "app/update/UpdateFolders.h"
 #include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/programs/ProgramStarter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -72,17 +72,8 @@ int requestIntent(ShortcutIntent intent)
     }
     IntentRequest request({
         .bus = sessionBus,
-        .launchInBackground =
-            [&program] {
-                QProcess copy;
-                copy.setProgram(program);
-                copy.setArguments({backgroundLaunchArgument()});
-                // The copy outlives this process: it keeps none of its output.
-                copy.setStandardInputFile(QProcess::nullDevice());
-                copy.setStandardOutputFile(QProcess::nullDevice());
-                copy.setStandardErrorFile(QProcess::nullDevice());
-                return copy.startDetached();
-            },
+        .launchInBackground
+        = [&program] { return ProgramStarter().start(program, {backgroundLaunchArgument()}).has_value(); },
         .notifications = notifications.get(),
         .printAnswer = [](const QString& line) { print(stdout, line + u'\n'); },
         .printError = [](const QString& line) { print(stderr, line + u'\n'); },
@@ -173,7 +164,8 @@ std::optional<int> enterDemoProfile(int argc, char* argv[])
     return std::nullopt;
 }
 
-int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks)
+int runApplication(QApplication& app, const QStringList& arguments, const QProcessEnvironment& launchEnvironment,
+    const ApplicationHooks& hooks)
 {
     QApplication::setDesktopFileName(appIdentifier);
     // Qt's raster engine splits a long antialiased fill into parts and hands all but one to the
@@ -306,6 +298,7 @@ int runApplication(QApplication& app, const QStringList& arguments, const Applic
         .executablePath = executablePath,
         .currentDesktops = desktops,
         .motionFeed = options->motionFeed,
+        .launchEnvironment = launchEnvironment,
     });
     std::optional<AppContainer::Environment::DemoRun> demoRun;
     if (options->demo) {

@@ -28,8 +28,10 @@ struct ApplicationHooks {
 // nor the lock could be had, 0 after a normal run and when another copy was brought forward
 // instead. `--demo` claims a bus name and a lock of its own, and runs only in the profile
 // enterDemoProfile gave the process (2 otherwise). `arguments` is the command line, program
-// first.
-int runApplication(QApplication& app, const QStringList& arguments, const ApplicationHooks& hooks = {});
+// first; `launchEnvironment` the environment the process was started with, taken before
+// enterDemoProfile changed it, which every program started for the user gets.
+int runApplication(QApplication& app, const QStringList& arguments, const QProcessEnvironment& launchEnvironment,
+    const ApplicationHooks& hooks = {});
 
 // Help, version and intents need no display: when the command line, as given, asks for one of
 // them, answers over a core application and returns the exit code (an intent asks the running

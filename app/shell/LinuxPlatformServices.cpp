@@ -13,14 +13,13 @@
 #include "platform/autostart/XdgAutostartEntry.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/programs/ProgramStarter.h"
 #include "platform/pulse/PulseConnection.h"
 #include "platform/pulse/PulseToneOutput.h"
 #include "platform/pulse/PulseVolumeBackend.h"
 #include "platform/session_events/DBusSystemStateEvents.h"
 #include "platform/widget_center/DBusWidgetCenter.h"
 #include "shared/ReduceMotion.h"
-
-#include <QDesktopServices>
 
 namespace stelvane {
 
@@ -29,15 +28,17 @@ namespace stelvane {
 struct LinuxPlatformServices::Parts {
     explicit Parts(Setup given)
         : setup(std::move(given))
-        , app(this->setup.sessionBus)
+        , programs(this->setup.launchEnvironment)
+        , app(this->setup.sessionBus, this->setup.launchEnvironment)
         , desktopScheme(this->setup.sessionBus)
-        , autostart(this->setup.configFolder, this->setup.executablePath)
+        , autostart(this->setup.configFolder, this->setup.executablePath, programs)
         , systemState(this->setup.systemBus, this->setup.sessionBus)
         , widgetCenter(this->setup.sessionBus)
     {
     }
 
     Setup setup;
+    ProgramStarter programs;
     QtPlatformApp app;
     PortalColorSchemeSource desktopScheme;
     PulseConnection pulse;
@@ -102,7 +103,8 @@ std::unique_ptr<NotificationCenter> LinuxPlatformServices::makeNotificationCente
         qCWarning(lcNotifications) << "No session bus: notifications are unavailable";
         return nullptr;
     }
-    return std::make_unique<FreedesktopNotificationCenter>(m_parts->setup.sessionBus, m_parts->setup.currentDesktops);
+    return std::make_unique<FreedesktopNotificationCenter>(
+        m_parts->setup.sessionBus, m_parts->setup.currentDesktops, m_parts->programs);
 }
 
 LoginItemRegistry& LinuxPlatformServices::loginItems()
@@ -157,7 +159,7 @@ CloudSyncEvents& LinuxPlatformServices::cloudSyncEvents()
 
 bool LinuxPlatformServices::openExternalUrl(const QUrl& url)
 {
-    return QDesktopServices::openUrl(url);
+    return m_parts->programs.open(url);
 }
 
 UpdateChecker::FetchManifest LinuxPlatformServices::updateManifestFetch(const UpdateEndpoint& endpoint)

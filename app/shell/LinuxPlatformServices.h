@@ -4,6 +4,7 @@
 #include "platform/motion/MotionFeedOptions.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,10 @@ public:
         // XDG_CURRENT_DESKTOP, split at colons.
         QStringList currentDesktops;
         MotionFeedChoice motionFeed;
+        // The environment the program was started with, before the demo pointed its folders
+        // into its own profile: every program started for the user (the browser, a file
+        // manager, a settings program, the relaunched copy) gets this one.
+        QProcessEnvironment launchEnvironment = QProcessEnvironment(QProcessEnvironment::InheritFromParent);
     };
 
     explicit LinuxPlatformServices(Setup setup);

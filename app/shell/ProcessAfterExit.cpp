@@ -83,7 +83,8 @@ int prepare(SpawnSetup& setup, int readEnd)
 
 } // namespace
 
-std::expected<void, QString> ProcessAfterExit::start(const QString& program, const QStringList& arguments)
+std::expected<void, QString> ProcessAfterExit::start(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
     int ends[2] = {-1, -1};
     // Close-on-exec from the start, so a program started on another thread at this moment
@@ -107,12 +108,24 @@ std::expected<void, QString> ProcessAfterExit::start(const QString& program, con
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    std::vector<char*> envp;
+    if (!environment.inheritsFromParent()) {
+        for (const QString& variable : environment.toStringList()) {
+            variables.push_back(variable.toLocal8Bit());
+        }
+        for (QByteArray& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+    }
 
     SpawnSetup setup;
     int error = prepare(setup, readEnd);
     pid_t pid = 0;
     if (error == 0) {
-        error = posix_spawn(&pid, encoded.front().constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+        error = posix_spawn(&pid, encoded.front().constData(), &setup.actions, &setup.attributes, argv.data(),
+            envp.empty() ? environ : envp.data());
     }
     ::close(readEnd);
     if (error != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +17,10 @@ namespace stelvane {
 // the program meets none of them.
 class ProcessAfterExit {
 public:
-    // Starts the waiting shell with the environment of this process. The reason on failure,
-    // when nothing was started.
-    static std::expected<void, QString> start(const QString& program, const QStringList& arguments);
+    // Starts the waiting shell, and so the program, with `environment` (this process's own when
+    // it inherits from its parent). The reason on failure, when nothing was started.
+    static std::expected<void, QString> start(
+        const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
 };
 
 } // namespace stelvane

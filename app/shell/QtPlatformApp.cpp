@@ -9,11 +9,13 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace stelvane {
 
-QtPlatformApp::QtPlatformApp(const QDBusConnection& bus, QObject* parent)
+QtPlatformApp::QtPlatformApp(const QDBusConnection& bus, QProcessEnvironment launchEnvironment, QObject* parent)
     : PlatformApp(parent)
+    , m_launchEnvironment(std::move(launchEnvironment))
     , m_trayHost(new TrayHostMonitor(
           bus, [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, this))
     , m_platformPalette(QApplication::palette())
@@ -134,7 +136,7 @@ void QtPlatformApp::quit()
 
 std::expected<void, QString> QtPlatformApp::startAfterExit(const QString& program, const QStringList& arguments)
 {
-    return ProcessAfterExit::start(program, arguments);
+    return ProcessAfterExit::start(program, arguments, m_launchEnvironment);
 }
 
 } // namespace stelvane

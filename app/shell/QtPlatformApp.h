@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QPointer>
+#include <QProcessEnvironment>
 
 namespace stelvane {
 
@@ -18,8 +19,11 @@ class TrayHostMonitor;
 class QtPlatformApp final : public PlatformApp {
     Q_OBJECT
 public:
-    // The tray host is looked for on `bus` (the session bus).
-    explicit QtPlatformApp(const QDBusConnection& bus, QObject* parent = nullptr);
+    // The tray host is looked for on `bus` (the session bus). A program started after exit
+    // gets `launchEnvironment`, the one this process was started with.
+    explicit QtPlatformApp(const QDBusConnection& bus,
+        QProcessEnvironment launchEnvironment = QProcessEnvironment(QProcessEnvironment::InheritFromParent),
+        QObject* parent = nullptr);
     ~QtPlatformApp() override;
 
     ActivationPolicy activationPolicy() const override { return m_policy; }
@@ -41,6 +45,7 @@ private:
     void applyPolicy(QWidget& window) const;
     void bringToFront(QWidget* window);
 
+    QProcessEnvironment m_launchEnvironment;
     TrayHostMonitor* m_trayHost = nullptr;
     ActivationPolicy m_policy = ActivationPolicy::regular;
     QPalette m_platformPalette;

@@ -3,7 +3,6 @@
 #include "app/foundation/Logging.h"
 #include "platform/autostart/DesktopEntry.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +39,10 @@ bool isTrue(const QHash<QString, QString>& keys, const QString& key)
 
 } // namespace
 
-XdgAutostartEntry::XdgAutostartEntry(QString configDir, QString executablePath)
+XdgAutostartEntry::XdgAutostartEntry(QString configDir, QString executablePath, ProgramStarter programs)
     : m_configDir(std::move(configDir))
     , m_executablePath(std::move(executablePath))
+    , m_programs(std::move(programs))
 {
 }
 
@@ -156,7 +156,7 @@ std::expected<void, LoginItemError> XdgAutostartEntry::unregisterItem()
 void XdgAutostartEntry::openSystemSettings()
 {
     QDir().mkpath(autostartDir());
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(autostartDir()))) {
+    if (!m_programs.open(QUrl::fromLocalFile(autostartDir()))) {
         qCWarning(lcLoginItem) << "Cannot open the autostart folder";
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/LoginItemRegistry.h"
+#include "platform/programs/ProgramStarter.h"
 
 #include <QString>
 
@@ -10,13 +11,13 @@ namespace stelvane {
 // starts the program in the background. The state is read back from the file each time:
 // missing or hidden means not registered, an entry that starts another program (an older copy
 // of the app) is "not found", and a file that cannot be read or parsed is unknown. The shell
-// passes in the config directory ($XDG_CONFIG_HOME) and the absolute path of the running
-// executable.
+// passes in the config directory ($XDG_CONFIG_HOME), the absolute path of the running
+// executable and what opens the entry's folder for the user.
 class XdgAutostartEntry final : public LoginItemRegistry {
 public:
     static constexpr auto fileName = "global.orrowin.stelvane.mac.desktop";
 
-    XdgAutostartEntry(QString configDir, QString executablePath);
+    XdgAutostartEntry(QString configDir, QString executablePath, ProgramStarter programs = {});
 
     QString filePath() const;
 
@@ -37,6 +38,7 @@ private:
 
     QString m_configDir;
     QString m_executablePath;
+    ProgramStarter m_programs;
 };
 
 } // namespace stelvane

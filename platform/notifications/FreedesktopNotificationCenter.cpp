@@ -6,8 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace stelvane {
 
@@ -43,10 +41,11 @@ QString bodyText(const NotificationContent& content, bool markup)
 } // namespace
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(
-    QDBusConnection bus, QStringList currentDesktops, QObject* parent)
+    QDBusConnection bus, QStringList currentDesktops, ProgramStarter programs, QObject* parent)
     : NotificationCenter(parent)
     , m_bus(std::move(bus))
     , m_currentDesktops(std::move(currentDesktops))
+    , m_programs(std::move(programs))
 {
     if (!m_bus.isConnected()) {
         return;
@@ -151,7 +150,7 @@ void FreedesktopNotificationCenter::close(quint32 id)
 std::optional<ProgramCommand> FreedesktopNotificationCenter::settingsCommand() const
 {
     return notificationSettingsCommand(
-        m_currentDesktops, [](const QString& program) { return QStandardPaths::findExecutable(program); });
+        m_currentDesktops, [this](const QString& program) { return m_programs.findExecutable(program); });
 }
 
 bool FreedesktopNotificationCenter::canOpenSettings() const
@@ -166,8 +165,9 @@ void FreedesktopNotificationCenter::openSettings()
         qCDebug(lcNotifications, "No notification settings program for this desktop");
         return;
     }
-    if (!QProcess::startDetached(command->program, command->arguments)) {
-        qCWarning(lcNotifications, "Could not start %s", qUtf8Printable(command->program));
+    if (const auto started = m_programs.start(command->program, command->arguments); !started) {
+        qCWarning(lcNotifications, "Could not start %s: %s", qUtf8Printable(command->program),
+            qUtf8Printable(started.error()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/services/NotificationCenter.h"
 #include "platform/notifications/NotificationSettingsCommand.h"
+#include "platform/programs/ProgramStarter.h"
 
 #include <QDBusConnection>
 #include <QStringList>
@@ -24,9 +25,10 @@ public:
     static inline const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 
-    // `currentDesktops` picks the settings program (XDG_CURRENT_DESKTOP, split at colons).
+    // `currentDesktops` picks the settings program (XDG_CURRENT_DESKTOP, split at colons), which
+    // `programs` finds and starts.
     explicit FreedesktopNotificationCenter(
-        QDBusConnection bus, QStringList currentDesktops = {}, QObject* parent = nullptr);
+        QDBusConnection bus, QStringList currentDesktops = {}, ProgramStarter programs = {}, QObject* parent = nullptr);
 
     void queryAuthorization(std::function<void(NotificationAuthorization)> done) override;
     void requestAuthorization(std::function<void(std::optional<QString> error)> done) override;
@@ -49,6 +51,7 @@ private:
 
     QDBusConnection m_bus;
     QStringList m_currentDesktops;
+    ProgramStarter m_programs;
     // The unique name that owns serviceName; empty while no server runs.
     QString m_owner;
 };

@@ -1,4 +1,5 @@
 #include "app/foundation/MemoryDefaults.h"
+#include "app/foundation/PrivateFile.h"
 #include "app/foundation/SettingsFileDefaults.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/FullDisk.h"
@@ -273,40 +274,69 @@ TEST(SettingsFileDefaults, ADamagedFileIsCopiedAsideBeforeItIsFirstWrittenOver)
     EXPECT_EQ(test::readAll(defaults.keptAsidePath()), whole);
 }
 
-// A write cut short by a kill leaves "<file>.XXXXXX" beside the file; the next start removes
-// those, and nothing else.
+// A write cut short by a kill leaves its temporary file beside the file; the next start removes
+// those, and never a copy somebody made by hand.
 TEST(SettingsFileDefaults, RemovesOnlyItsOwnLeftoversAtStart)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("suite.conf"));
-    const auto make = [&dir](const char* name, QFile::Permissions permissions) {
-        const QString file = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(test::writeFile(file, "settings"));
-        EXPECT_TRUE(QFile::setPermissions(file, permissions));
+    // The name a write gives its temporary file, as a kill mid-write would leave it.
+    QString unfinished;
+    FileCalls calls;
+    calls.write = [&](int fd, const void* data, size_t size) {
+        unfinished = QDir(dir.path()).entryList({QStringLiteral("suite.conf.*")}, QDir::Files).value(0);
+        return ::write(fd, data, size);
     };
+    ASSERT_TRUE(PrivateFile::save(path, "settings", calls).has_value());
+    ASSERT_FALSE(unfinished.isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    make("suite.conf.a1B2c3", ownerOnly);
-    make("suite.conf.QWERTY", ownerOnly);
-    make("suite.conf.backup", ownerOnly); // a word: a copy somebody made
-    make("suite.conf.a1B2c", ownerOnly);
-    make("suite.conf.a1B2c3d", ownerOnly);
-    make("suite.conf.x1Y2z3", ownerOnly | QFile::ReadOther);
-    make("other.conf.a1B2c3", ownerOnly);
-    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("suite.conf.D1r2e3"))));
-    ASSERT_TRUE(QFile::link(
-        dir.filePath(QStringLiteral("other.conf.a1B2c3")), dir.filePath(QStringLiteral("suite.conf.L1n2k3"))));
+    const struct {
+        QString name;
+        QFile::Permissions permissions;
+        bool removed;
+    } files[] = {
+        {unfinished, ownerOnly, true},
+        {QStringLiteral("suite.conf.stelvane-tmp-a1B2c3"), ownerOnly, true},
+        {QStringLiteral("suite.conf.stelvane-tmp-backup"), ownerOnly, true},
+        // Copies made by hand, owner-only like the file they copy.
+        {QStringLiteral("suite.conf.copy01"), ownerOnly, false},
+        {QStringLiteral("suite.conf.Backup"), ownerOnly, false},
+        {QStringLiteral("suite.conf.Saved1"), ownerOnly, false},
+        {QStringLiteral("suite.conf.backup"), ownerOnly, false},
+        // An earlier build's name for its temporary file, which a copy may have as well.
+        {QStringLiteral("suite.conf.a1B2c3"), ownerOnly, false},
+        {QStringLiteral("suite.conf.stelvane-tmp-a1B2c"), ownerOnly, false},
+        {QStringLiteral("suite.conf.stelvane-tmp-a1B2c3d"), ownerOnly, false},
+        {QStringLiteral("suite.conf.stelvane-tmp-a1-2c3"), ownerOnly, false},
+        {QStringLiteral("suite.conf.stelvane-tmp-x1Y2z3"), ownerOnly | QFile::ReadOther, false},
+        {QStringLiteral("other.conf.stelvane-tmp-a1B2c3"), ownerOnly, false},
+    };
+    QStringList kept{QStringLiteral("suite.conf")};
+    for (const auto& file : files) {
+        const QString filePath = dir.filePath(file.name);
+        ASSERT_TRUE(test::writeFile(filePath, "settings"));
+        ASSERT_TRUE(QFile::setPermissions(filePath, file.permissions));
+        if (!file.removed) {
+            kept.append(file.name);
+        }
+    }
+    // Neither a folder nor a link is a file of ours, whatever its name.
+    const QString folderName = QStringLiteral("suite.conf.stelvane-tmp-D1r2e3");
+    const QString linkName = QStringLiteral("suite.conf.stelvane-tmp-L1n2k3");
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(folderName)));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other.conf.stelvane-tmp-a1B2c3")), dir.filePath(linkName)));
+    kept << folderName << linkName;
 
     const SettingsFileDefaults reader(path, SettingsFileDefaults::Access::readOnly);
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("suite.conf.a1B2c3"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(unfinished)));
 
     const SettingsFileDefaults writer(path);
     QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left,
-        (QStringList{QStringLiteral("other.conf.a1B2c3"), QStringLiteral("suite.conf"),
-            QStringLiteral("suite.conf.D1r2e3"), QStringLiteral("suite.conf.L1n2k3"),
-            QStringLiteral("suite.conf.a1B2c"), QStringLiteral("suite.conf.a1B2c3d"),
-            QStringLiteral("suite.conf.backup"), QStringLiteral("suite.conf.x1Y2z3")}));
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }
 
 TEST(SettingsFileDefaults, AFailedWriteSaysWhyAndTheFileStaysAsItWas)

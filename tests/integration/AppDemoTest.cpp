@@ -1,11 +1,23 @@
 #include "app/foundation/SettingsFileDefaults.h"
+#include "app/services/LoginItemControlling.h"
+#include "app/services/NotificationProviding.h"
+#include "app/shell/AppContainer.h"
+#include "app/shell/AppEntry.h"
+#include "app/shell/ExternalUrlOpener.h"
 #include "app/storage/SettingsStore.h"
 #include "tests/integration/AppProcess.h"
 #include "tests/support/CalibratedSettings.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/RecordingProgram.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QUrl>
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +194,113 @@ TEST(AppDemoTest, BesideTheUsersCopyTheDemoLeavesTheUsersProfileAlone)
     EXPECT_EQ(
         askStore(folders.demoStorePath(), QStringLiteral("SELECT COUNT(*) FROM ZPOSTURESESSION")), QStringLiteral("1"));
     EXPECT_TRUE(demo.output().contains("Demo profile stored as onboarded and calibrated"));
+}
+
+// Gives this process the values `environment` has for `names` (unset where it has none) and
+// puts back its own when it goes.
+class ProcessVariables {
+public:
+    ProcessVariables(const QProcessEnvironment& environment, const QStringList& names)
+    {
+        for (const QString& name : names) {
+            const QByteArray key = name.toLocal8Bit();
+            m_saved.append({key,
+                qEnvironmentVariableIsSet(key.constData()) ? std::optional<QByteArray>(qgetenv(key.constData()))
+                                                           : std::nullopt});
+            set(key, environment.contains(name) ? std::optional(environment.value(name).toLocal8Bit()) : std::nullopt);
+        }
+    }
+    ~ProcessVariables()
+    {
+        for (const auto& [key, value] : m_saved) {
+            set(key, value);
+        }
+    }
+    ProcessVariables(const ProcessVariables&) = delete;
+    ProcessVariables& operator=(const ProcessVariables&) = delete;
+
+private:
+    static void set(const QByteArray& key, const std::optional<QByteArray>& value)
+    {
+        if (value) {
+            qputenv(key.constData(), *value);
+        } else {
+            qunsetenv(key.constData());
+        }
+    }
+
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+// The demo run in this process, entered as main enters it: the programs it starts for the user
+// (the browser for a link, a file manager for the autostart folder, the desktop's notification
+// settings) get the environment it was started with, so they find the user's own default
+// applications and profiles, while the demo's own files go to its profile.
+TEST(AppDemoTest, TheProgramsTheDemoStartsGetTheEnvironmentItWasStartedWith)
+{
+    STELVANE_REQUIRE_TEST_ENV();
+    AppFolders folders;
+    const QString bin = QDir(folders.root.path()).filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    test::RecordingProgram opener(bin, QStringLiteral("xdg-open"));
+    test::RecordingProgram notificationSettings(bin, QStringLiteral("gnome-control-center"));
+    ASSERT_TRUE(opener.isReady() && notificationSettings.isReady());
+    QProcessEnvironment user = folders.environment();
+    user.insert(QStringLiteral("PATH"), bin + u':' + user.value(QStringLiteral("PATH")));
+    user.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    const ProcessVariables variables(user,
+        {QStringLiteral("TMPDIR"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+            QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_STATE_HOME"), QStringLiteral("PATH"),
+            QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XCODE_RUNNING_FOR_PREVIEWS"),
+            QStringLiteral("XCTestConfigurationFilePath")});
+
+    const QProcessEnvironment launchEnvironment = QProcessEnvironment::systemEnvironment();
+    QByteArray program = QFile::encodeName(test::appPath());
+    QByteArray demoOption = "--demo";
+    std::array<char*, 3> argv{program.data(), demoOption.data(), nullptr};
+    ASSERT_EQ(enterDemoProfile(2, argv.data()), std::nullopt);
+    ASSERT_EQ(qEnvironmentVariable("XDG_CONFIG_HOME"), folders.demoConfig());
+
+    // The demo's recording lies in the program's bundle, not beside this test: the demo runs
+    // here without its headset, which nothing below needs.
+    std::optional<test::ProgramStart> link;
+    std::optional<test::ProgramStart> folder;
+    std::optional<test::ProgramStart> settings;
+    const int exitCode = runApplication(*qApp,
+        {test::appPath(), QStringLiteral("--demo"), QStringLiteral("--background")}, launchEnvironment,
+        {.started = [&](AppContainer& app) {
+            EXPECT_TRUE(app.urlOpener().open(QUrl(QStringLiteral("https://orrowin.global/products/stelvane/help/"))));
+            link = opener.waitForStart();
+            app.loginItem().openSystemSettings();
+            folder = opener.waitForStart();
+            EXPECT_TRUE(app.notifications().canOpenNotificationSettings());
+            app.notifications().openNotificationSettings();
+            settings = notificationSettings.waitForStart();
+            QCoreApplication::quit();
+        }});
+    EXPECT_EQ(exitCode, 0);
+
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->arguments, QStringList{QStringLiteral("https://orrowin.global/products/stelvane/help/")});
+    // The entry that launch at login writes in the demo lies in the demo's own folder.
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->arguments,
+        QStringList{QUrl::fromLocalFile(QDir(folders.demoConfig()).filePath(QStringLiteral("autostart")))
+                .toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->arguments, QStringList{QStringLiteral("notifications")});
+    for (const auto& started : {*link, *folder, *settings}) {
+        for (const QString& name :
+            {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")}) {
+            EXPECT_EQ(started.environment.value(name), user.value(name))
+                << started.program.toStdString() << " " << name.toStdString();
+        }
+    }
+
+    EXPECT_TRUE(QFile::exists(settingsPath(folders.demoConfig())));
+    EXPECT_FALSE(QFile::exists(settingsPath(folders.config)));
+    EXPECT_TRUE(QFile::exists(folders.demoStorePath()));
+    EXPECT_FALSE(QFile::exists(folders.storePath()));
 }
 
 } // namespace

@@ -181,7 +181,7 @@ TEST(RealMotionTest, FromAFreshProfileAndABusyPortToSavedSessionsWithATracker)
     const test::LogCapture log;
     Outcome outcome;
     const int exitCode = runApplication(*qApp, {test::appPath(), QStringLiteral("--motion-udp"), QString::number(port)},
-        {.started = [&](AppContainer& app) {
+        QProcessEnvironment::systemEnvironment(), {.started = [&](AppContainer& app) {
             waitOutABusyPort(app, holder);
             if (!::testing::Test::HasFatalFailure()) {
                 runSession(app, port, recording, outcome);

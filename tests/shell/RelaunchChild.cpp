@@ -2,13 +2,13 @@
 //
 // Started by the test with a program, a mode ("front" or "background") and the launch arguments
 // the relaunch hands on, it holds the instance as the app does (the lock file RELAUNCH_LOCK and,
-// when RELAUNCH_BUS_NAME is set, that name on the session bus), relaunches the program, leaves
-// the event loop, starts a helper that outlives it, prints "helper PID", and ends once its
-// standard input closes.
+// when RELAUNCH_BUS_NAME is set, that name on the session bus), points its own XDG_CONFIG_HOME
+// elsewhere as the demo does, relaunches the program, leaves the event loop, starts a helper
+// that outlives it, prints "helper PID", and ends once its standard input closes.
 //
 // Started again as the relaunched program (RELAUNCH_WATCHED_PID set), it appends to
 // RELAUNCH_MARKER one item a line: "gone" or "running" for the old process, the claim it got on
-// the same instance, its own command line, then "end".
+// the same instance, "XDG_CONFIG_HOME=" with the value it got, its own command line, then "end".
 #include "app/shell/QtPlatformApp.h"
 #include "app/shell/Relauncher.h"
 #include "app/shell/SingleInstance.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -75,6 +76,7 @@ int recordRelaunch(int argc, char* argv[])
     const QCoreApplication core(argc, argv);
     SingleInstance instance = makeInstance();
     lines += claimName(instance.claim(false)) + '\n';
+    lines += "XDG_CONFIG_HOME=" + qgetenv("XDG_CONFIG_HOME") + '\n';
     for (int index = 0; index < argc; ++index) {
         lines += QByteArray(argv[index]) + '\n';
     }
@@ -96,11 +98,16 @@ int relaunch(int argc, char* argv[])
     if (instance.claim(false) != SingleInstance::Claim::first) {
         return 4;
     }
-    stelvane::QtPlatformApp platform(QDBusConnection(QStringLiteral("stelvane-no-bus")));
+    // The environment this copy was started with, kept as the app keeps it; the new copy gets
+    // that one, whatever this process's own has become since.
+    QProcessEnvironment launchEnvironment = QProcessEnvironment::systemEnvironment();
+    launchEnvironment.insert(
+        QStringLiteral("RELAUNCH_WATCHED_PID"), QString::number(QCoreApplication::applicationPid()));
+    qputenv("XDG_CONFIG_HOME", "/nonexistent/demo profile/config");
+    stelvane::QtPlatformApp platform(QDBusConnection(QStringLiteral("stelvane-no-bus")), launchEnvironment);
     stelvane::Relauncher relauncher(platform, arguments[1], arguments.mid(3));
     const auto mode
         = arguments[2] == u"background" ? stelvane::RelaunchMode::inBackground : stelvane::RelaunchMode::inFront;
-    qputenv("RELAUNCH_WATCHED_PID", QByteArray::number(QCoreApplication::applicationPid()));
     QMetaObject::invokeMethod(
         &app,
         [&relauncher, mode] {

@@ -33,7 +33,8 @@ struct HelperGuard {
 
 // The relaunch run for real (see RelaunchChild.cpp): the old copy holds the instance, relaunches,
 // starts a helper that outlives it and stays until the test lets it end. The new copy is the
-// same program reached through a link whose path a shell would split and expand.
+// same program reached through a link whose path a shell would split and expand, and gets the
+// environment the old copy was started with, not the one the old copy gave itself since.
 TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMode)
 {
     const QStringList feed{QStringLiteral("--motion-replay"), QStringLiteral("/tmp/my \"day\"/$HOME; true.txt")};
@@ -62,6 +63,8 @@ TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMo
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("RELAUNCH_MARKER"), marker);
         environment.insert(QStringLiteral("RELAUNCH_LOCK"), dir.filePath(QStringLiteral("instance.lock")));
+        const QString config = dir.filePath(QStringLiteral("user's config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         if (bus) {
             environment.insert(QStringLiteral("RELAUNCH_BUS_NAME"),
                 QStringLiteral("global.orrowin.stelvane.mac.relaunch.p%1.%2")
@@ -102,7 +105,8 @@ TEST(Relaunch, TheNewCopyStartsOnlyOnceTheOldIsGoneTakesTheInstanceAndKeepsTheMo
             },
             waitMs);
         ASSERT_TRUE(written) << "the new copy never started";
-        const QStringList expected = QStringList{QStringLiteral("gone"), QStringLiteral("first"), program}
+        const QStringList expected = QStringList{QStringLiteral("gone"), QStringLiteral("first"),
+                                         QStringLiteral("XDG_CONFIG_HOME=") + config, program}
             + row.arguments + QStringList{QStringLiteral("end")};
         EXPECT_EQ(lines.toStdString(), (expected.join(u'\n') + u'\n').toLocal8Bit().toStdString());
     }

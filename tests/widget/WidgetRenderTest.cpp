@@ -227,5 +227,38 @@ TEST(WidgetRenderTest, RefusesWrongArgumentsAndUnwritableFiles)
     EXPECT_FALSE(QFile::exists(home.filePath(SharedSnapshotStore::suiteName.toString() + QStringLiteral(".conf"))));
 }
 
+// Help and version need no display: without one, building the window system aborts.
+TEST(WidgetCommandLineTest, AnswersHelpAndVersionWithoutADisplay)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const struct {
+        QStringList arguments;
+        QByteArray output;
+    } rows[] = {
+        {{QStringLiteral("--help")}, "--family <FAMILY>"},
+        {{QStringLiteral("--version")}, "stelvane-widget " STELVANE_VERSION "\n"},
+        {{QStringLiteral("-v")}, "stelvane-widget " STELVANE_VERSION "\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(STELVANE_WIDGET_PROGRAM), row.arguments);
+        ASSERT_TRUE(process.waitForFinished(240'000));
+        const QByteArray errors = process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+        const QByteArray output = process.readAllStandardOutput();
+        EXPECT_TRUE(output.contains(row.output)) << output.toStdString();
+    }
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
 } // namespace
 } // namespace stelvane
