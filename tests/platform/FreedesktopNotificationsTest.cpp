@@ -107,6 +107,39 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     EXPECT_EQ(appOpened, 1);
 }
 
+// Asking for permission starts a server only where none runs: the bus refuses to start a name
+// that has no service file, even while something owns it.
+TEST(FreedesktopNotifications, PermissionStartsNoServerWhenOneRuns)
+{
+    STELVANE_REQUIRE_SERVICE(sessionBusAvailable(), "a session bus");
+    const struct {
+        const char* name;
+        bool serverRuns;
+    } rows[] = {{"a server runs", true}, {"no server and nothing to start", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<TestNotificationServer> server;
+        if (row.serverRuns) {
+            server.emplace(QStringLiteral("asking-server"));
+            ASSERT_TRUE(server->isRegistered());
+        }
+        const QString connection = QStringLiteral("asking-app");
+        {
+            FreedesktopNotificationCenter center(
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
+            std::optional<std::optional<QString>> answer;
+            center.requestAuthorization([&](std::optional<QString> error) { answer = error; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+            EXPECT_EQ(answer->has_value(), !row.serverRuns);
+            if (*answer) {
+                EXPECT_TRUE(answer->value().contains(QStringLiteral("ServiceUnknown")))
+                    << answer->value().toStdString();
+            }
+        }
+        QDBusConnection::disconnectFromBus(connection);
+    }
+}
+
 TEST(FreedesktopNotifications, BodiesAreEscapedForMarkupServersAndReplaceTheirOwnNotification)
 {
     STELVANE_REQUIRE_SERVICE(sessionBusAvailable(), "a session bus");
