@@ -13,7 +13,7 @@ public:
     NotificationAuthorization authorizationStatus() const override { return NotificationAuthorization::authorized; }
     void refreshAuthorization(std::function<void()>) override { }
     void requestAuthorization(std::function<void(bool)>) override { }
-    void installDelegate(std::function<void(const QUuid&)>) override { }
+    void installDelegate(std::function<void(const QUuid&)>, std::function<void()>) override { }
     void scheduleDailyReminder(int, int) override { }
     void cancelDailyReminder() override { }
     void scheduleStreakReminder(std::optional<Date>, int) override { }

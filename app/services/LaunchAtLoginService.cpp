@@ -29,7 +29,8 @@ LoginItemState LaunchAtLoginService::stateForStatus(int status)
 
 void LaunchAtLoginService::refresh()
 {
-    // The item an earlier build wrote still starts the program, only not as this build means.
+    // An item an earlier build wrote, or one whose program moved, still starts the program,
+    // only not as this build means or not from where it now lies.
     if (const auto renewed = m_registry.renewItem(); !renewed) {
         qCWarning(lcLoginItem).noquote() << "The login item could not be renewed:" << renewed.error().message;
     }

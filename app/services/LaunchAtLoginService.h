@@ -5,8 +5,9 @@
 namespace stelvane {
 
 // Launch at login over the platform's registry; `state` is notRegistered until the first
-// refresh. A refresh first renews an item an earlier build registered, so a login starts the
-// program as this build means it to.
+// refresh. A refresh first renews an item an earlier build registered or that names the
+// program's old place, so a login starts the program as this build means it to; an item the
+// user changed is theirs.
 class LaunchAtLoginService final : public LoginItemControlling {
     Q_OBJECT
     Q_PROPERTY(stelvane::LoginItemState state READ state NOTIFY stateChanged)

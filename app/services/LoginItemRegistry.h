@@ -20,8 +20,9 @@ public:
     virtual int status() const = 0;
     virtual std::expected<void, LoginItemError> registerItem() = 0;
     virtual std::expected<void, LoginItemError> unregisterItem() = 0;
-    // Brings an item of this program that an earlier build registered differently up to date;
-    // an item that is current, switched off or another program's is left alone.
+    // Brings an item of this program that an earlier build registered differently up to date,
+    // and one whose program moved to the program's new place; an item that is current, that
+    // the user changed, that is switched off or that is another program's is left alone.
     virtual std::expected<void, LoginItemError> renewItem() = 0;
     virtual void openSystemSettings() = 0;
 };

@@ -110,12 +110,13 @@ void NotificationManager::requestAuthorization(std::function<void(bool authorize
     });
 }
 
-void NotificationManager::installDelegate(std::function<void(const QUuid& sessionId)> openSession)
+void NotificationManager::installDelegate(
+    std::function<void(const QUuid& sessionId)> openSession, std::function<void()> openApp)
 {
     if (!m_center) {
         return;
     }
-    m_delegate = std::make_unique<NotificationDelegate>(std::move(openSession));
+    m_delegate = std::make_unique<NotificationDelegate>(std::move(openSession), std::move(openApp));
 }
 
 void NotificationManager::scheduleDailyReminder(int hour, int minute)
@@ -343,6 +344,7 @@ void NotificationManager::activated(quint32 id)
     if (it == m_delivered.cend() || !m_delegate) {
         return;
     }
+    qCInfo(lcNotifications, "Notification clicked: %s", qUtf8Printable(it->identifier));
     const QVariantMap userInfo = it->userInfo;
     m_delegate->didReceiveResponse(userInfo);
 }

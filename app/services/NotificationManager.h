@@ -42,7 +42,8 @@ public:
     NotificationAuthorization authorizationStatus() const override { return m_authorizationStatus; }
     void refreshAuthorization(std::function<void()> done = {}) override;
     void requestAuthorization(std::function<void(bool authorized)> done = {}) override;
-    void installDelegate(std::function<void(const QUuid& sessionId)> openSession) override;
+    void installDelegate(
+        std::function<void(const QUuid& sessionId)> openSession, std::function<void()> openApp) override;
     void scheduleDailyReminder(int hour, int minute) override;
     void cancelDailyReminder() override;
     void scheduleStreakReminder(std::optional<Date> date, int streakDays) override;

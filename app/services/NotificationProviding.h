@@ -33,8 +33,10 @@ public:
     // Asks for permission, then refreshes; `done` receives whether the status is authorized,
     // as the refresh's does.
     virtual void requestAuthorization(std::function<void(bool authorized)> done = {}) = 0;
-    // Routes a click on a session summary to `openSession` with that session's identifier.
-    virtual void installDelegate(std::function<void(const QUuid& sessionId)> openSession) = 0;
+    // Routes a click on a session summary to `openSession` with that session's identifier,
+    // and a click on any other notification to `openApp`.
+    virtual void installDelegate(std::function<void(const QUuid& sessionId)> openSession, std::function<void()> openApp)
+        = 0;
     // Every day at hour:minute local time, clamped to 0...23 and 0...59.
     virtual void scheduleDailyReminder(int hour, int minute) = 0;
     virtual void cancelDailyReminder() = 0;

@@ -290,7 +290,8 @@ void AppContainer::start(Launch launch)
     later(m_account.get(), [account = m_account.get()] { account->start(); });
     m_loginItem->refresh();
     m_lifecycle->start();
-    m_notifications->installDelegate(weakly(this, &AppContainer::showSessionInHistory));
+    m_notifications->installDelegate(
+        weakly(this, &AppContainer::showSessionInHistory), weakly(this, &AppContainer::showToday));
     later(m_notifications.get(), [notifications = m_notifications.get()] { notifications->refreshAuthorization(); });
     m_updates->start(m_scheduledUpdateChecks);
     if (launch == Launch::whole) {
@@ -482,6 +483,12 @@ void AppContainer::showSessionInHistory(const QUuid& id)
     }
     history().setSelection({id});
     setPendingSidebarItem(SidebarItem::history);
+    m_windows.open(WindowID::main);
+}
+
+void AppContainer::showToday()
+{
+    setPendingSidebarItem(SidebarItem::today);
     m_windows.open(WindowID::main);
 }
 

@@ -223,6 +223,9 @@ public:
     // Shows one stored session in the main window's history (a clicked summary notification,
     // the summary window's button). Any identifier is accepted.
     void showSessionInHistory(const QUuid& id);
+    // Brings the main window forward on Today, opening it when it is closed (a clicked nudge or
+    // notice). In the tray-only mode too, as every other way of opening the app does.
+    void showToday();
 
     // The reactions that start installs, open to the tests.
     void handleMonitoringChanged(bool isMonitoring);

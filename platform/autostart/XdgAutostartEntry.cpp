@@ -37,7 +37,37 @@ bool isTrue(const QHash<QString, QString>& keys, const QString& key)
     return keys.value(key).trimmed() == u"true";
 }
 
+const QString execKey = QStringLiteral("Exec");
+const QString tryExecKey = QStringLiteral("TryExec");
+
+// The entry every build has written, with its comment and its Exec arguments after the program.
+QByteArray entryText(const QString& comment, const QString& executablePath, const QString& arguments)
+{
+    const QString exec = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executablePath) + arguments);
+    const QString tryExec = desktop_entry::escapeValue(executablePath);
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Version=1.0\n"
+                                        "Name=Stelvane\n"
+                                        "Comment=%1\n"
+                                        "Exec=%2\n"
+                                        "TryExec=%3\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n")
+                             .arg(comment, exec, tryExec);
+    return text.toUtf8();
+}
+
 } // namespace
+
+// The file as read back: its status, and for a readable entry its bytes, keys and program.
+struct XdgAutostartEntry::Read {
+    int status = notRegistered;
+    QByteArray bytes{};
+    QHash<QString, QString> keys{};
+    // The first Exec argument.
+    QString program{};
+};
 
 XdgAutostartEntry::XdgAutostartEntry(QString configDir, QString executablePath, ProgramStarter programs)
     : m_configDir(std::move(configDir))
@@ -59,51 +89,137 @@ QString XdgAutostartEntry::filePath() const
 QByteArray XdgAutostartEntry::contents(const QString& executablePath)
 {
     // At login the program waits in the tray; the main window would greet every login.
-    const QString exec
-        = desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executablePath) + u' ' + backgroundArgument);
-    const QString tryExec = desktop_entry::escapeValue(executablePath);
-    const QString text = QStringLiteral("[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Version=1.0\n"
-                                        "Name=Stelvane\n"
-                                        "Comment=Desk posture coach that reads head motion from a head tracker\n"
-                                        "Exec=%1\n"
-                                        "TryExec=%2\n"
-                                        "Terminal=false\n"
-                                        "X-GNOME-Autostart-enabled=true\n")
-                             .arg(exec, tryExec);
-    return text.toUtf8();
+    return entryText(QStringLiteral("Desk posture coach that reads head motion from a head tracker"), executablePath,
+        u' ' + backgroundArgument);
+}
+
+QByteArray XdgAutostartEntry::earlierContents(const QString& executablePath)
+{
+    return entryText(QStringLiteral("Posture coach for head-tracking headphones"), executablePath, QString());
+}
+
+XdgAutostartEntry::Read XdgAutostartEntry::read() const
+{
+    QFile file(filePath());
+    if (!file.exists()) {
+        return Read{notRegistered};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcLoginItem) << "Cannot read the autostart entry:" << file.errorString();
+        return Read{unknown};
+    }
+    Read entry{unknown, file.read(maximumEntrySize + 1)};
+    if (entry.bytes.size() > maximumEntrySize) {
+        return Read{unknown};
+    }
+    const auto keys = desktop_entry::readMainGroup(entry.bytes);
+    if (!keys) {
+        return Read{unknown};
+    }
+    entry.keys = *keys;
+    // Hidden entries count as deleted; desktops turn an entry off with either key.
+    if (isTrue(*keys, QStringLiteral("Hidden")) || isFalse(*keys, QStringLiteral("X-GNOME-Autostart-enabled"))) {
+        entry.status = notRegistered;
+        return entry;
+    }
+    const auto arguments = desktop_entry::splitExec(desktop_entry::unescapeValue(keys->value(execKey)));
+    if (!arguments || arguments->isEmpty()) {
+        return entry;
+    }
+    entry.program = arguments->first();
+    entry.status = entry.program == m_executablePath ? enabled : notFound;
+    return entry;
 }
 
 int XdgAutostartEntry::status() const
 {
-    QFile file(filePath());
-    if (!file.exists()) {
-        return notRegistered;
+    return read().status;
+}
+
+bool XdgAutostartEntry::hasMovedFrom(const QString& program) const
+{
+    if (!QDir::isAbsolutePath(program) || !QDir::isAbsolutePath(m_executablePath)) {
+        return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcLoginItem) << "Cannot read the autostart entry:" << file.errorString();
-        return unknown;
-    }
-    if (file.size() > maximumEntrySize) {
-        return unknown;
-    }
-    const auto keys = desktop_entry::readMainGroup(file.readAll());
-    if (!keys) {
-        return unknown;
-    }
-    // Hidden entries count as deleted; desktops turn an entry off with either key.
-    if (isTrue(*keys, QStringLiteral("Hidden")) || isFalse(*keys, QStringLiteral("X-GNOME-Autostart-enabled"))) {
-        return notRegistered;
-    }
-    const auto arguments = desktop_entry::splitExec(desktop_entry::unescapeValue(keys->value(QStringLiteral("Exec"))));
-    if (!arguments || arguments->isEmpty()) {
-        return unknown;
-    }
-    return arguments->first() == m_executablePath ? enabled : notFound;
+    const QFileInfo old(program);
+    return old.fileName() == QFileInfo(m_executablePath).fileName() && !(old.isFile() && old.isExecutable());
+}
+
+bool XdgAutostartEntry::isOurs(const Read& entry) const
+{
+    return entry.status == enabled || (entry.status == notFound && hasMovedFrom(entry.program));
 }
 
 std::expected<void, LoginItemError> XdgAutostartEntry::registerItem()
+{
+    if (const auto refused = canWrite(); !refused) {
+        return refused;
+    }
+    const Read entry = read();
+    if (isOurs(entry)) {
+        return renew(entry);
+    }
+    return write(contents(m_executablePath));
+}
+
+std::expected<void, LoginItemError> XdgAutostartEntry::renewItem()
+{
+    const Read entry = read();
+    if (isOurs(entry)) {
+        return renew(entry);
+    }
+    if (entry.status == notFound) {
+        sayLeftAlone(entry, QStringLiteral("it starts %1, not this copy of Stelvane").arg(entry.program));
+    }
+    return {};
+}
+
+std::expected<void, LoginItemError> XdgAutostartEntry::renew(const Read& entry)
+{
+    const QByteArray current = contents(m_executablePath);
+    if (entry.bytes == current) {
+        return {};
+    }
+    const bool moved = entry.program != m_executablePath;
+    QByteArray renewed = entry.bytes;
+    if (moved) {
+        const auto exec = desktop_entry::replaceExecProgram(entry.keys.value(execKey), m_executablePath);
+        if (!exec) {
+            return {};
+        }
+        QHash<QString, QString> values{{execKey, *exec}};
+        // A TryExec naming the old place would keep the desktop from starting the entry at all.
+        if (desktop_entry::unescapeValue(entry.keys.value(tryExecKey)) == entry.program) {
+            values.insert(tryExecKey, desktop_entry::escapeValue(m_executablePath));
+        }
+        renewed = desktop_entry::replaceMainGroupValues(entry.bytes, values);
+    }
+    if (renewed == earlierContents(m_executablePath)) {
+        const QString written = moved ? QStringLiteral("wrote for %1").arg(entry.program) : QStringLiteral("wrote");
+        qCInfo(lcLoginItem).noquote() << "Renewing the autostart entry an earlier build" << written
+                                      << "so that a login starts Stelvane in the background";
+        return write(current);
+    }
+    if (!moved) {
+        sayLeftAlone(entry, QStringLiteral("it was changed after Stelvane wrote it"));
+        return {};
+    }
+    qCInfo(lcLoginItem).noquote() << "Stelvane moved from" << entry.program << "to" << m_executablePath
+                                  << "- changing only that path in the autostart entry";
+    return write(renewed);
+}
+
+void XdgAutostartEntry::sayLeftAlone(const Read& entry, const QString& why)
+{
+    // Every refresh comes here, and the settings refresh each time they show.
+    if (std::exchange(m_leftAlone, entry.bytes) == entry.bytes) {
+        qCDebug(lcLoginItem).noquote() << "Keeping the autostart entry as it is:" << why;
+    } else {
+        qCInfo(lcLoginItem).noquote() << "Keeping the autostart entry as it is:" << why;
+    }
+}
+
+std::expected<void, LoginItemError> XdgAutostartEntry::canWrite() const
 {
     if (m_configDir.isEmpty() || !QDir::isAbsolutePath(m_configDir)) {
         return std::unexpected(LoginItemError{QStringLiteral("No configuration folder is known for this user.")});
@@ -116,32 +232,28 @@ std::expected<void, LoginItemError> XdgAutostartEntry::registerItem()
         return std::unexpected(
             LoginItemError{QStringLiteral("Stelvane's location contains \"=\", which a login item cannot name.")});
     }
+    return {};
+}
+
+std::expected<void, LoginItemError> XdgAutostartEntry::write(const QByteArray& bytes)
+{
+    if (const auto refused = canWrite(); !refused) {
+        return refused;
+    }
     if (!QDir().mkpath(autostartDir())) {
         return std::unexpected(
             LoginItemError{QStringLiteral("The folder %1 could not be created.").arg(autostartDir())});
     }
+    // Replaced in one step, and with the mode the user gave the file before.
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly)) {
         return std::unexpected(LoginItemError{file.errorString()});
     }
-    file.write(contents(m_executablePath));
+    file.write(bytes);
     if (!file.commit()) {
         return std::unexpected(LoginItemError{file.errorString()});
     }
     return {};
-}
-
-std::expected<void, LoginItemError> XdgAutostartEntry::renewItem()
-{
-    if (status() != enabled) {
-        return {};
-    }
-    QFile file(filePath());
-    if (file.open(QIODevice::ReadOnly) && file.read(maximumEntrySize + 1) == contents(m_executablePath)) {
-        return {};
-    }
-    qCInfo(lcLoginItem) << "Renewing the autostart entry an earlier build wrote";
-    return registerItem();
 }
 
 std::expected<void, LoginItemError> XdgAutostartEntry::unregisterItem()

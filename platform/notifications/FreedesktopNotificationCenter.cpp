@@ -85,14 +85,26 @@ void FreedesktopNotificationCenter::requestAuthorization(std::function<void(std:
         return;
     }
     // There is no permission to ask for; the closest request is to start an installed server.
-    QDBusMessage call = busCall(QStringLiteral("StartServiceByName"));
-    call << serviceName << quint32(0);
-    whenAnswered(m_bus.asyncCall(call), [done = std::move(done)](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            done(describe(reply));
-        } else {
+    // A running one is asked first: the bus refuses to start a name that has an owner but no
+    // service file, as a server started by the session itself has.
+    QDBusMessage owned = busCall(QStringLiteral("NameHasOwner"));
+    owned << serviceName;
+    whenAnswered(m_bus.asyncCall(owned), [this, done = std::move(done)](const QDBusMessage& ownerReply) {
+        const QVariant hasOwner = ownerReply.arguments().value(0);
+        if (ownerReply.type() == QDBusMessage::ReplyMessage && hasOwner.typeId() == QMetaType::Bool
+            && hasOwner.toBool()) {
             done(std::nullopt);
+            return;
         }
+        QDBusMessage start = busCall(QStringLiteral("StartServiceByName"));
+        start << serviceName << quint32(0);
+        whenAnswered(m_bus.asyncCall(start), [done](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                done(describe(reply));
+            } else {
+                done(std::nullopt);
+            }
+        });
     });
 }
 

@@ -135,7 +135,7 @@ public:
             done(granted);
         }
     }
-    void installDelegate(std::function<void(const QUuid&)>) override { }
+    void installDelegate(std::function<void(const QUuid&)>, std::function<void()>) override { }
     void scheduleDailyReminder(int, int) override { }
     void cancelDailyReminder() override { }
     void scheduleStreakReminder(std::optional<Date> date, int streakDays) override

@@ -73,3 +73,61 @@ TEST(DesktopEntry, ReadsOnlyTheMainGroup)
     EXPECT_FALSE(desktop_entry::readMainGroup("[Other]\nExec=x\n").has_value());
     EXPECT_FALSE(desktop_entry::readMainGroup("Exec=x\n").has_value());
 }
+
+// Only the program changes: the arguments after it stay as the file had them, escapes and
+// spacing included.
+TEST(DesktopEntry, ReplacesTheProgramOfAnExecLine)
+{
+    const QString program = QStringLiteral("/new $dir/stelvane");
+    const QString quoted = QStringLiteral("\"/new \\\\$dir/stelvane\"");
+    struct Row {
+        const char* name;
+        QString rawExec;
+        std::optional<QString> replaced;
+    };
+    const Row rows[] = {
+        {"quoted with arguments", QStringLiteral("\"/old dir/stelvane\" --background --motion-udp 5555"),
+            quoted + QStringLiteral(" --background --motion-udp 5555")},
+        {"unquoted", QStringLiteral("/old/stelvane  -x"), quoted + QStringLiteral("  -x")},
+        {"escapes in the old program", QStringLiteral("\"/o\\\\\\\\ld\\\\$\\sx/stelvane\"\\t\"%%a b\""),
+            quoted + QStringLiteral("\\t\"%%a b\"")},
+        {"program alone", QStringLiteral("\"/old/stelvane\""), quoted},
+        {"no program", QString(), std::nullopt},
+        {"open quote", QStringLiteral("\"/old/stelvane --x"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto replaced = desktop_entry::replaceExecProgram(row.rawExec, program);
+        EXPECT_EQ(replaced, row.replaced);
+        if (replaced) {
+            const auto before = desktop_entry::splitExec(desktop_entry::unescapeValue(row.rawExec));
+            const auto after = desktop_entry::splitExec(desktop_entry::unescapeValue(*replaced));
+            ASSERT_TRUE(before && after);
+            EXPECT_EQ(after->first(), program);
+            EXPECT_EQ(after->mid(1), before->mid(1));
+        }
+    }
+}
+
+TEST(DesktopEntry, ReplacesValuesOfTheMainGroupAndKeepsEveryOtherByte)
+{
+    const QByteArray bytes = "# written by hand\r\n"
+                             "[Desktop Entry]\r\n"
+                             "Exec = \"/old\" --x  \r\n"
+                             "X-GNOME-Autostart-Delay=20\r\n"
+                             "  TryExec=/old\n"
+                             "[Desktop Action quit]\n"
+                             "Exec=/old --quit";
+    const QByteArray replaced = desktop_entry::replaceMainGroupValues(bytes,
+        {{QStringLiteral("Exec"), QStringLiteral("\"/new\" --x")}, {QStringLiteral("TryExec"), QStringLiteral("/new")},
+            {QStringLiteral("Name"), QStringLiteral("not there")}});
+    EXPECT_EQ(replaced,
+        "# written by hand\r\n"
+        "[Desktop Entry]\r\n"
+        "Exec = \"/new\" --x  \r\n"
+        "X-GNOME-Autostart-Delay=20\r\n"
+        "  TryExec=/new\n"
+        "[Desktop Action quit]\n"
+        "Exec=/old --quit");
+    EXPECT_EQ(desktop_entry::replaceMainGroupValues(bytes, {}), bytes);
+}

@@ -73,7 +73,8 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     ASSERT_TRUE(server.isRegistered());
     ASSERT_EQ(app.refreshed(), NotificationAuthorization::authorized);
     QList<QUuid> opened;
-    app.manager->installDelegate([&](const QUuid& id) { opened.append(id); });
+    int appOpened = 0;
+    app.manager->installDelegate([&](const QUuid& id) { opened.append(id); }, [&] { ++appOpened; });
 
     const PostureSession session{.goodPostureDuration = 900, .poorPostureDuration = 100, .warningCount = 2};
     app.manager->postPostureReminder(0.5, 10);
@@ -95,11 +96,48 @@ TEST(FreedesktopNotifications, ClickedSummaryOpensItsSessionOnlyWhenTheServerSen
     ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(appOpened, 0);
 
-    server.emitActionInvoked(server.calls[0].id); // the posture nudge opens nothing
+    // The server offers the posture nudge's default action as a click too: it opens the app.
+    EXPECT_EQ(server.calls[0].actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+    server.emitActionInvoked(server.calls[0].id);
     server.emitActionInvoked(summary.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QList<QUuid>{session.id});
+    EXPECT_EQ(appOpened, 1);
+}
+
+// Asking for permission starts a server only where none runs: the bus refuses to start a name
+// that has no service file, even while something owns it.
+TEST(FreedesktopNotifications, PermissionStartsNoServerWhenOneRuns)
+{
+    STELVANE_REQUIRE_SERVICE(sessionBusAvailable(), "a session bus");
+    const struct {
+        const char* name;
+        bool serverRuns;
+    } rows[] = {{"a server runs", true}, {"no server and nothing to start", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<TestNotificationServer> server;
+        if (row.serverRuns) {
+            server.emplace(QStringLiteral("asking-server"));
+            ASSERT_TRUE(server->isRegistered());
+        }
+        const QString connection = QStringLiteral("asking-app");
+        {
+            FreedesktopNotificationCenter center(
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
+            std::optional<std::optional<QString>> answer;
+            center.requestAuthorization([&](std::optional<QString> error) { answer = error; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+            EXPECT_EQ(answer->has_value(), !row.serverRuns);
+            if (*answer) {
+                EXPECT_TRUE(answer->value().contains(QStringLiteral("ServiceUnknown")))
+                    << answer->value().toStdString();
+            }
+        }
+        QDBusConnection::disconnectFromBus(connection);
+    }
 }
 
 TEST(FreedesktopNotifications, BodiesAreEscapedForMarkupServersAndReplaceTheirOwnNotification)

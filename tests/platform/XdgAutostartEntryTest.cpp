@@ -1,4 +1,5 @@
 #include "platform/autostart/XdgAutostartEntry.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,46 +181,111 @@ TEST_F(XdgAutostartEntryTest, RefusesWhatItCannotWrite)
     EXPECT_EQ(entry.status(), notRegistered);
 }
 
-// An entry an earlier build wrote for this program is rewritten as this build writes it; any
-// other file is left as it is, and a current one is not written again.
-TEST_F(XdgAutostartEntryTest, RenewsOnlyAnEnabledEntryOfThisProgramThatDiffers)
+// A start rewrites only what an earlier build wrote exactly, and moves an entry whose program
+// moved; whatever the user added stays byte for byte. Turning the item on keeps an entry of
+// this program too, and writes this build's over anything else.
+TEST_F(XdgAutostartEntryTest, RenewsOnlyWhatAnEarlierBuildWroteAndFollowsAMovedProgram)
 {
     const QString program = QStringLiteral("/opt/My Apps/stelvane");
+    const QString moved = QStringLiteral("/opt/Old Apps/stelvane");
+    const QString copy = m_dir.filePath(QStringLiteral("copy/stelvane"));
+    ASSERT_TRUE(writeFile(copy, "#!/bin/sh\n"));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray current = XdgAutostartEntry::contents(program);
     const QByteArray earlier = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Stelvane\n"
                                "Comment=Posture coach for head-tracking headphones\n"
                                "Exec=\"/opt/My Apps/stelvane\"\nTryExec=/opt/My Apps/stelvane\n"
                                "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
+    ASSERT_EQ(XdgAutostartEntry::earlierContents(program), earlier);
+    const QByteArray withPort = QByteArray(current).replace("--background", "--background --motion-udp 5555");
+    const QByteArray edited = "[Desktop Entry]\r\nName=My coach\r\n"
+                              "Exec = \"/opt/Old Apps/stelvane\" --background --motion-udp 5555\r\n"
+                              "TryExec=/opt/Old Apps/stelvane\r\nX-GNOME-Autostart-Delay=20\r\n";
+    const QByteArray otherTryExec = "[Desktop Entry]\nExec=/opt/Old/stelvane\nTryExec=/usr/bin/env\n";
     struct Row {
         const char* name;
         std::optional<QByteArray> before;
         std::optional<QByteArray> after;
+        // An entry of this program, which turning the item on renews rather than replaces.
+        bool ours;
+        // What the log says at info; nothing when empty.
+        const char* said;
     };
     const Row rows[] = {
-        {"an earlier build's entry", earlier, current},
-        {"the current entry", current, current},
-        {"no entry", std::nullopt, std::nullopt},
-        {"switched off", earlier + "Hidden=true\n", earlier + "Hidden=true\n"},
-        {"another copy's", "[Desktop Entry]\nExec=/usr/bin/stelvane\n", "[Desktop Entry]\nExec=/usr/bin/stelvane\n"},
-        {"unreadable as an entry", "Exec=\"/opt/My Apps/stelvane\"\n", "Exec=\"/opt/My Apps/stelvane\"\n"},
+        {"this build's entry", current, current, true, ""},
+        {"an earlier build's entry", earlier, current, true, "an earlier build wrote"},
+        {"a tracker port added", withPort, withPort, true, "changed after Stelvane wrote it"},
+        {"a key added", current + "X-GNOME-Autostart-Delay=20\n", current + "X-GNOME-Autostart-Delay=20\n", true,
+            "changed after"},
+        {"a key added to an earlier build's entry", earlier + "X-GNOME-Autostart-Delay=20\n",
+            earlier + "X-GNOME-Autostart-Delay=20\n", true, "changed after"},
+        {"a value changed", QByteArray(current).replace("Name=Stelvane", "Name=Posture"),
+            QByteArray(current).replace("Name=Stelvane", "Name=Posture"), true, "changed after"},
+        {"this build's entry, moved", XdgAutostartEntry::contents(moved), current, true,
+            "moved from /opt/Old Apps/stelvane"},
+        {"an earlier build's entry, moved", XdgAutostartEntry::earlierContents(moved), current, true,
+            "an earlier build wrote for /opt/Old Apps/stelvane"},
+        {"an edited entry, moved", edited, QByteArray(edited).replace("Old Apps", "My Apps"), true, "moved from"},
+        {"a moved entry whose TryExec names another program", otherTryExec,
+            "[Desktop Entry]\nExec=\"/opt/My Apps/stelvane\"\nTryExec=/usr/bin/env\n", true, "moved from"},
+        {"another copy in place", "[Desktop Entry]\nExec=" + copy.toUtf8() + " --background\n",
+            "[Desktop Entry]\nExec=" + copy.toUtf8() + " --background\n", false, "not this copy of Stelvane"},
+        {"another program", "[Desktop Entry]\nExec=/usr/bin/env stelvane\n",
+            "[Desktop Entry]\nExec=/usr/bin/env stelvane\n", false, "not this copy of Stelvane"},
+        {"switched off", earlier + "Hidden=true\n", earlier + "Hidden=true\n", false, ""},
+        {"moved and switched off", XdgAutostartEntry::contents(moved) + "Hidden=true\n",
+            XdgAutostartEntry::contents(moved) + "Hidden=true\n", false, ""},
+        {"no entry", std::nullopt, std::nullopt, false, ""},
+        {"unreadable as an entry", "Exec=\"/opt/My Apps/stelvane\"\n", "Exec=\"/opt/My Apps/stelvane\"\n", false, ""},
+    };
+    const auto place = [](const QString& path, const std::optional<QByteArray>& bytes) {
+        QFile::remove(path);
+        if (bytes) {
+            EXPECT_TRUE(writeFile(path, *bytes));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XdgAutostartEntry entry(configDir(), program);
-        QFile::remove(entry.filePath());
-        if (row.before) {
-            ASSERT_TRUE(writeFile(entry.filePath(), *row.before));
-        }
+        place(entry.filePath(), row.before);
         const ino_t inode = inodeOf(entry.filePath());
 
+        test::LogCapture log;
         ASSERT_TRUE(entry.renewItem().has_value());
+        const QStringList said = log.messagesIn("global.orrowin.stelvane.mac.loginitem", QtInfoMsg);
+        if (*row.said == 0) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said.front().contains(QString::fromUtf8(row.said))) << said.front().toStdString();
+        }
         if (!row.after) {
             EXPECT_FALSE(QFile::exists(entry.filePath()));
-            continue;
+        } else {
+            EXPECT_EQ(readFile(entry.filePath()), *row.after);
+            if (row.before == row.after) {
+                EXPECT_EQ(inodeOf(entry.filePath()), inode) << "written again";
+            } else {
+                EXPECT_EQ(entry.status(), enabled);
+                // Replaced, with the mode the file had.
+                EXPECT_EQ(QFile::permissions(entry.filePath()),
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+            }
         }
-        EXPECT_EQ(readFile(entry.filePath()), *row.after);
-        if (row.before == row.after) {
-            EXPECT_EQ(inodeOf(entry.filePath()), inode) << "written again";
-        }
+
+        // Turning the item on.
+        place(entry.filePath(), row.before);
+        ASSERT_TRUE(entry.registerItem().has_value());
+        EXPECT_EQ(readFile(entry.filePath()), row.ours ? row.after.value() : current);
+        EXPECT_EQ(entry.status(), enabled);
     }
+
+    // The settings refresh every time they show; the same kept entry is told at info once.
+    XdgAutostartEntry entry(configDir(), program);
+    place(entry.filePath(), withPort);
+    test::LogCapture log;
+    ASSERT_TRUE(entry.renewItem().has_value());
+    ASSERT_TRUE(entry.renewItem().has_value());
+    EXPECT_EQ(log.messagesIn("global.orrowin.stelvane.mac.loginitem", QtInfoMsg).size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/foundation/MemoryDefaults.h"
 #include "app/foundation/VirtualScheduler.h"
 #include "app/model/PostureSession.h"
+#include "app/services/NotificationDelegate.h"
 #include "app/services/ReminderSchedule.h"
 #include "tests/services/FakeNotificationCenter.h"
 #include "tests/support/LogCapture.h"
@@ -168,22 +169,26 @@ TEST(NotificationManager, EveryNotificationCarriesItsIdentifiersSoundAndTitle)
     EXPECT_EQ(f.center->shown[6].replaces, f.center->shown[3].id);
 }
 
-TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOtherClicksDoNothing)
+TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOnAnyOtherOfOursOpensTheApp)
 {
     Fixture f;
     QList<QUuid> opened;
-    f.manager.installDelegate([&](const QUuid& id) { opened.append(id); });
+    int appOpened = 0;
+    f.manager.installDelegate([&](const QUuid& id) { opened.append(id); }, [&] { ++appOpened; });
     const PostureSession session{.goodPostureDuration = 600};
     f.manager.postPostureReminder(0.5, 10);
     f.manager.postSessionSummary(session);
     const quint32 nudgeId = f.center->shown[0].id;
     const quint32 summaryId = f.center->shown[1].id;
 
-    Q_EMIT f.center->activated(nudgeId);
     Q_EMIT f.center->activated(summaryId + 100); // never shown by us
+    EXPECT_EQ(appOpened, 0);
+    Q_EMIT f.center->activated(nudgeId);
+    EXPECT_EQ(appOpened, 1);
     EXPECT_TRUE(opened.isEmpty());
     Q_EMIT f.center->activated(summaryId);
     EXPECT_EQ(opened, QList<QUuid>{session.id});
+    EXPECT_EQ(appOpened, 1);
 
     // Once the server closed it, or another server took over, the id means nothing.
     Q_EMIT f.center->closed(summaryId);
@@ -191,7 +196,38 @@ TEST(NotificationManager, ClickOnASummaryOpensItsSessionAndOtherClicksDoNothing)
     f.manager.postSessionSummary(session);
     Q_EMIT f.center->serverChanged();
     Q_EMIT f.center->activated(f.center->shown.last().id);
+    Q_EMIT f.center->activated(nudgeId);
     EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(appOpened, 1);
+}
+
+// Only a string that reads as a UUID names a session; whatever else a notification carries,
+// its click opens the app.
+TEST(NotificationDelegate, OpensTheNamedSessionOrElseTheApp)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("6F1C2A9E-0B7D-4E8A-9A51-3C2E7B9D0F14"));
+    const QString key = NotificationDelegate::sessionIdKey;
+    struct Row {
+        const char* name;
+        QVariantMap userInfo;
+        std::optional<QUuid> session;
+    };
+    const Row rows[] = {
+        {"a session", {{key, QStringLiteral("6F1C2A9E-0B7D-4E8A-9A51-3C2E7B9D0F14")}}, id},
+        {"the nil session", {{key, QStringLiteral("00000000-0000-0000-0000-000000000000")}}, QUuid()},
+        {"nothing", {}, std::nullopt},
+        {"not a UUID", {{key, QStringLiteral("yesterday")}}, std::nullopt},
+        {"not a string", {{key, QVariant::fromValue(id)}}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<QUuid> opened;
+        int appOpened = 0;
+        const NotificationDelegate delegate([&](const QUuid& session) { opened = session; }, [&] { ++appOpened; });
+        delegate.didReceiveResponse(row.userInfo);
+        EXPECT_EQ(opened, row.session);
+        EXPECT_EQ(appOpened, row.session ? 0 : 1);
+    }
 }
 
 TEST(NotificationManager, DailyReminderIsClampedAndReplacedAndNeedsAuthorization)

@@ -65,7 +65,7 @@ public:
     }
     void cancelDailyReminder() override { m_log.append(QStringLiteral("cancelDailyReminder")); }
 
-    void installDelegate(std::function<void(const QUuid&)>) override { }
+    void installDelegate(std::function<void(const QUuid&)>, std::function<void()>) override { }
     void scheduleStreakReminder(std::optional<Date>, int) override { }
     void postPostureReminder(std::optional<double>, double) override { }
     void postBreakReminder(int, double) override { }

@@ -3,6 +3,7 @@
 #include "app/engine/SharedStateController.h"
 #include "app/engine/SnoozeController.h"
 #include "app/foundation/DayChangeSource.h"
+#include "app/screen_models/HistoryViewModel.h"
 #include "app/services/AudioFeedbackProviding.h"
 #include "app/services/NotificationManager.h"
 #include "app/services/NotificationProviding.h"
@@ -179,7 +180,9 @@ TEST_F(ContainerStartTest, ASessionOfAMinuteReachesTheSummaryThroughTheInstalled
     EXPECT_EQ(opened, QList<WindowID>{WindowID::summary});
 }
 
-TEST_F(ContainerStartTest, AClickedSummaryNotificationShowsTheSessionInHistory)
+// A click on a summary shows its session in History; a click on any other notification
+// brings the main window forward on Today.
+TEST_F(ContainerStartTest, AClickedNotificationOpensTheMainWindowWhereItPoints)
 {
     const auto container = build();
     calibrate(*container, [](AppSettings& s) { s.showSessionSummaryOnStop = false; });
@@ -189,13 +192,34 @@ TEST_F(ContainerStartTest, AClickedSummaryNotificationShowsTheSessionInHistory)
     container->handleSessionFinished(session);
     settle();
     ASSERT_EQ(summariesShown(), 1);
-    QSignalSpy pending(container.get(), &AppContainer::pendingSidebarItemChanged);
+    const quint32 summary = platform.notificationCentre->shown.last().id;
+    container->notifications().postHeadphonesDisconnected();
+    container->notifications().postPostureReminder(0.5, 90);
+    const quint32 notice = platform.notificationCentre->shown[1].id;
+    const quint32 nudge = platform.notificationCentre->shown[2].id;
+    ASSERT_EQ(platform.notificationCentre->shown.size(), 3);
 
-    Q_EMIT platform.notificationCentre->activated(platform.notificationCentre->shown.last().id);
-    settle();
-    EXPECT_EQ(container->pendingSidebarItem(), SidebarItem::history);
-    EXPECT_EQ(pending.count(), 1);
-    EXPECT_EQ(opened, QList<WindowID>{WindowID::main});
+    const struct {
+        const char* name;
+        quint32 clicked;
+        SidebarItem section;
+    } rows[] = {
+        {"the summary", summary, SidebarItem::history},
+        {"the nudge", nudge, SidebarItem::today},
+        {"the summary again", summary, SidebarItem::history},
+        {"the disconnect notice", notice, SidebarItem::today},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        opened.clear();
+        QSignalSpy pending(container.get(), &AppContainer::pendingSidebarItemChanged);
+        Q_EMIT platform.notificationCentre->activated(row.clicked);
+        settle();
+        EXPECT_EQ(container->pendingSidebarItem(), row.section);
+        EXPECT_EQ(pending.count(), 1);
+        EXPECT_EQ(opened, QList<WindowID>{WindowID::main});
+    }
+    EXPECT_EQ(container->history().selection(), QSet<QUuid>{session.id});
 }
 
 TEST_F(ContainerStartTest, TheDayChangePublishesTheSnapshotWithNoSessionRunning)

@@ -315,6 +315,29 @@ TEST_F(MainWindowSceneTest, ShowingASessionInHistoryOpensOrTurnsTheWindowToIt)
     EXPECT_EQ(window->sessionPath(), QList<QUuid>{session.id});
 }
 
+TEST_F(MainWindowSceneTest, OpeningTheAppOpensOrTurnsTheWindowToToday)
+{
+    const PostureSession session = storedSession(30);
+
+    // Closed: it opens on Today.
+    closeWindow(mainWindow());
+    ASSERT_FALSE(mainWindow());
+    container->showToday();
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->selection(), SidebarItem::today);
+
+    // Open in History with a session pushed: it turns back to Today.
+    container->showSessionInHistory(session.id);
+    ASSERT_EQ(window->sessionPath(), QList<QUuid>{session.id});
+    container->showToday();
+    EXPECT_EQ(mainWindow(), window);
+    EXPECT_EQ(window->selection(), SidebarItem::today);
+    EXPECT_TRUE(window->sessionPath().isEmpty());
+    EXPECT_EQ(container->pendingSidebarItem(), std::nullopt);
+}
+
 TEST_F(MainWindowSceneTest, APendingItemSelectsItsSectionClearsTheHistorySelectionAndPushesOnlyOneSession)
 {
     const QUuid a = storedSession(30).id;
