@@ -47,15 +47,19 @@ TEST_F(AppVolumeRecoveryTest, StartingPutsBackAVolumeACrashLeftDipped)
     const QString defaultsPath
         = SettingsFileDefaults::pathForSuite(folders.config, QStringLiteral("global.orrowin.stelvane.mac"));
     const QString key = QString::fromLatin1(SystemVolumeDimmer::pendingRestoresKey);
-    ASSERT_TRUE(SettingsFileDefaults(defaultsPath).contains(key));
+    // Only read while the app runs: a writer of the same file would take the app's
+    // unfinished write for a leftover and remove it.
+    const auto stored = [&defaultsPath, &key] {
+        return SettingsFileDefaults(defaultsPath, SettingsFileDefaults::Access::readOnly).contains(key);
+    };
+    ASSERT_TRUE(stored());
 
     test::AppProcess app(environment);
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.waitForStarted()) << app.output().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([] { return sinkVolumePercent(phones) == 80; }, test::appStartLimitMs))
         << app.output().toStdString();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !SettingsFileDefaults(defaultsPath).contains(key); }, test::appStartLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(); }, test::appStartLimitMs));
 
     ASSERT_TRUE(app.terminate());
     EXPECT_TRUE(app.exitedCleanly()) << app.output().toStdString();
