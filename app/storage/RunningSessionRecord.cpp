@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 namespace stelvane {
 
@@ -319,7 +318,7 @@ std::expected<void, QString> RunningSessionRecord::write(const Kept& kept) const
 std::expected<void, QString> RunningSessionRecord::remove() const
 {
     const QByteArray name = QFile::encodeName(m_path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+    if (m_calls.unlink(name.constData()) != 0 && errno != ENOENT) {
         return std::unexpected(systemError(errno));
     }
     return {};

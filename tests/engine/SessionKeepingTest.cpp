@@ -1,6 +1,7 @@
 #include "app/engine/SessionKeeper.h"
 #include "app/storage/RunningSessionRecord.h"
 #include "tests/engine/SessionFixture.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RefusedSaves.h"
 
@@ -166,6 +167,45 @@ TEST_P(QuitKeepingTest, AFailedSaveIsTriedOnceMoreAndWhatStillFailsStaysKept)
 
 INSTANTIATE_TEST_SUITE_P(Disk, QuitKeepingTest, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "freed" : "stillFull"; });
+
+// A store file whose flushes to the disk are seen, and the record beside it.
+struct SeenStoreFolder {
+    QTemporaryDir folder;
+    // Made before the store opens, so that its connection is seen.
+    test::FileEvents events;
+    QString storePath() const { return folder.filePath(QStringLiteral("Stelvane.store")); }
+};
+
+class DurableStopTest : public SeenStoreFolder, public test::SessionFixture {
+protected:
+    DurableStopTest()
+        : SessionFixture(ModelConfiguration::local(storePath()))
+    {
+    }
+
+    RunningSessionRecord record{RunningSessionRecord::pathBeside(storePath()), events.calls()};
+    SessionKeeper keeper{*manager, *history, scheduler, &record};
+};
+
+TEST_F(DurableStopTest, TheStopsSaveIsOnTheDiskBeforeTheRecordThatCoversItGoes)
+{
+    manager->startMonitoring();
+    hold(0.0, 61.0);
+    ASSERT_TRUE(QFile::exists(record.path()));
+    events.clear();
+
+    manager->stopMonitoring();
+    ASSERT_EQ(savedRows(), 1);
+    ASSERT_FALSE(QFile::exists(record.path()));
+    const std::vector<std::string> seen = events.events();
+    std::string order;
+    for (const std::string& event : seen) {
+        order += event + '\n';
+    }
+    const std::size_t removal = test::FileEvents::find(seen, "/Stelvane.store.session");
+    ASSERT_LT(removal, seen.size()) << order;
+    EXPECT_LT(test::FileEvents::find(seen, "/Stelvane.store-wal"), removal) << order;
+}
 
 } // namespace
 } // namespace stelvane
