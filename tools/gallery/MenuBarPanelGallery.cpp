@@ -143,6 +143,14 @@ void recoveredStoreWarning(PanelWorld& world, MenuBarPanelView& panel)
     panel.setStoreWarning(storeWarning({.historySaveFailed = true, .recoveryNotice = notice}));
 }
 
+// A session running on a full disk after the history's save failed: neither is kept.
+void sessionNotKeptWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(storeWarning({.historySaveFailed = true,
+        .sessionKeepingFailure = RunningSessionRecord::WriteFailure{
+            .description = QStringLiteral("No space left on device"), .diskFull = true}}));
+}
+
 // Lets the panel's changes land and ends its transitions.
 void settlePanel(MenuBarPanelView& panel)
 {
@@ -268,6 +276,8 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-temporary-and-settings"), {}, 460, temporaryAndSettingsStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("store-warning-recovered"), {}, 450, recoveredStoreWarning));
+    entries.push_back(
+        panelSheet(QStringLiteral("store-warning-session-not-kept"), monitoringAtTen, 470, sessionNotKeptWarning));
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-settings-unreadable"), {}, 500, unreadableSettingsWarning));
     entries.push_back(panelSheet(QStringLiteral("grace-day-streak"), graceDay, 400));
