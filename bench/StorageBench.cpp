@@ -1,5 +1,8 @@
 #include "app/foundation/MemoryDefaults.h"
+#include "app/storage/RunningSessionRecord.h"
 #include "bench/StoredHistory.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -115,5 +118,37 @@ void insertOneSessionAndSave(benchmark::State& state)
     }
 }
 BENCHMARK(insertOneSessionAndSave)->Unit(benchmark::kMillisecond);
+
+// The running session beside as many finished sessions whose save failed, each with its
+// 600-point series, as the session keeper holds them.
+RunningSessionRecord::Kept keptBeside(int unsaved)
+{
+    const QByteArray series = seriesOf600Points();
+    RunningSessionRecord::Kept kept{
+        .keptAt = Date{770'000'000.0}, .running = sessionStarting(Date{769'990'000.0}, series), .unsaved = {}};
+    for (int i = 0; i < unsaved; ++i) {
+        kept.unsaved.append(sessionStarting(Date{760'000'000.0 + i * 3600.0}, series));
+    }
+    return kept;
+}
+
+// The minute's keeping while saves fail: the unsaved sessions stay as they were, and the
+// running session moved on (moving 1) or is paused (moving 0).
+void keepTheRecord(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const RunningSessionRecord record(folder.filePath(QStringLiteral("Stelvane.store.session")));
+    RunningSessionRecord::Kept kept = keptBeside(static_cast<int>(state.range(0)));
+    const bool moving = state.range(1) != 0;
+    for (auto _ : state) {
+        kept.keptAt = kept.keptAt.addingSeconds(60.0);
+        kept.running->warningCount += moving ? 1 : 0;
+        benchmark::DoNotOptimize(record.write(kept));
+    }
+}
+BENCHMARK(keepTheRecord)
+    ->ArgNames({"unsaved", "moving"})
+    ->ArgsProduct({{100, 290}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

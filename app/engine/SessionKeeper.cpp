@@ -2,10 +2,14 @@
 
 #include "app/engine/MacSessionManager.h"
 #include "app/foundation/Logging.h"
+#include "app/foundation/Observable.h"
 #include "app/storage/HistoryStore.h"
 #include "app/storage/RunningSessionRecord.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <utility>
 
 namespace stelvane {
 
@@ -16,6 +20,8 @@ SessionKeeper::SessionKeeper(MacSessionManager& session, HistoryStore& history, 
     , m_history(history)
     , m_scheduler(scheduler)
     , m_record(record)
+    // A record the start could not move into the store is still there.
+    , m_recordInPlace(record && QFile::exists(record->path()))
 {
     // A start keeps what waits for a save; a stop or a discard leaves only that, and the
     // record goes once the store holds everything.
@@ -95,23 +101,53 @@ void SessionKeeper::keep()
             kept.running = std::move(running);
         }
     }
-    const auto done = kept.isEmpty() ? m_record->remove() : m_record->write(kept);
-    if (!done) {
-        if (!m_keepingFailed) {
-            qCWarning(lcPersistence).noquote()
-                << QStringLiteral("Keeping the running-session record failed: %1").arg(done.error());
-        }
-        m_keepingFailed = true;
+    if (kept.isEmpty()) {
+        // Nothing is at risk any more, whether or not the removal works.
+        setKeepingFailure(std::nullopt);
+        m_leftOut = 0;
+        const auto removed = m_record->remove();
+        noteOutcome(removed ? std::nullopt : std::optional(removed.error()));
+        m_recordInPlace = m_recordInPlace && !removed;
         return;
     }
-    if (m_keepingFailed) {
-        qCInfo(lcPersistence) << "Keeping the running-session record works again";
-        m_keepingFailed = false;
+    const auto written = m_record->write(kept);
+    if (!written) {
+        noteOutcome(written.error().description);
+        setKeepingFailure(written.error());
+        return;
     }
-    if (kept.running) {
+    noteOutcome(std::nullopt);
+    setKeepingFailure(std::nullopt);
+    m_recordInPlace = true;
+    if (std::exchange(m_leftOut, written->leftOut) != written->leftOut && written->leftOut > 0) {
+        qCWarning(lcPersistence).noquote() << QStringLiteral(
+            "%1 unsaved session(s), the oldest, do not fit in the running-session record; they wait for the next save")
+                                                  .arg(written->leftOut);
+    }
+    if (kept.running && !written->unchanged) {
         qCDebug(lcSession).noquote() << QStringLiteral("Session kept: %1 s monitored, %2 nudges")
                                             .arg(kept.running->totalDuration(), 0, 'f', 0)
                                             .arg(kept.running->warningCount);
+    }
+}
+
+void SessionKeeper::noteOutcome(const std::optional<QString>& failure)
+{
+    if (failure) {
+        if (!m_keepingFailed) {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("Keeping the running-session record failed: %1").arg(*failure);
+        }
+        m_keepingFailed = true;
+    } else if (std::exchange(m_keepingFailed, false)) {
+        qCInfo(lcPersistence) << "Keeping the running-session record works again";
+    }
+}
+
+void SessionKeeper::setKeepingFailure(const std::optional<RunningSessionRecord::WriteFailure>& failure)
+{
+    if (assignIfChanged(m_keepingFailure, failure)) {
+        Q_EMIT keepingFailureChanged();
     }
 }
 
@@ -121,10 +157,29 @@ void SessionKeeper::finish()
         return;
     }
     retrySave();
-    if (m_record && !m_history.unsavedSessions().isEmpty()) {
-        qCWarning(lcPersistence) << "Quitting with unsaved sessions; they are kept for the next start";
-    }
     keep();
+    // Said once the last write is done, as it went.
+    const qsizetype unsaved = m_history.unsavedSessions().size();
+    if (m_record && unsaved > 0) {
+        if (m_keepingFailure) {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("Quitting with %1 unsaved session(s) that could not be kept (%2); %3")
+                       .arg(unsaved)
+                       .arg(m_keepingFailure->description,
+                           m_recordInPlace ? QStringLiteral("the record holds only what an earlier write kept")
+                                           : QStringLiteral("they are lost"));
+        } else if (m_leftOut > 0) {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("Quitting with %1 unsaved session(s); %2 are kept for the next start, the %3 "
+                                  "oldest did not fit and are lost")
+                       .arg(unsaved)
+                       .arg(unsaved - m_leftOut)
+                       .arg(m_leftOut);
+        } else {
+            qCWarning(lcPersistence).noquote()
+                << QStringLiteral("Quitting with %1 unsaved session(s); they are kept for the next start").arg(unsaved);
+        }
+    }
     m_finished = true;
     m_task.cancel();
     m_task = {};

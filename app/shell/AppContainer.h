@@ -149,6 +149,8 @@ public:
     OutputDeviceObserving& devices() const { return *m_devices; }
     LoginItemControlling& loginItem() const { return *m_loginItem; }
     MacSessionManager& session() const { return *m_session; }
+    // Keeps what the store does not hold yet in the running-session record.
+    const SessionKeeper& sessionKeeper() const { return *m_keeper; }
     SnoozeController& snooze() const { return *m_snooze; }
     SessionLifecycleCoordinator& lifecycle() const { return *m_lifecycle; }
     ActivationPolicyController& activationPolicy() const { return *m_activationPolicy; }

@@ -1,5 +1,6 @@
 #include "app/shell/StoreWarning.h"
 
+#include "app/engine/SessionKeeper.h"
 #include "app/foundation/Calendar.h"
 #include "app/foundation/LocaleFormat.h"
 #include "app/shell/AppContainer.h"
@@ -14,6 +15,15 @@ namespace {
 
 using Cause = Defaults::WriteFailure::Cause;
 
+// A system's description inside a sentence of ours: "Input/output error" as "input/output error".
+QString inSentence(QString description)
+{
+    if (!description.isEmpty()) {
+        description[0] = description[0].toLower();
+    }
+    return description;
+}
+
 QString settingsSaveFailed(const Defaults::WriteFailure& failure)
 {
     switch (failure.cause) {
@@ -26,11 +36,17 @@ QString settingsSaveFailed(const Defaults::WriteFailure& failure)
     case Cause::other:
         break;
     }
-    QString reason = failure.description;
-    if (!reason.isEmpty()) {
-        reason[0] = reason[0].toLower();
+    return QStringLiteral("Your settings couldn't be saved (%1).").arg(inSentence(failure.description));
+}
+
+QString sessionNotKept(const RunningSessionRecord::WriteFailure& failure)
+{
+    if (failure.diskFull) {
+        return QStringLiteral("Your latest session can't be kept safe because the disk is full. Free some disk space "
+                              "so it isn't lost if Stelvane quits.");
     }
-    return QStringLiteral("Your settings couldn't be saved (%1).").arg(reason);
+    return QStringLiteral("Your latest session can't be kept safe (%1), so it may be lost if Stelvane quits.")
+        .arg(inSentence(failure.description));
 }
 
 std::optional<QString> unreadableSettings(const StoreProblems& problems)
@@ -60,6 +76,9 @@ std::optional<QString> problemWarning(const StoreProblems& problems)
     } else if (problems.historySaveFailed) {
         sentences.append(
             QStringLiteral("A change to your history couldn't be saved. Check free disk space, then try again."));
+    }
+    if (problems.sessionKeepingFailure && !problems.historyIsTemporary) {
+        sentences.append(sessionNotKept(*problems.sessionKeepingFailure));
     }
     const bool settingsNamed
         = problems.historySaveFailed && !problems.historyIsTemporary && settings && settings->cause == Cause::noSpace;
@@ -128,6 +147,7 @@ std::optional<QString> storeWarning(const AppContainer& container)
     return storeWarning({
         .historyIsTemporary = container.isUsingTemporaryStore(),
         .historySaveFailed = container.historyStore().lastSaveFailed(),
+        .sessionKeepingFailure = container.sessionKeeper().keepingFailure(),
         .settingsSaveFailure = settings.saveFailure(),
         .settingsUnreadable = settings.foundUnreadable(),
         .settingsFilePartlyUnreadable = settings.fileFoundUnreadable(),
@@ -143,6 +163,7 @@ void followStoreWarning(
     const auto reshow = [&container, show = std::move(show)] { show(storeWarning(container)); };
     QObject::connect(&container.historyStore(), &HistoryStore::lastSaveFailedChanged, context, reshow);
     QObject::connect(&container.settingsStore(), &SettingsStore::lastSaveFailedChanged, context, reshow);
+    QObject::connect(&container.sessionKeeper(), &SessionKeeper::keepingFailureChanged, context, reshow);
     QObject::connect(&container, &AppContainer::recoveryNoticeChanged, context, reshow);
     QObject::connect(&container.settingsStore(), &SettingsStore::unreadableFileChanged, context, reshow);
 }

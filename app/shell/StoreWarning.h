@@ -20,6 +20,9 @@ struct StoreProblems {
     // The history store could not be opened and runs in memory.
     bool historyIsTemporary = false;
     bool historySaveFailed = false;
+    // Why what the store lacks (the running session, an unsaved one) cannot be written to the
+    // running-session record: it would be lost if the program ended.
+    std::optional<RunningSessionRecord::WriteFailure> sessionKeepingFailure{};
     // Why the settings could not be written; they are kept and go out with the next write.
     std::optional<Defaults::WriteFailure> settingsSaveFailure{};
     // The stored settings were there but could not be read, so the defaults are in use.
@@ -34,6 +37,7 @@ struct StoreProblems {
 
 // The one warning the menu-bar panel and the main window's banner show about the stores, or
 // none. The temporary history store's text wins over a failed history save, being the graver.
+// A session that cannot be kept is said right after the history's problem.
 // A failed settings save is a problem of its own and is never hidden: after the temporary-store
 // text its sentence follows, and with a failed history save on a full disk one sentence names
 // both, since one disk is behind both; any other cause is named as it is. Settings that could
@@ -51,9 +55,8 @@ std::optional<QString> recoveryNotice(const RunningSessionRecord::Recovery& reco
 std::optional<QString> storeWarning(const AppContainer& container);
 
 // Calls `show` with the warning now and again whenever the history store's or the settings
-// store's lastSaveFailed or the container's recovery notice changes, or the settings file is
-// kept aside, for as long as `context`
-// exists.
+// store's lastSaveFailed, the session keeper's failure or the container's recovery notice
+// changes, or the settings file is kept aside, for as long as `context` exists.
 void followStoreWarning(
     const AppContainer& container, QObject* context, std::function<void(const std::optional<QString>&)> show);
 

@@ -57,9 +57,11 @@ std::expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(
         if (!*row || statement->columnText(0) != u"wal") {
             return std::unexpected(StoreError{QStringLiteral("the store cannot use write-ahead logging")});
         }
-        // With the log, NORMAL syncs at checkpoints only: the store stays consistent across a power
-        // loss, which may undo the latest saves, and a save no longer waits for the disk.
-        if (auto synced = database->execute("PRAGMA synchronous = NORMAL"); !synced) {
+        // With the log, FULL syncs it at every commit, so a save is on the disk once it returns:
+        // the running-session record that covers a session goes right after the session's save,
+        // and a power cut must not undo that save once the record is gone. The main thread
+        // commits a handful of times a session, so the sync costs little.
+        if (auto synced = database->execute("PRAGMA synchronous = FULL"); !synced) {
             return std::unexpected(synced.error());
         }
     }

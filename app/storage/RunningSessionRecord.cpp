@@ -3,16 +3,20 @@
 #include "app/foundation/AsidePath.h"
 #include "app/foundation/Json.h"
 #include "app/foundation/Logging.h"
+#include "app/foundation/Observable.h"
 #include "app/foundation/PrivateFile.h"
 #include "app/foundation/RegularFile.h"
 #include "app/storage/HistoryStore.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QMultiHash>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +234,128 @@ json::Result<QList<PostureSession>> toSessions(const QJsonValue& value)
     return sessions;
 }
 
+// The record's text is put together from parts encoded apart, so that a session that stays
+// unsaved is encoded once: the head (format, version and keptAt, without its closing brace),
+// then the running session and the list of unsaved ones.
+const QByteArray runningMember = QByteArrayLiteral(",\"running\":");
+const QByteArray unsavedMember = QByteArrayLiteral(",\"unsaved\":[");
+const QByteArray recordEnd = QByteArrayLiteral("]}");
+
+std::expected<QByteArray, QString> headOf(Date keptAt)
+{
+    ObjectWriter writer;
+    writer.put(formatKey, QJsonValue(QString(RunningSessionRecord::formatIdentifier)));
+    writer.put(versionKey, QJsonValue(RunningSessionRecord::currentVersion));
+    writer.put(keptAtKey, json::fromDate(keptAt));
+    auto object = writer.result();
+    if (!object) {
+        return std::unexpected(object.error());
+    }
+    return json::serialize(*object).chopped(1);
+}
+
+std::expected<QByteArray, QString> textOf(const PostureSession& session, const QString& member)
+{
+    auto object = sessionToJson(session);
+    if (!object) {
+        return std::unexpected(QStringLiteral("%1: %2").arg(member, object.error()));
+    }
+    return json::serialize(*object);
+}
+
+struct RecordParts {
+    QByteArray head;
+    std::optional<QByteArray> running;
+    QList<QByteArray> unsaved;
+};
+
+// `unsavedText` encodes one unsaved session.
+std::expected<RecordParts, QString> partsOf(const RunningSessionRecord::Kept& kept,
+    const std::function<std::expected<QByteArray, QString>(const PostureSession&)>& unsavedText)
+{
+    RecordParts parts;
+    auto head = headOf(kept.keptAt);
+    if (!head) {
+        return std::unexpected(head.error());
+    }
+    parts.head = std::move(*head);
+    if (kept.running) {
+        auto running = textOf(*kept.running, runningKey);
+        if (!running) {
+            return std::unexpected(running.error());
+        }
+        parts.running = std::move(*running);
+    }
+    parts.unsaved.reserve(kept.unsaved.size());
+    for (const PostureSession& session : kept.unsaved) {
+        auto text = unsavedText(session);
+        if (!text) {
+            return std::unexpected(text.error());
+        }
+        parts.unsaved.append(std::move(*text));
+    }
+    return parts;
+}
+
+// What of the parts goes into a record of at most `limit` bytes: the running session first,
+// then the unsaved ones from the newest back, each that still fits.
+struct Fitting {
+    bool running = false;
+    // Indices into the unsaved parts, oldest first.
+    QList<qsizetype> unsaved;
+    qsizetype leftOut = 0;
+    qint64 size = 0;
+};
+
+Fitting fit(const RecordParts& parts, qint64 limit)
+{
+    Fitting fitting;
+    qint64 size = parts.head.size() + unsavedMember.size() + recordEnd.size();
+    if (parts.running) {
+        const qint64 running = runningMember.size() + parts.running->size();
+        fitting.running = size + running <= limit;
+        size += fitting.running ? running : 0;
+        fitting.leftOut += fitting.running ? 0 : 1;
+    }
+    for (qsizetype index = parts.unsaved.size() - 1; index >= 0; --index) {
+        const qint64 added = parts.unsaved[index].size() + (fitting.unsaved.isEmpty() ? 0 : 1);
+        if (size + added > limit) {
+            ++fitting.leftOut;
+            continue;
+        }
+        size += added;
+        fitting.unsaved.prepend(index);
+    }
+    fitting.size = size;
+    return fitting;
+}
+
+RunningSessionRecord::Fitted assemble(const RecordParts& parts, qint64 limit)
+{
+    const Fitting fitting = fit(parts, limit);
+    QByteArray text;
+    text.reserve(fitting.size);
+    text += parts.head;
+    if (fitting.running) {
+        text += runningMember;
+        text += *parts.running;
+    }
+    text += unsavedMember;
+    for (qsizetype index : fitting.unsaved) {
+        if (index != fitting.unsaved.front()) {
+            text += ',';
+        }
+        text += parts.unsaved[index];
+    }
+    text += recordEnd;
+    return {.text = text, .leftOut = fitting.leftOut};
+}
+
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 } // namespace
 
 QString RunningSessionRecord::pathBeside(const QString& storeFile)
@@ -245,31 +371,20 @@ RunningSessionRecord::RunningSessionRecord(QString path, FileCalls calls)
 
 std::expected<QByteArray, QString> RunningSessionRecord::encode(const Kept& kept)
 {
-    ObjectWriter writer;
-    writer.put(formatKey, QJsonValue(QString(formatIdentifier)));
-    writer.put(versionKey, QJsonValue(currentVersion));
-    writer.put(keptAtKey, json::fromDate(kept.keptAt));
-    if (kept.running) {
-        auto running = sessionToJson(*kept.running);
-        if (!running) {
-            return std::unexpected(QStringLiteral("%1: %2").arg(runningKey, running.error()));
-        }
-        writer.put(runningKey, QJsonValue(*running));
+    auto fitted = encode(kept, std::numeric_limits<qint64>::max());
+    if (!fitted) {
+        return std::unexpected(fitted.error());
     }
-    QJsonArray unsaved;
-    for (const PostureSession& session : kept.unsaved) {
-        auto object = sessionToJson(session);
-        if (!object) {
-            return std::unexpected(QStringLiteral("%1: %2").arg(unsavedKey, object.error()));
-        }
-        unsaved.append(*object);
+    return fitted->text;
+}
+
+std::expected<RunningSessionRecord::Fitted, QString> RunningSessionRecord::encode(const Kept& kept, qint64 limit)
+{
+    auto parts = partsOf(kept, [](const PostureSession& session) { return textOf(session, unsavedKey); });
+    if (!parts) {
+        return std::unexpected(parts.error());
     }
-    writer.put(unsavedKey, QJsonValue(unsaved));
-    auto object = writer.result();
-    if (!object) {
-        return std::unexpected(object.error());
-    }
-    return json::serialize(*object);
+    return assemble(*parts, limit);
 }
 
 std::expected<RunningSessionRecord::Kept, RunningSessionRecord::Unusable> RunningSessionRecord::decode(
@@ -318,19 +433,54 @@ std::expected<RunningSessionRecord::Kept, RunningSessionRecord::Unusable> Runnin
     return kept;
 }
 
-std::expected<void, QString> RunningSessionRecord::write(const Kept& kept) const
+std::expected<RunningSessionRecord::Written, RunningSessionRecord::WriteFailure> RunningSessionRecord::write(
+    const Kept& kept) const
 {
-    auto data = encode(kept);
-    if (!data) {
-        return std::unexpected(data.error());
+    if (m_written && sameValue(kept.running, m_written->running) && sameValue(kept.unsaved, m_written->unsaved)) {
+        return Written{.unchanged = true, .leftOut = m_leftOut};
     }
-    return PrivateFile::save(m_path, *data, m_calls);
+    m_written.reset();
+    // Sessions that stayed unsaved since the last write keep the text it made of them.
+    QMultiHash<QUuid, qsizetype> earlier;
+    for (qsizetype index = 0; index < m_encoded.size(); ++index) {
+        earlier.insert(m_encoded[index].session.id, index);
+    }
+    QList<EncodedSession> encoded;
+    auto parts = partsOf(kept, [&](const PostureSession& session) -> std::expected<QByteArray, QString> {
+        for (auto index = earlier.constFind(session.id); index != earlier.cend() && index.key() == session.id;
+            ++index) {
+            if (sameValue(m_encoded[*index].session, session)) {
+                encoded.append(m_encoded[*index]);
+                return encoded.back().text;
+            }
+        }
+        auto text = textOf(session, unsavedKey);
+        if (text) {
+            encoded.append({session, *text});
+        }
+        return text;
+    });
+    if (!parts) {
+        return std::unexpected(WriteFailure{.description = parts.error()});
+    }
+    m_encoded = std::move(encoded);
+    const Fitted fitted = assemble(*parts, maximumFileSize);
+    PrivateFile file(m_path, m_calls);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fitted.text) != fitted.text.size() || !file.commit()) {
+        return std::unexpected(
+            WriteFailure{.description = file.errorString(), .diskFull = isDiskFull(file.systemError())});
+    }
+    m_written = kept;
+    m_leftOut = fitted.leftOut;
+    return Written{.unchanged = false, .leftOut = fitted.leftOut};
 }
 
 std::expected<void, QString> RunningSessionRecord::remove() const
 {
+    m_written.reset();
+    m_encoded.clear();
     const QByteArray name = QFile::encodeName(m_path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+    if (m_calls.unlink(name.constData()) != 0 && errno != ENOENT) {
         return std::unexpected(systemError(errno));
     }
     return {};

@@ -26,12 +26,16 @@ class HistoryStore;
 // a record that breaks any rule is set aside, never half used. Dates are seconds since the
 // reference date with their full fraction, so a kept session is stored with exactly the values
 // its stop would have saved, identifier included.
+//
+// An object remembers what it wrote last, so an unchanged record is not written again; main
+// thread only.
 class RunningSessionRecord {
 public:
     static constexpr QLatin1String formatIdentifier{"global.orrowin.stelvane.running-session"};
     static constexpr qint64 currentVersion = 1;
     // A running session's series is thinned to 600 points (about 50 kB); this leaves room for
-    // many unsaved sessions while refusing a file that cannot be ours.
+    // many unsaved sessions while refusing a file that cannot be ours. A start reads at most
+    // this much and a write never goes past it.
     static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
 
     struct Kept {
@@ -79,9 +83,28 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Puts `kept` in place of the record; the description of the failure otherwise, with the
-    // record as it was.
-    std::expected<void, QString> write(const Kept& kept) const;
+    // What a write did.
+    struct Written {
+        // The record in place holds these very sessions already (written by this object), so
+        // nothing was written and its keptAt stays that of the write that did.
+        bool unchanged = false;
+        // Sessions that did not fit in maximumFileSize and are not in the record, the oldest
+        // unsaved ones first.
+        qsizetype leftOut = 0;
+    };
+    struct WriteFailure {
+        QString description;
+        // The disk or the user's quota is full.
+        bool diskFull = false;
+
+        friend bool operator==(const WriteFailure&, const WriteFailure&) = default;
+    };
+
+    // Puts `kept` in place of the record, as much of it as fits in maximumFileSize (the running
+    // session, then the newest unsaved ones), so a start never refuses what was written. A
+    // session is encoded once for as long as it stays unsaved, so keeping many costs the
+    // minute a copy rather than their encoding. On failure the record stays as it was.
+    std::expected<Written, WriteFailure> write(const Kept& kept) const;
     // Removes the record; a record that is not there is no failure.
     std::expected<void, QString> remove() const;
     // The record, none when there is none, or why it cannot be used.
@@ -101,6 +124,14 @@ public:
 
     // The record's text; fails for a number that JSON cannot carry.
     static std::expected<QByteArray, QString> encode(const Kept& kept);
+    // The record's text in at most `limit` bytes, as write makes it with maximumFileSize: the
+    // running session goes in first, then the unsaved ones from the newest back, each that
+    // still fits; how many were left out.
+    struct Fitted {
+        QByteArray text;
+        qsizetype leftOut = 0;
+    };
+    static std::expected<Fitted, QString> encode(const Kept& kept, qint64 limit);
     // Accepts only the whole of a record in the form encode writes: every key present with a
     // value of its type, finite numbers, counts and durations not negative, an end not before
     // its start, a known sensitivity and a series of finite points. Unknown keys are ignored.
@@ -108,8 +139,19 @@ public:
     static std::expected<Kept, Unusable> decode(const QByteArray& data);
 
 private:
+    // An unsaved session as the latest write encoded it.
+    struct EncodedSession {
+        PostureSession session;
+        QByteArray text;
+    };
+
     QString m_path;
     FileCalls m_calls;
+    // What the latest write was given, and how much of it did not fit; none after a failed
+    // write or a removal.
+    mutable std::optional<Kept> m_written;
+    mutable qsizetype m_leftOut = 0;
+    mutable QList<EncodedSession> m_encoded;
 };
 
 } // namespace stelvane

@@ -134,9 +134,10 @@ std::expected<SessionImportOutcome, SessionBackupError> SessionImportBatch::writ
     if (!database) {
         return failed(database.error());
     }
-    // As the main connection writes: the log is synced at checkpoints only. Its commit does
-    // not copy the log back: the caller checkpoints once the outcome is on its way.
-    if (auto synced = database->execute("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0"); !synced) {
+    // The import is one transaction: FULL syncs the log once, at its commit, so what the
+    // outcome reports as imported is on the disk. Its commit does not copy the log back: the
+    // caller checkpoints once the outcome is on its way.
+    if (auto synced = database->execute("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0"); !synced) {
         return failed(synced.error());
     }
     auto transaction = SqlTransaction::begin(*database);

@@ -8,11 +8,11 @@
 
 namespace stelvane::test {
 
-SessionFixture::SessionFixture()
+SessionFixture::SessionFixture(const ModelConfiguration& store)
 {
-    auto opened = ModelContainer::open(ModelConfiguration::temporary());
+    auto opened = ModelContainer::open(store);
     if (!opened) {
-        ADD_FAILURE() << "no in-memory store";
+        ADD_FAILURE() << "no session store: " << opened.error().message.toStdString();
         return;
     }
     container = std::move(*opened);

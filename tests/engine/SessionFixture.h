@@ -16,12 +16,12 @@
 
 namespace stelvane::test {
 
-// A session manager over fakes, a virtual clock and an in-memory session store. Settings start
-// calibrated in pitch mode (baseline 0), with a 2 s warning delay and the notification
-// request already made; the shell's callbacks are recorded.
+// A session manager over fakes, a virtual clock and a session store (in memory unless another
+// configuration is given). Settings start calibrated in pitch mode (baseline 0), with a 2 s
+// warning delay and the notification request already made; the shell's callbacks are recorded.
 class SessionFixture : public ::testing::Test {
 public:
-    SessionFixture();
+    explicit SessionFixture(const ModelConfiguration& store = ModelConfiguration::temporary());
 
     void configure(const std::function<void(AppSettings&)>& change);
 

@@ -1,6 +1,8 @@
 #include "app/engine/SessionKeeper.h"
 #include "app/storage/RunningSessionRecord.h"
 #include "tests/engine/SessionFixture.h"
+#include "tests/support/FileEvents.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RefusedSaves.h"
 
@@ -38,8 +40,22 @@ protected:
         return log.messages().filter(QStringLiteral("Trying the failed save")).size();
     }
 
+    // The record's file calls: a full disk while `diskFull`, and every record put in place counted.
+    FileCalls recordCalls()
+    {
+        FileCalls calls = test::fullDiskWhile(diskFull);
+        calls.rename = [this](const char* from, const char* to) {
+            const int result = ::rename(from, to);
+            recordsWritten += result == 0 ? 1 : 0;
+            return result;
+        };
+        return calls;
+    }
+
+    bool diskFull = false;
+    int recordsWritten = 0;
     QTemporaryDir folder;
-    RunningSessionRecord record{folder.filePath(QStringLiteral("Stelvane.store.session"))};
+    RunningSessionRecord record{folder.filePath(QStringLiteral("Stelvane.store.session")), recordCalls()};
     SessionKeeper keeper{*manager, *history, scheduler, &record};
 };
 
@@ -97,6 +113,46 @@ TEST_F(SessionKeepingTest, APauseKeepsAtOnceAndADiscardLeavesNothing)
     EXPECT_FALSE(QFile::exists(record.path()));
     wait(600.0);
     EXPECT_FALSE(QFile::exists(record.path()));
+}
+
+TEST_F(SessionKeepingTest, APausedSessionIsNotWrittenAgainWhileNothingChanges)
+{
+    manager->startMonitoring();
+    hold(0.0, 30.0);
+    manager->pause(SessionPauseReason::user);
+    ASSERT_EQ(recordsWritten, 1);
+    const Date keptAt = kept()->keptAt;
+
+    wait(8 * 3600.0);
+    EXPECT_EQ(recordsWritten, 1);
+    EXPECT_EQ(kept()->keptAt, keptAt);
+
+    manager->resume(SessionPauseReason::user);
+    hold(0.0, 60.0);
+    EXPECT_EQ(recordsWritten, 2) << "a session that moves on is kept again";
+}
+
+TEST_F(SessionKeepingTest, ARecordThatCannotBeWrittenIsToldUntilAWriteWorks)
+{
+    int told = 0;
+    QObject::connect(&keeper, &SessionKeeper::keepingFailureChanged, [&told] { ++told; });
+    test::LogCapture log;
+    manager->startMonitoring();
+    hold(0.0, 30.0);
+    diskFull = true;
+    hold(0.0, 100.0);
+    ASSERT_TRUE(keeper.keepingFailure());
+    EXPECT_TRUE(keeper.keepingFailure()->diskFull);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(QFile::exists(record.path()));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Keeping the running-session record failed")).size(), 1)
+        << "once per run of failures";
+
+    diskFull = false; // space was freed
+    hold(0.0, 60.0);
+    EXPECT_EQ(keeper.keepingFailure(), std::nullopt);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(kept());
 }
 
 TEST_F(SessionKeepingTest, AFailedSaveIsKeptAndTriedAgainEveryMinuteUntilItWorks)
@@ -166,6 +222,85 @@ TEST_P(QuitKeepingTest, AFailedSaveIsTriedOnceMoreAndWhatStillFailsStaysKept)
 
 INSTANTIATE_TEST_SUITE_P(Disk, QuitKeepingTest, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "freed" : "stillFull"; });
+
+// The store refuses every save and the record's disk fills up at some moment of the session.
+struct FillingDisk {
+    const char* name;
+    // Seconds into the session; none for a disk with room for the record.
+    std::optional<double> fullFrom;
+    const char* quitLine;
+};
+
+class FillingDiskTest : public SessionKeepingTest, public ::testing::WithParamInterface<FillingDisk> { };
+
+TEST_P(FillingDiskTest, TheQuitLogSaysWhatBecameOfTheUnsavedSession)
+{
+    const FillingDisk& disk = GetParam();
+    refuseSaves();
+    manager->startMonitoring();
+    const double fullFrom = disk.fullFrom.value_or(100.0);
+    hold(0.0, fullFrom);
+    diskFull = disk.fullFrom.has_value();
+    hold(0.0, 100.0 - fullFrom);
+
+    test::LogCapture log;
+    manager->stopMonitoring();
+    keeper.finish();
+    const QStringList quit
+        = log.messagesIn("global.orrowin.stelvane.mac.persistence").filter(QStringLiteral("Quitting"));
+    ASSERT_EQ(quit.size(), 1) << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(quit.front(), QString::fromUtf8(disk.quitLine));
+    EXPECT_EQ(keeper.keepingFailure().has_value(), disk.fullFrom.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, FillingDiskTest,
+    ::testing::Values(
+        FillingDisk{"room", std::nullopt, "Quitting with 1 unsaved session(s); they are kept for the next start"},
+        FillingDisk{"fullBeforeTheFirstMinute", 30.0,
+            "Quitting with 1 unsaved session(s) that could not be kept (No space left on device); they are lost"},
+        FillingDisk{"fullAfterTheFirstMinute", 70.0,
+            "Quitting with 1 unsaved session(s) that could not be kept (No space left on device); the record holds "
+            "only what an earlier write kept"}),
+    [](const ::testing::TestParamInfo<FillingDisk>& param) { return std::string(param.param.name); });
+
+// A store file whose flushes to the disk are seen, and the record beside it.
+struct SeenStoreFolder {
+    QTemporaryDir folder;
+    // Made before the store opens, so that its connection is seen.
+    test::FileEvents events;
+    QString storePath() const { return folder.filePath(QStringLiteral("Stelvane.store")); }
+};
+
+class DurableStopTest : public SeenStoreFolder, public test::SessionFixture {
+protected:
+    DurableStopTest()
+        : SessionFixture(ModelConfiguration::local(storePath()))
+    {
+    }
+
+    RunningSessionRecord record{RunningSessionRecord::pathBeside(storePath()), events.calls()};
+    SessionKeeper keeper{*manager, *history, scheduler, &record};
+};
+
+TEST_F(DurableStopTest, TheStopsSaveIsOnTheDiskBeforeTheRecordThatCoversItGoes)
+{
+    manager->startMonitoring();
+    hold(0.0, 61.0);
+    ASSERT_TRUE(QFile::exists(record.path()));
+    events.clear();
+
+    manager->stopMonitoring();
+    ASSERT_EQ(savedRows(), 1);
+    ASSERT_FALSE(QFile::exists(record.path()));
+    const std::vector<std::string> seen = events.events();
+    std::string order;
+    for (const std::string& event : seen) {
+        order += event + '\n';
+    }
+    const std::size_t removal = test::FileEvents::find(seen, "/Stelvane.store.session");
+    ASSERT_LT(removal, seen.size()) << order;
+    EXPECT_LT(test::FileEvents::find(seen, "/Stelvane.store-wal"), removal) << order;
+}
 
 } // namespace
 } // namespace stelvane

@@ -1,4 +1,5 @@
 #include "app/engine/MacSessionManager.h"
+#include "app/engine/SessionKeeper.h"
 #include "app/foundation/PrivateFile.h"
 #include "app/screen_models/DashboardViewModel.h"
 #include "app/shell/StoreWarning.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,27 @@ TEST_P(QuitAfterAFailedSaveTest, TheSessionIsInTheHistoryAfterTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(Disk, QuitAfterAFailedSaveTest, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "freed" : "stillFull"; });
+
+TEST_F(SessionRecoveryTest, ARunningSessionThatCannotBeKeptIsShownWhereSaveFailuresAre)
+{
+    auto container = build();
+    std::optional<QString> shown;
+    QObject context;
+    followStoreWarning(*container, &context, [&shown](const std::optional<QString>& warning) { shown = warning; });
+    // A folder where the record belongs: it cannot be put in place.
+    ASSERT_TRUE(QDir().mkdir(record().path()));
+    runSession(*container, 61.0);
+    const auto failure = container->sessionKeeper().keepingFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(shown, storeWarning({.sessionKeepingFailure = failure}));
+    EXPECT_TRUE(shown && shown->contains(QStringLiteral("can't be kept safe")));
+
+    ASSERT_TRUE(QDir().rmdir(record().path()));
+    holdLevel(60.0);
+    EXPECT_EQ(shown, std::nullopt);
+    EXPECT_TRUE(QFile::exists(record().path()));
+    container->shutdown();
+}
 
 TEST_F(SessionRecoveryTest, RunsThatCannotComeBackKeepNoRecord)
 {

@@ -108,6 +108,32 @@ TEST(StoreWarning, SaysWhatIsWrongWithTheSettings)
     }
 }
 
+// A session that cannot be kept beside the store is said after the history's own problem.
+TEST(StoreWarning, SaysWhenTheLatestSessionCannotBeKept)
+{
+    const RunningSessionRecord::WriteFailure fullDisk{
+        .description = QStringLiteral("No space left on device"), .diskFull = true};
+    const RunningSessionRecord::WriteFailure broken{.description = QStringLiteral("Input/output error")};
+    const struct {
+        const char* name;
+        StoreProblems problems;
+        const char* warning;
+    } rows[] = {
+        {"a full disk", {.sessionKeepingFailure = fullDisk},
+            "Your latest session can't be kept safe because the disk is full. Free some disk space so it isn't lost "
+            "if Stelvane quits."},
+        {"another failure", {.sessionKeepingFailure = broken},
+            "Your latest session can't be kept safe (input/output error), so it may be lost if Stelvane quits."},
+        {"after a failed save", {.historySaveFailed = true, .sessionKeepingFailure = fullDisk},
+            "A change to your history couldn't be saved. Check free disk space, then try again. Your latest session "
+            "can't be kept safe because the disk is full. Free some disk space so it isn't lost if Stelvane quits."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(storeWarning(row.problems), QString::fromUtf8(row.warning));
+    }
+}
+
 class SessionSummarySceneTest : public test::ContainerFixture {
 protected:
     PostureSession storedSession()

@@ -149,8 +149,86 @@ TEST_F(RunningSessionRecordTest, AFullDiskLeavesTheLastRecordInPlace)
     later.running->warningCount = 9;
     const auto written = record.write(later);
     ASSERT_FALSE(written.has_value());
-    EXPECT_TRUE(written.error().contains(QStringLiteral("No space left"))) << written.error().toStdString();
+    EXPECT_TRUE(written.error().diskFull);
+    EXPECT_TRUE(written.error().description.contains(QStringLiteral("No space left")))
+        << written.error().description.toStdString();
     EXPECT_EQ(record.read().value()->running->warningCount, 3);
+
+    full = false;
+    ASSERT_TRUE(record.write(later).has_value()) << "the failed write is tried again";
+    EXPECT_EQ(record.read().value()->running->warningCount, 9);
+}
+
+TEST_F(RunningSessionRecordTest, IsWrittenAgainOnlyWhenASessionChanged)
+{
+    const RunningSessionRecord record(path());
+    ASSERT_FALSE(record.write(m_kept).value().unchanged);
+
+    RunningSessionRecord::Kept later = m_kept;
+    later.keptAt = m_kept.keptAt.addingSeconds(60.0);
+    EXPECT_TRUE(record.write(later).value().unchanged);
+    EXPECT_EQ(record.read().value()->keptAt, m_kept.keptAt);
+
+    // An unsaved session that changed under the same identifier is not taken from the last write.
+    later.unsaved[1].warningCount = 7;
+    EXPECT_FALSE(record.write(later).value().unchanged);
+    const auto back = record.read().value();
+    EXPECT_EQ(back->keptAt, later.keptAt);
+    EXPECT_EQ(test::storedFields(back->unsaved[1]), test::storedFields(later.unsaved[1]));
+}
+
+// What fits in a record of a given size, down to the byte.
+TEST_F(RunningSessionRecordTest, WhatDoesNotFitLeavesOutTheOldestUnsavedSessionsFirst)
+{
+    const qint64 whole = RunningSessionRecord::encode(m_kept).value().size();
+    const qint64 withoutOldest
+        = RunningSessionRecord::encode({m_kept.keptAt, m_kept.running, {m_kept.unsaved[1]}}).value().size();
+    const qint64 empty = RunningSessionRecord::encode({m_kept.keptAt, std::nullopt, {}}).value().size();
+    const struct {
+        const char* name;
+        qint64 limit;
+        qsizetype leftOut;
+        bool running;
+    } rows[] = {
+        {"all of it", whole, 0, true},
+        {"a byte short", whole - 1, 1, true},
+        {"without the oldest", withoutOldest, 1, true},
+        {"the running session alone", withoutOldest - 1, 2, true},
+        {"no session at all", empty, 3, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fitted = RunningSessionRecord::encode(m_kept, row.limit).value();
+        EXPECT_LE(fitted.text.size(), row.limit);
+        EXPECT_EQ(fitted.leftOut, row.leftOut);
+        const auto back = RunningSessionRecord::decode(fitted.text);
+        ASSERT_TRUE(back.has_value()) << back.error().description.toStdString();
+        EXPECT_EQ(back->running.has_value(), row.running);
+        const QList<PostureSession> kept = row.running ? m_kept.unsaved.sliced(row.leftOut) : QList<PostureSession>{};
+        ASSERT_EQ(back->unsaved.size(), kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(back->unsaved[i].id, kept[i].id);
+        }
+    }
+}
+
+TEST_F(RunningSessionRecordTest, ARecordOfTheLimitsSizeIsReadAndOneByteMoreIsNot)
+{
+    QByteArray text = RunningSessionRecord::encode(m_kept).value();
+    text.insert(text.size() - 1, QByteArray(RunningSessionRecord::maximumFileSize - text.size(), ' '));
+    ASSERT_EQ(text.size(), RunningSessionRecord::maximumFileSize);
+    const auto writeFile = [this](const QByteArray& data) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(data), data.size());
+    };
+    writeFile(text);
+    const auto atTheLimit = RunningSessionRecord(path()).read();
+    ASSERT_TRUE(atTheLimit.has_value()) << atTheLimit.error().description.toStdString();
+    EXPECT_EQ((*atTheLimit)->unsaved.size(), 2);
+
+    writeFile(text.insert(text.size() - 1, ' '));
+    EXPECT_FALSE(RunningSessionRecord(path()).read().has_value());
 }
 
 TEST_F(RunningSessionRecordTest, StoresWhatTheStoreLacksOnceAndThenRemovesTheRecord)

@@ -4,6 +4,7 @@
 #include "app/storage/ModelContainer.h"
 #include "app/storage/SessionTable.h"
 #include "tests/storage/BackupTestSupport.h"
+#include "tests/support/FileEvents.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -184,6 +185,18 @@ TEST_F(ImportBatchTest, AWriteOfItsOwnChecksAgainstTheStoreAndStoresAllOrNothing
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().kind, SessionBackupError::Case::saveFailed);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none.store"))));
+}
+
+TEST_F(ImportBatchTest, AnImportOnAWorkerIsOnTheDiskWhenItsOutcomeIsGiven)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Stelvane.store"));
+    open(ModelConfiguration::local(file));
+    const test::FileEvents events; // sees the connection the import opens
+
+    ASSERT_TRUE(SessionImportBatch::write(file, planOf(3), [] { return true; }).has_value());
+    const std::vector<std::string> seen = events.events();
+    EXPECT_LT(test::FileEvents::find(seen, "/Stelvane.store-wal"), seen.size());
 }
 
 } // namespace

@@ -153,6 +153,14 @@ void recordSetAsideWarning(PanelWorld& world, MenuBarPanelView& panel)
         world.calendars.current()));
 }
 
+// A session running on a full disk after the history's save failed: neither is kept.
+void sessionNotKeptWarning(PanelWorld&, MenuBarPanelView& panel)
+{
+    panel.setStoreWarning(storeWarning({.historySaveFailed = true,
+        .sessionKeepingFailure = RunningSessionRecord::WriteFailure{
+            .description = QStringLiteral("No space left on device"), .diskFull = true}}));
+}
+
 // Lets the panel's changes land and ends its transitions.
 void settlePanel(MenuBarPanelView& panel)
 {
@@ -280,6 +288,8 @@ void addMenuBarPanelEntries(std::vector<GalleryEntry>& entries)
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-temporary-and-settings"), {}, 460, temporaryAndSettingsStoreWarning));
     entries.push_back(panelSheet(QStringLiteral("store-warning-recovered"), {}, 450, recoveredStoreWarning));
+    entries.push_back(
+        panelSheet(QStringLiteral("store-warning-session-not-kept"), monitoringAtTen, 470, sessionNotKeptWarning));
     entries.push_back(
         panelSheet(QStringLiteral("store-warning-settings-unreadable"), {}, 500, unreadableSettingsWarning));
     entries.push_back(panelSheet(QStringLiteral("store-warning-record-set-aside"), {}, 480, recordSetAsideWarning));

@@ -150,6 +150,12 @@ void addSceneEntries(std::vector<GalleryEntry>& entries)
         {.state = QStringLiteral("main-banner-temporary-and-settings-failed"),
             .warning = storeWarning({.historyIsTemporary = true, .settingsSaveFailure = fullDisk})},
         {.state = QStringLiteral("main-banner-recovered"), .warning = recoveredNotice(0)},
+        // A full disk under a failed save and the running session.
+        {.state = QStringLiteral("main-banner-session-not-kept"),
+            .warning = storeWarning({.historySaveFailed = true,
+                .sessionKeepingFailure
+                = RunningSessionRecord::WriteFailure{.description = QStringLiteral("No space left on device"),
+                    .diskFull = true}})},
         // A failed save, then a died session and two unsaved ones that came back.
         {.state = QStringLiteral("main-banner-recovered-and-save-failed"),
             .warning = storeWarning({.historySaveFailed = true, .recoveryNotice = recoveredNotice(2)})},
