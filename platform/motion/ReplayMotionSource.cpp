@@ -108,8 +108,9 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
     int lineNumber = 0;
     // Added to every timestamp of the current pass; the first pass fixes span and step.
     double passOffset = 0.0;
-    // The latest timestamp of the current pass, as recorded.
-    std::optional<double> passLatest;
+    // The latest timestamp of the current pass, as recorded; read only once the pass has a
+    // reading.
+    double passLatest = 0.0;
     int passReadings = 0;
     int pass = 1;
     std::optional<double> passLength;
@@ -130,7 +131,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
                 return;
             }
             if (!passLength) {
-                const double span = std::max(passLatest.value_or(*firstTimestamp) - *firstTimestamp, 0.0);
+                const double span = std::max(passLatest - *firstTimestamp, 0.0);
                 const double step
                     = passReadings > 1 && span > 0.0 ? span / (passReadings - 1) : singleReadingStepSeconds;
                 passLength = span + step;
@@ -142,7 +143,6 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             }
             lineNumber = 0;
             passReadings = 0;
-            passLatest.reset();
             ++pass;
             qCInfo(lcMotion) << "Motion recording looped: pass" << pass;
             continue;
@@ -157,8 +157,8 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             continue;
         }
         auto parsed = parseRecordingLine(line);
-        if (parsed && parsed->has_value() && passLatest) {
-            if (auto gap = recordingGapError(*passLatest, (*parsed)->timestamp)) {
+        if (parsed && parsed->has_value() && passReadings > 0) {
+            if (auto gap = recordingGapError(passLatest, (*parsed)->timestamp)) {
                 parsed = std::unexpected(std::move(*gap));
             }
         }
@@ -173,7 +173,7 @@ void ReplayMotionSource::run(std::stop_token stop, MotionFeedSink& sink)
             continue;
         }
         DeviceMotion motion = **parsed;
-        passLatest = std::max(passLatest.value_or(motion.timestamp), motion.timestamp);
+        passLatest = passReadings == 0 ? motion.timestamp : std::max(passLatest, motion.timestamp);
         ++passReadings;
         motion.timestamp += passOffset;
 
