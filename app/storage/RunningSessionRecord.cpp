@@ -9,8 +9,8 @@
 #include "app/storage/HistoryStore.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
-#include <QMultiHash>
 
 #include <cerrno>
 #include <cmath>
@@ -441,18 +441,16 @@ std::expected<RunningSessionRecord::Written, RunningSessionRecord::WriteFailure>
     }
     m_written.reset();
     // Sessions that stayed unsaved since the last write keep the text it made of them.
-    QMultiHash<QUuid, qsizetype> earlier;
+    QHash<QUuid, qsizetype> earlier;
     for (qsizetype index = 0; index < m_encoded.size(); ++index) {
         earlier.insert(m_encoded[index].session.id, index);
     }
     QList<EncodedSession> encoded;
     auto parts = partsOf(kept, [&](const PostureSession& session) -> std::expected<QByteArray, QString> {
-        for (auto index = earlier.constFind(session.id); index != earlier.cend() && index.key() == session.id;
-            ++index) {
-            if (sameValue(m_encoded[*index].session, session)) {
-                encoded.append(m_encoded[*index]);
-                return encoded.back().text;
-            }
+        if (const auto index = earlier.constFind(session.id);
+            index != earlier.cend() && sameValue(m_encoded[*index].session, session)) {
+            encoded.append(m_encoded[*index]);
+            return encoded.back().text;
         }
         auto text = textOf(session, unsavedKey);
         if (text) {
