@@ -1,6 +1,7 @@
 #include "platform/autostart/XdgAutostartEntry.h"
 
 #include "app/foundation/Logging.h"
+#include "app/foundation/RegularFile.h"
 #include "platform/autostart/DesktopEntry.h"
 
 #include <QDir>
@@ -100,18 +101,17 @@ QByteArray XdgAutostartEntry::earlierContents(const QString& executablePath)
 
 XdgAutostartEntry::Read XdgAutostartEntry::read() const
 {
-    QFile file(filePath());
-    if (!file.exists()) {
-        return Read{notRegistered};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcLoginItem) << "Cannot read the autostart entry:" << file.errorString();
+    // Read at every start: a FIFO or a device in its place must not hold the start up.
+    auto bytes = RegularFile::read(filePath(), maximumEntrySize);
+    if (!bytes) {
+        if (bytes.error().cause == RegularFile::Failure::Cause::missing) {
+            return Read{notRegistered};
+        }
+        qCWarning(lcLoginItem).noquote() << "Cannot read the autostart entry:"
+                                         << bytes.error().description(maximumEntrySize);
         return Read{unknown};
     }
-    Read entry{unknown, file.read(maximumEntrySize + 1)};
-    if (entry.bytes.size() > maximumEntrySize) {
-        return Read{unknown};
-    }
+    Read entry{unknown, std::move(*bytes)};
     const auto keys = desktop_entry::readMainGroup(entry.bytes);
     if (!keys) {
         return Read{unknown};

@@ -1,8 +1,10 @@
 #include "platform/autostart/XdgAutostartEntry.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WrongKindFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +151,23 @@ TEST_F(XdgAutostartEntryTest, ReadsTheStateFromTheFile)
         XdgAutostartEntry entry(configDir(), program);
         ASSERT_TRUE(writeFile(entry.filePath(), row.contents));
         EXPECT_EQ(entry.status(), row.status);
+    }
+}
+
+// The entry is read at every start; what stands in its place must not hold the start up, and a
+// start leaves it where it is.
+TEST_F(XdgAutostartEntryTest, SomethingOtherThanAFileInTheEntrysPlaceIsUnknownAndLeftAlone)
+{
+    for (const test::WrongKindFile& kind : test::wrongKindFiles()) {
+        SCOPED_TRACE(kind.name);
+        const QTemporaryDir config;
+        XdgAutostartEntry entry(config.path(), QStringLiteral("/opt/stelvane"));
+        ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("autostart"))));
+        ASSERT_TRUE(kind.make(entry.filePath(), 64 * 1024));
+        EXPECT_EQ(entry.status(), unknown);
+        EXPECT_TRUE(entry.renewItem().has_value());
+        const QFileInfo after(entry.filePath());
+        EXPECT_TRUE(after.exists() || after.isSymLink());
     }
 }
 
